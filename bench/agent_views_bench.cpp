@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <string>
 
+#include "app/state/agents/agent_views.hpp"
 #include "app/state/core/app.hpp"
 #include "app/state/core/fake_host.hpp"
 #include "production/library.hpp"
@@ -48,7 +49,7 @@ void figures(benchmark::State& state, const App& app) {
 void BM_DesignView(benchmark::State& state, Front& (*front)()) {
   const App& app = front().app;
   for (auto _ : state) {
-    auto view = app.design_view();
+    auto view = design_view(app);
     benchmark::DoNotOptimize(view);
   }
   figures(state, app);
@@ -59,7 +60,7 @@ BENCHMARK_CAPTURE(BM_DesignView, objects_5000, many)->Unit(benchmark::kMilliseco
 void BM_ObjectsView(benchmark::State& state, Front& (*front)()) {
   const App& app = front().app;
   for (auto _ : state) {
-    auto view = app.objects_view(5000);
+    auto view = objects_view(app, 5000);
     benchmark::DoNotOptimize(view);
   }
   figures(state, app);
@@ -72,7 +73,7 @@ void BM_ObjectsViewWritten(benchmark::State& state) {
   const App& app = many().app;
   std::size_t bytes = 0;
   for (auto _ : state) {
-    const std::string text = zorl::control::protocol::write(*app.objects_view(5000));
+    const std::string text = zorl::control::protocol::write(*objects_view(app, 5000));
     bytes = text.size();
     benchmark::DoNotOptimize(bytes);
   }

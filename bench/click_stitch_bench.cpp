@@ -117,7 +117,7 @@ void BM_WindowFrame(benchmark::State& state) {
       a.front.design.objects.clear();
       a.mark_changed();
       w.frame();
-      a.stitch_region_at(at, app::Tool::Fill, false, false);
+      stitch_region_at(a, at, app::Tool::Fill, false, false);
       state.ResumeTiming();
     }
     const bool running = a.front.art().making.has_value();

@@ -56,7 +56,7 @@ void kind_block(gui::Region& ui, App& app) {
   Preset chosen = app.auto_settings.preset;
   (void)zui::widgets::segmented<Preset>(
       ui, "Kind of artwork", chosen, {{Preset::Logo, "Logo"}, {Preset::LineArt, "Line art"}, {Preset::Photo, "Photo"}});
-  if (chosen != app.auto_settings.preset) app.reset_auto_preset(chosen);
+  if (chosen != app.auto_settings.preset) reset_auto_preset(app, chosen);
   (void)zui::widgets::faint(ui, preset_description(app.auto_settings.preset));
 }
 

@@ -109,7 +109,7 @@ dialogs::SheetBody auto_sheet() {
 }
 
 zui::panel::WindowResponse auto_dialog(gui::Region& ui, App& app) {
-  app.auto_tick();
+  auto_tick(app);
   const bool artwork = app.front.artwork.has_value();
   bool digitize = false;
   const auto shown = dialogs::sheet_shell(
@@ -136,7 +136,7 @@ zui::panel::WindowResponse auto_dialog(gui::Region& ui, App& app) {
         left->narrow_clip(left->max_rect());
         (void)tavelo::ui::widgets::checkbox(*left, app.replace_design, "Replace the current design");
       });
-  if (digitize) app.start_auto_digitize();
+  if (digitize) start_auto_digitize(app);
   return shown;
 }
 
@@ -171,7 +171,7 @@ void auto_start(gui::Region& ui, App& app) {
                                                  {{autodigitize::Preset::Logo, "Logo"},
                                                   {autodigitize::Preset::LineArt, "Line art"},
                                                   {autodigitize::Preset::Photo, "Photo"}})) {
-    app.reset_auto_preset(kind);
+    reset_auto_preset(app, kind);
   }
   (void)zui::widgets::faint(ui, preset_description(app.auto_settings.preset));
 }

@@ -183,7 +183,7 @@ void body(Region& ui, App& app, const design::EmbObject& object, LetteringEdit& 
 
   const design::FontRef ref = design::font_reference(l.font);
   const lettering::StitchFont* stitch =
-      ref.kind == design::FontRef::Kind::Stitched ? app.font_folders().font(ref.name) : nullptr;
+      ref.kind == design::FontRef::Kind::Stitched ? font_folders(app).font(ref.name) : nullptr;
   size_advice_rows(ui, size_advice(l.height, edit.small_text, object.style, stitch), edit);
 
   (void)zui::widgets::param(ui, l.letter_spacing, letter_spacing_row(), inches, false);
@@ -234,13 +234,13 @@ void lettering_card(Region& ui, App& app, ObjectId id) {
 
   // The folders' jobs are taken here, where their results are shown; while any runs the
   // window keeps drawing until it ends.
-  (void)app.font_folders().poll();
+  (void)font_folders(app).poll();
   finish_font_folders(app);
   LetteringEdit edit{text->lettering(), object->params.small_text};
   const FontFacts facts = font_facts(app, edit.lettering.font);
   (void)zui::widgets::card_with(ui, "card_text", "Lettering", "", true,
                                 [&](Region& inner) { body(inner, app, *object, edit, facts); });
-  if (app.font_folders().loading() && app.host != nullptr) app.host->request_repaint_after(job_repaint_seconds);
+  if (font_folders(app).loading() && app.host != nullptr) app.host->request_repaint_after(job_repaint_seconds);
   apply_lettering(app, id, std::move(edit));
 }
 

@@ -6,6 +6,7 @@
 
 #include "app/properties/cards.hpp"
 #include "app/state/properties/properties_saved.hpp"
+#include "app/state/properties/selection_edits.hpp"
 #include "design/object.hpp"
 #include "ui/widgets.hpp"
 #include "zorl/ui/container.hpp"
@@ -73,7 +74,7 @@ SavedRequests body(Region& ui, App& app, const SavedList& list, std::span<const 
     const gui::Response copy = zui::widgets::secondary_button(*clip, "Copy settings");
     tip(*clip, copy, chord_text(app, "edit.copy_settings"));
     out.copy = copy.clicked;
-    const bool can_paste = app.copied_settings().has_value();
+    const bool can_paste = copied_settings(app).has_value();
     const gui::Response paste = kit::secondary_button_if(*clip, "Paste settings", can_paste);
     tip(*clip, paste, chord_text(app, "edit.paste_settings"));
     out.paste = paste.clicked && can_paste;

@@ -26,6 +26,8 @@
 #include "app/dialogs/optimize.hpp"
 #include "app/dialogs/sheet.hpp"
 #include "app/shell/sheet_text.hpp"
+#include "app/state/agents/agents.hpp"
+#include "app/state/auto/clickstitch.hpp"
 #include "app/state/documents/sheet_focus.hpp"
 #include "app/state/documents/discard.hpp"
 #include "app/state/commands/key_dispatch.hpp"
@@ -109,7 +111,7 @@ gui::ClearColor WindowApp::clear_color(const gui::Visuals& /*visuals*/) const {
 bool WindowApp::errands(gui::Context& /*ctx*/) {
   // The agents' reads are answered here, without a frame; whatever else they asked for
   // waits for the frame this asks for.
-  return app_.agent_errands(agents_port_);
+  return agent_errands(app_, agents_port_);
 }
 
 void WindowApp::memory_set_aside(const std::filesystem::path& file, const std::optional<std::filesystem::path>& kept,
@@ -162,7 +164,7 @@ void WindowApp::ui(gui::Region& root) {
   if (zorl::look::icons::installed(root.ctx()) == nullptr) zorl::look::icons::install(root.ctx(), ui::kit::look::ICONS);
   // Screen staging comes first; its capture arrives with a later frame's input.
   host_.deliver_screenshots();
-  app_.dev_snapshot(host_, staging::process_env(tavelo::product()));
+  dev_snapshot(app_, host_, staging::process_env(tavelo::product()));
   if (app_.staged_palette_query) {
     search_.open();
     search_.query = *std::exchange(app_.staged_palette_query, std::nullopt);
@@ -181,7 +183,7 @@ void WindowApp::frame_ui(gui::Region& root) {
   app_.updater_frame(host_);
 
   step("art");
-  app_.art_tick();
+  art_tick(app_);
 
   step("menu");
   {
@@ -199,15 +201,15 @@ void WindowApp::frame_ui(gui::Region& root) {
   }
 
   step("focus");
-  app_.tell_set_aside();
+  tell_set_aside(app_);
   sheets::focus_return_step(app_, host_);
 
   step("close");
   app_.close_request(host_);
 
   step("files");
-  app_.handle_drops(host_);
-  app_.open_queue(host_);
+  handle_drops(app_, host_);
+  open_queue(app_, host_);
 
   step("keys");
   host_.refresh();
@@ -216,7 +218,7 @@ void WindowApp::frame_ui(gui::Region& root) {
 
   step("agents");
   agents_port_.deliver_screenshots();
-  app_.serve_agents(agents_port_, ctx.dragging_anything());
+  serve_agents(app_, agents_port_, ctx.dragging_anything());
 
   step("jobs");
   app_.poll_panels(host_);

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "app/shell/rules.hpp"
+#include "app/state/auto/clickstitch.hpp"
 #include "app/state/core/app.hpp"
 #include "diagnostics/diagnostics.hpp"
 #include "stitch/plan/survey/survey.hpp"
@@ -62,7 +63,7 @@ void App::run_toast_action(const ToastAction& action, Host& window) {
     centre_objects(centre->ids);
   } else if (const auto* again = std::get_if<ToastAction::StitchRegion>(&what.what)) {
     set_tool(again->tool);
-    stitch_region_at(again->at, again->tool, false, false);
+    stitch_region_at(*this, again->at, again->tool, false, false);
   }
   (void)window;
 }

@@ -69,7 +69,7 @@ class AutoSheet : public ::testing::Test {
   // sheet starts are left to their workers; this one is what the sheet shows.
   void show_current_preview() {
     st().art_key = auto_::art_key(*app().front.artwork);
-    st().last = std::pair{*app().auto_opts(), st().subject_on};
+    st().last = std::pair{*auto_opts(app()), st().subject_on};
     st().preview = auto_::Preview{};
     st().preview->generation = st().generation;
     design::Design made = app().front.design.clone();

@@ -53,8 +53,8 @@ std::vector<Scene> scenes(const std::filesystem::path& logo) {
        [](const App& app) { return app.front.hovered().has_value(); }, star},
       {"fills-made",
        [](App& app, Host&) {
-         app.stitch_region_at(star, Tool::Fill, false, false);
-         app.stitch_region_at(disc, Tool::Fill, false, false);
+         stitch_region_at(app, star, Tool::Fill, false, false);
+         stitch_region_at(app, disc, Tool::Fill, false, false);
        },
        [](const App& app) {
          return app.front.design.objects.size() == 2 && !app.front.art().making && !app.front.replan &&

@@ -210,7 +210,7 @@ TEST(LetteringCard, TheFolderPanelsAnswerBecomesTheFontAndIsListed) {
   c.click("Add a predigitized font folder…");
   zorl::workflow::end_running();
   // The folder is read on a job; the card's frames take the font once it is read.
-  c.app().font_folders().wait();
+  font_folders(c.app()).wait();
   c.frames(2);
   EXPECT_EQ(c.lettering().font, "stitched:" + folder.string());
   EXPECT_EQ(c.app().library.stitch_fonts, std::vector<std::string>{folder.string()});
@@ -220,7 +220,7 @@ TEST(LetteringCard, TheFolderPanelsAnswerBecomesTheFontAndIsListed) {
   ASSERT_FALSE(c.app().toasts.empty());
   EXPECT_EQ(c.app().toasts.back().text, "Added Script (1 letters)");
   // 10 mm is inside the font's range: its own note, no warning.
-  EXPECT_TRUE(c.shows(c.app().font_folders().font(folder.string())->size_note()));
+  EXPECT_TRUE(c.shows(font_folders(c.app()).font(folder.string())->size_note()));
   c.open_fonts();
   EXPECT_TRUE(c.shows("Script (predigitized)"));
   fs::remove_all(folder.parent_path());

@@ -167,7 +167,7 @@ TEST(CanvasToasts, TheTooWideButtonMakesTheFillAtTheSamePoint) {
   art_test::give_map(app, std::move(analysis));
   app.click_stitch = true;
   app.tool = Tool::Satin;
-  app.stitch_region_at({0, 0}, Tool::Satin, false, false);
+  stitch_region_at(app, {0, 0}, Tool::Satin, false, false);
   ASSERT_EQ(app.toasts.size(), 1u);
   EXPECT_EQ(app.toasts[0].text, "Too wide for a satin (8.0 mm at its widest)");
   const ToastAction retry = app.toasts[0].action->second;

@@ -236,18 +236,18 @@ std::vector<zorl::control::protocol::View> views() {
 std::vector<zorl::control::protocol::View> App::views() const { return agents::views(); }
 
 zorl::control::protocol::Answer App::view(std::string_view name, const zorl::core::json::Value& params) {
-  if (name == "design") return design_view();
-  if (name == "objects") return objects_view(agents::objects_limit(params));
-  if (name == "hoop") return hoop_view();
+  if (name == "design") return design_view(*this);
+  if (name == "objects") return objects_view(*this, agents::objects_limit(params));
+  if (name == "hoop") return hoop_view(*this);
   return std::unexpected(fmt::format("there's no view {}", zorl::control::protocol::short_name(name)));
 }
 
-zorl::control::protocol::Json App::design_view() const {
+zorl::control::protocol::Json design_view(const App& app) {
   using views_detail::Members;
   using views_detail::mm;
   using views_detail::Value;
-  const Design& design = front.design;
-  const views_detail::PlanFigures plan = views_detail::figures_of(front.plan);
+  const Design& design = app.front.design;
+  const views_detail::PlanFigures plan = views_detail::figures_of(app.front.plan);
 
   Value artwork = nullptr;
   if (design.backdrop) {
@@ -259,7 +259,7 @@ zorl::control::protocol::Json App::design_view() const {
   }
 
   Value checks = Value::array();
-  for (const diagnostics::Warning& w : front.warnings) {
+  for (const diagnostics::Warning& w : app.front.warnings) {
     if (checks.size() >= agents::max_listed_checks) break;
     if (w.severity == diagnostics::Severity::Info) continue;
     checks.push_back(Members(3)
@@ -270,11 +270,11 @@ zorl::control::protocol::Json App::design_view() const {
   }
 
   Value designs = Value::array();
-  for (std::size_t p = 0; p < tab_count(); ++p) {
-    const Doc* doc = doc_at(p);
+  for (std::size_t p = 0; p < app.tab_count(); ++p) {
+    const Doc* doc = app.doc_at(p);
     if (doc == nullptr) continue;
     designs.push_back(Members(4)
-                          .add("front", p == front_index)
+                          .add("front", p == app.front_index)
                           .add("name", doc->tab_name())
                           .add("path", views_detail::text_or_null(doc->path))
                           .add("saved", !doc->edited)
@@ -282,13 +282,13 @@ zorl::control::protocol::Json App::design_view() const {
   }
 
   Value sewing = Value::array();
-  for (std::size_t b = 0; b < front.plan.colours.size(); ++b) {
-    const pattern::Colour& c = front.plan.colours[b];
+  for (std::size_t b = 0; b < app.front.plan.colours.size(); ++b) {
+    const pattern::Colour& c = app.front.plan.colours[b];
     sewing.push_back(Members(4)
                          .add("block", b + 1)
                          .add("colour", views_detail::colour(c.rgb))
                          .add("name", c.name)
-                         .add("thread", b < front.plan.threads.size() ? Value(front.plan.threads[b]) : Value(nullptr))
+                         .add("thread", b < app.front.plan.threads.size() ? Value(app.front.plan.threads[b]) : Value(nullptr))
                          .take());
   }
 
@@ -311,16 +311,16 @@ zorl::control::protocol::Json App::design_view() const {
   }
 
   Value window = nullptr;
-  if (!headless) {
+  if (!app.headless) {
     window = Members(8)
-                 .add("grid", show_grid)
-                 .add("outlines", show_outlines)
-                 .add("rulers", show_rulers)
-                 .add("sew_out", front.sewout.held)
-                 .add("snap", snap)
-                 .add("stitches_shown", show_stitches)
-                 .add("thread_shading", show_thread_shading)
-                 .add("tool", views_detail::tool_word(tool))
+                 .add("grid", app.show_grid)
+                 .add("outlines", app.show_outlines)
+                 .add("rulers", app.show_rulers)
+                 .add("sew_out", app.front.sewout.held)
+                 .add("snap", app.snap)
+                 .add("stitches_shown", app.show_stitches)
+                 .add("thread_shading", app.show_thread_shading)
+                 .add("tool", views_detail::tool_word(app.tool))
                  .take();
   }
 
@@ -329,7 +329,7 @@ zorl::control::protocol::Json App::design_view() const {
       .add("checks", std::move(checks))
       .add("colour_changes", plan.colour_changes)
       .add("designs", std::move(designs))
-      .add("digitizing", agents::any_job(*this))
+      .add("digitizing", agents::any_job(app))
       .add("hoop", views_detail::hoop_of(design.hoop, false))
       .add("job", Members(3)
                       .add("customer", design.info.customer)
@@ -338,30 +338,30 @@ zorl::control::protocol::Json App::design_view() const {
                       .take())
       .add("name", design.name)
       .add("objects", design.objects.size())
-      .add("path", views_detail::text_or_null(front.path))
-      .add("revision", revision())
-      .add("saved", !front.edited)
-      .add("selected", front.selection.size())
+      .add("path", views_detail::text_or_null(app.front.path))
+      .add("revision", app.revision())
+      .add("saved", !app.front.edited)
+      .add("selected", app.front.selection.size())
       .add("sewing", std::move(sewing))
       .add("size_mm", plan.size)
       .add("stitches", plan.stitches)
-      .add("stops", front.plan.pauses().size())
+      .add("stops", app.front.plan.pauses().size())
       .add("threads", std::move(threads))
       .add("trims", plan.trims)
-      .add("units", library.units == production::Units::Inches ? "inches" : "mm")
+      .add("units", app.library.units == production::Units::Inches ? "inches" : "mm")
       .add("window", std::move(window))
       .take();
 }
 
-zorl::control::protocol::Json App::objects_view(std::size_t limit) const {
+zorl::control::protocol::Json objects_view(const App& app, std::size_t limit) {
   using views_detail::Members;
   using views_detail::mm;
   using views_detail::Sewn;
   using views_detail::Value;
-  const Design& design = front.design;
+  const Design& design = app.front.design;
   const std::size_t listed = std::min(limit, design.objects.size());
   // Looked up once per listed object: sorted, so a whole selection of thousands stays cheap.
-  std::vector<ObjectId> chosen = front.selection;
+  std::vector<ObjectId> chosen = app.front.selection;
   std::ranges::sort(chosen);
 
   Value objects = Value::array();
@@ -373,8 +373,8 @@ zorl::control::protocol::Json App::objects_view(std::size_t limit) const {
     // again, the box the last plan gave it; only an object that never had any shows its outline's.
     geom::BBox box = sewn.box;
     if (box.is_empty() && !o.cached_blocks) {
-      const auto settled = front.settled_boxes.find(o.id.value);
-      box = settled != front.settled_boxes.end() ? settled->second : design::object_bbox(o);
+      const auto settled = app.front.settled_boxes.find(o.id.value);
+      box = settled != app.front.settled_boxes.end() ? settled->second : design::object_bbox(o);
     } else if (box.is_empty()) {
       box = design::object_bbox(o);
     }
@@ -404,7 +404,7 @@ zorl::control::protocol::Json App::objects_view(std::size_t limit) const {
   }
 
   Value selected = Value::array();
-  for (const ObjectId id : front.selection) selected.push_back(id.value);
+  for (const ObjectId id : app.front.selection) selected.push_back(id.value);
 
   return Members(4)
       .add("count", design.objects.size())
@@ -414,10 +414,10 @@ zorl::control::protocol::Json App::objects_view(std::size_t limit) const {
       .take();
 }
 
-zorl::control::protocol::Json App::hoop_view() const {
+zorl::control::protocol::Json hoop_view(const App& app) {
   using views_detail::Members;
   using views_detail::Value;
-  const Design& design = front.design;
+  const Design& design = app.front.design;
 
   Value formats = Value::array();
   // The list is part of what agents are told, whatever the writers gain later.
@@ -425,19 +425,19 @@ zorl::control::protocol::Json App::hoop_view() const {
 
   return Members(4)
       .add("export", Members(5)
-                         .add("dst_thread_colours", write_options().tc)
-                         .add("format", formats::ext(export_format()))
+                         .add("dst_thread_colours", app.write_options().tc)
+                         .add("format", formats::ext(app.export_format()))
                          .add("formats", std::move(formats))
-                         .add("split_at_stops", split_at_stops)
-                         .add("worksheet", worksheet)
+                         .add("split_at_stops", app.split_at_stops)
+                         .add("worksheet", app.worksheet)
                          .take())
       .add("fabric", Members(2).add("colour", views_detail::colour(design.fabric)).add("name", design.info.fabric).take())
       .add("hoop", views_detail::hoop_of(design.hoop, true))
       .add("machine", Members(4)
-                          .add("format", formats::ext(machine().format))
-                          .add("name", machine().label)
-                          .add("needles", machine().needles)
-                          .add("stitches_per_minute", machine().spm)
+                          .add("format", formats::ext(app.machine().format))
+                          .add("name", app.machine().label)
+                          .add("needles", app.machine().needles)
+                          .add("stitches_per_minute", app.machine().spm)
                           .take())
       .take();
 }

@@ -1,6 +1,6 @@
 // The three views agents read of the application ("design", "objects" and "hoop"): their
 // descriptions for the control layer and the number and colour forms every view shares.
-// The builders themselves are `App::design_view`, `App::objects_view` and `App::hoop_view`.
+// The builders themselves are `design_view`, `objects_view` and `hoop_view` below.
 #pragma once
 
 #include <cstddef>
@@ -12,7 +12,21 @@
 #include "zorl/control/methods.hpp"
 #include "zorl/core/json.hpp"
 
+namespace zorl::commands::registry {
+class Json;
+}
+
 namespace tavelo::app {
+
+class App;
+
+// The views agents read, built anew from the state on each call: the front design with
+// its plan's figures and every open design, its first `limit` objects, and its hoop with
+// the machine and the export choices.
+zorl::commands::registry::Json design_view(const App& app);
+zorl::commands::registry::Json objects_view(const App& app, std::size_t limit);
+zorl::commands::registry::Json hoop_view(const App& app);
+
 namespace agents {
 
 // "#rrggbb" in lower case.

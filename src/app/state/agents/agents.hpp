@@ -5,9 +5,28 @@
 
 #include <chrono>
 
+namespace zorl::control_bridge {
+class Port;
+}
+
 namespace tavelo::app {
 
 class App;
+class Host;
+
+// The agents' step: hands the bridge the "agents.enabled" preference and the wait
+// reason, serves the agents through the window's port, then puts the open sheet, the
+// preferences window and the command palette back if that changed any of them.
+void serve_agents(App& app, zorl::control_bridge::Port& port, bool toolkit_dragging);
+// The agents' requests between frames (`AgentBridge::errands`); true when a frame must follow.
+bool agent_errands(App& app, zorl::control_bridge::Port& port);
+
+// Moves this frame's dropped files and the handed-over ones into the queue.
+void handle_drops(App& app, Host& host);
+// Opens the queued files by extension while no sheet is open.
+void open_queue(App& app, Host& host);
+// Once there is something: one toast that says which start files were set aside.
+void tell_set_aside(App& app);
 
 namespace agents {
 

@@ -64,27 +64,27 @@ std::optional<std::string> wait_reason(const App& app, bool toolkit_dragging) {
 
 }  // namespace agents
 
-bool App::agent_errands(bridge_api::Port& port) {
-  if (!bridge) return false;
-  return bridge->errands(port, *this);
+bool agent_errands(App& app, bridge_api::Port& port) {
+  if (!app.bridge) return false;
+  return app.bridge->errands(port, app);
 }
 
-void App::serve_agents(bridge_api::Port& port, bool toolkit_dragging) {
-  if (!bridge) return;
-  bridge->set_enabled(library.agents_enabled.value_or(false));
-  const std::optional<std::string> reason = agents::wait_reason(*this, toolkit_dragging);
-  bridge->wait_because(reason ? std::optional<std::string_view>(*reason) : std::nullopt);
+void serve_agents(App& app, bridge_api::Port& port, bool toolkit_dragging) {
+  if (!app.bridge) return;
+  app.bridge->set_enabled(app.library.agents_enabled.value_or(false));
+  const std::optional<std::string> reason = agents::wait_reason(app, toolkit_dragging);
+  app.bridge->wait_because(reason ? std::optional<std::string_view>(*reason) : std::nullopt);
 
-  const SheetKind sheet_before = sheet;
-  const SheetKind opened_before = sheet_opened_at;
-  const prefs::WindowState prefs_before_frame = prefs;
-  const bool palette_before = command_search_open;
-  bridge->frame(port, *this);
-  if (sheet != sheet_before || prefs.open != prefs_before_frame.open || command_search_open != palette_before) {
-    sheet = sheet_before;
-    sheet_opened_at = opened_before;
-    prefs = prefs_before_frame;
-    command_search_open = palette_before;
+  const SheetKind sheet_before = app.sheet;
+  const SheetKind opened_before = app.sheet_opened_at;
+  const prefs::WindowState prefs_before_frame = app.prefs;
+  const bool palette_before = app.command_search_open;
+  app.bridge->frame(port, app);
+  if (app.sheet != sheet_before || app.prefs.open != prefs_before_frame.open || app.command_search_open != palette_before) {
+    app.sheet = sheet_before;
+    app.sheet_opened_at = opened_before;
+    app.prefs = prefs_before_frame;
+    app.command_search_open = palette_before;
   }
 }
 

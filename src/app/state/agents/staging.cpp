@@ -265,340 +265,340 @@ std::optional<Tool> staged_tool(std::string_view value) {
 }  // namespace staging_detail
 }  // namespace
 
-void App::dev_snapshot(Host& window, const staging::Env& env) {
+void dev_snapshot(App& app, Host& window, const staging::Env& env) {
   std::optional<std::string> path = env ? env("SNAPSHOT") : std::nullopt;
   if (!path) return;
-  ++staging_frames;
+  ++app.staging_frames;
   window.request_repaint();
 
-  if (staging_frames == staging::switch_frame && env("SWITCH")) {
-    set_appearance(window, window.dark_look() ? production::Appearance::Light : production::Appearance::Dark);
+  if (app.staging_frames == staging::switch_frame && env("SWITCH")) {
+    app.set_appearance(window, window.dark_look() ? production::Appearance::Light : production::Appearance::Dark);
   }
-  if (staging_frames == staging::picker_frame) {
+  if (app.staging_frames == staging::picker_frame) {
     if (const auto key = env("PICKER")) window.open_popup("zorl_colour_well", *key);
   }
-  if (staging_frames == staging::scene_frame) stage_scene(window, env);
+  if (app.staging_frames == staging::scene_frame) stage_scene(app, window, env);
 
   const double clock = window.now();
   // The sheet is shot once its preview is current and its staged step has been taken.
-  const bool pending = sheet == SheetKind::AutoDigitize && front.artwork &&
-                       (!front.auto_state().current() || !front.auto_state().stage.empty());
+  const bool pending = app.sheet == SheetKind::AutoDigitize && app.front.artwork &&
+                       (!app.front.auto_state().current() || !app.front.auto_state().stage.empty());
   const bool waiting = staging::waiting_for_preview(pending, clock);
   if (waiting) window.request_repaint_after(0.05);
-  if (staging::capture_due(staging_frames, clock, waiting, snapshot_requested)) {
-    snapshot_requested = true;
-    window.request_screenshot(staging::capture_callback(std::move(*path), product));
+  if (staging::capture_due(app.staging_frames, clock, waiting, app.snapshot_requested)) {
+    app.snapshot_requested = true;
+    window.request_screenshot(staging::capture_callback(std::move(*path), app.product));
   }
 }
 
-void App::stage_scene(Host& window, const staging::Env& env) {
+void stage_scene(App& app, Host& window, const staging::Env& env) {
   using staging_detail::staged_job;
-  if (!fonts) fonts = std::make_unique<lettering::FontCache>();
+  if (!app.fonts) app.fonts = std::make_unique<lettering::FontCache>();
   // Built whether or not a scene names it, as the restore and SVG-import scenes do.
   const std::filesystem::path recovery_path = staging::sample_recovery_path();
 
   if (env("UPDATE")) {
-    updater().state = zorl::update::updater::Available{
+    app.updater().state = zorl::update::updater::Available{
         staging::snapshot_release(staging::snapshot_version(1), staging_detail::unix_now() - 172'800)};
   }
   if (const auto id = env("SAMPLE")) {
-    if (auto design = samples::build(*id, *fonts)) set_design(std::move(*design), window);
+    if (auto design = samples::build(*id, *app.fonts)) app.set_design(std::move(*design), window);
   }
-  if (env("MERROW") == "sharp") staging_detail::square_merrow(front.design);
+  if (env("MERROW") == "sharp") staging_detail::square_merrow(app.front.design);
   if (const auto tabs = env("TABS")) {
     for (const staging::TabPiece& piece : staging::parse_tabs(*tabs)) {
-      auto design = samples::build(piece.sample, *fonts);
+      auto design = samples::build(piece.sample, *app.fonts);
       if (!design) continue;
-      show_in_tab(std::move(*design), std::nullopt, window);
-      if (piece.mark == staging::TabMark::Edited) front.edited = true;
-      if (piece.mark == staging::TabMark::Job) front.job = staged_job(620);
+      app.show_in_tab(std::move(*design), std::nullopt, window);
+      if (piece.mark == staging::TabMark::Edited) app.front.edited = true;
+      if (piece.mark == staging::TabMark::Job) app.front.job = staged_job(620);
     }
     if (const auto at = env("FRONT")) {
-      if (const auto n = staging::parse_number(*at); n && *n < tab_count()) switch_tab(static_cast<std::size_t>(*n), window);
+      if (const auto n = staging::parse_number(*at); n && *n < app.tab_count()) app.switch_tab(static_cast<std::size_t>(*n), window);
     }
   }
   if (const auto image = env("DEMO")) {
-    load_backdrop(*image, window, true);
-    autodigitize::AutoOpts opts = auto_settings;
-    opts.width_mm = front.design.backdrop ? front.design.backdrop->width_mm : 80.0;
-    front.design.threads.clear();
+    app.load_backdrop(*image, window, true);
+    autodigitize::AutoOpts opts = app.auto_settings;
+    opts.width_mm = app.front.design.backdrop ? app.front.design.backdrop->width_mm : 80.0;
+    app.front.design.threads.clear();
     // Nothing to digitize when no artwork came and none was there before.
-    if (front.artwork) {
-      const std::optional<production::Palette> chart = library.preferred_chart();
+    if (app.front.artwork) {
+      const std::optional<production::Palette> chart = app.library.preferred_chart();
       autodigitize::Progress progress = [](float) { return true; };
-      if (auto made = digitizer(front.artwork->pixels(), opts, chart ? &*chart : nullptr, front.design, progress)) {
-        front.design = std::move(made->design);
-        if (chart) production::match_threads(front.design, *chart);
-        front.replan = true;
+      if (auto made = app.digitizer(app.front.artwork->pixels(), opts, chart ? &*chart : nullptr, app.front.design, progress)) {
+        app.front.design = std::move(made->design);
+        if (chart) production::match_threads(app.front.design, *chart);
+        app.front.replan = true;
       }
     }
-    front.fit_view = true;
+    app.front.fit_view = true;
   }
   if (env("SPARKLE")) {
-    new_spec = design::paths::ShapeSpec{design::paths::ShapeKind::Star, 6, 4, 0.3, true};
-    shape_outline = false;
-    fill_style = Style::SatinFill;
+    app.new_spec = design::paths::ShapeSpec{design::paths::ShapeKind::Star, 6, 4, 0.3, true};
+    app.shape_outline = false;
+    app.fill_style = Style::SatinFill;
     // The new shape takes the parameters of its style with the fill direction at 0°;
     // the tool itself stays as it was.
-    const Tool before = tool;
-    tool = Tool::Shape;
-    sync_new_params();
-    new_params.angle = 0.0;
-    add_shape({-4.25, -7.5}, {4.25, 7.5});
-    tool = before;
-    zorl::canvas::Camera2d& camera = front.camera;
+    const Tool before = app.tool;
+    app.tool = Tool::Shape;
+    app.sync_new_params();
+    app.new_params.angle = 0.0;
+    app.add_shape({-4.25, -7.5}, {4.25, 7.5});
+    app.tool = before;
+    zorl::canvas::Camera2d& camera = app.front.camera;
     camera.zoom = std::clamp(44.0, camera.min_zoom, camera.max_zoom);
     camera.pan = {-160.0, 0.0};
-    front.fit_view = false;
-    front.primary_point = 1;
+    app.front.fit_view = false;
+    app.front.primary_point = 1;
   }
   if (const auto at = env("SELECT")) {
-    if (const auto n = staging::parse_number(*at); n && *n < front.design.objects.size()) {
-      front.selection = {front.design.objects[static_cast<std::size_t>(*n)].id};
+    if (const auto n = staging::parse_number(*at); n && *n < app.front.design.objects.size()) {
+      app.front.selection = {app.front.design.objects[static_cast<std::size_t>(*n)].id};
     }
   }
-  if (env("TAB") == "checks") show_checks = true;
+  if (env("TAB") == "checks") app.show_checks = true;
   if (const auto view = env("VIEW")) {
-    if (*view == "plain") hide_hoop_wood = true;
-    if (*view == "points") show_penetrations = true;
-    if (*view == "density") show_density = true;
-    if (*view == "underlay") show_stages = true;
+    if (*view == "plain") app.hide_hoop_wood = true;
+    if (*view == "points") app.show_penetrations = true;
+    if (*view == "density") app.show_density = true;
+    if (*view == "underlay") app.show_stages = true;
   }
-  if (env("JOB")) front.job = staged_job(420);
+  if (env("JOB")) app.front.job = staged_job(420);
   if (const auto zoom = env("UI_ZOOM")) {
     if (const auto factor = staging::parse_zoom(*zoom)) window.set_zoom(*factor);
   }
   if (const auto appearance = env("APPEARANCE"); appearance == "dark" || appearance == "light") {
     // Shown, not stored: the person's saved appearance stays as it was.
-    prefs::Look look = prefs::look_of(library);
+    prefs::Look look = prefs::look_of(app.library);
     look.follow_system = false;
     look.theme = *appearance == "dark" ? look.theme_night : look.theme_day;
-    if (show_look) show_look(look);
+    if (app.show_look) app.show_look(look);
   }
   if (const auto hoop = env("HOOP")) {
     for (const design::Hoop& preset : design::hoop_presets()) {
       if (preset.name.find(*hoop) == std::string::npos) continue;
-      front.design.hoop = preset;
-      front.fit_view = true;
+      app.front.design.hoop = preset;
+      app.front.fit_view = true;
       break;
     }
   }
-  if (const auto image = env("ART")) load_backdrop(*image, window, true);
-  stage_dialog(window, staging::split_dialog(env("DIALOG")), recovery_path);
-  if (const auto value = env("TOOL")) stage_tool(*value);
+  if (const auto image = env("ART")) app.load_backdrop(*image, window, true);
+  stage_dialog(app, window, staging::split_dialog(env("DIALOG")), recovery_path);
+  if (const auto value = env("TOOL")) stage_tool(app, *value);
   if (env("SIM")) {
-    rebuild();
-    front.sewout.held = true;
-    front.sewout.playing = false;
-    front.sewout.position = front.plan.stitches.size() * 6 / 10;
+    app.rebuild();
+    app.front.sewout.held = true;
+    app.front.sewout.playing = false;
+    app.front.sewout.position = app.front.plan.stitches.size() * 6 / 10;
   }
-  if (const auto scene = env("CURVES")) stage_curves(*scene);
-  if (const auto scene = env("LAYOUT")) snapshot_layout(*scene, window);
+  if (const auto scene = env("CURVES")) stage_curves(app, *scene);
+  if (const auto scene = env("LAYOUT")) snapshot_layout(app, *scene, window);
 }
 
-void App::stage_dialog(Host& window, const staging::DialogValue& dialog, const std::filesystem::path& recovery_path) {
+void stage_dialog(App& app, Host& window, const staging::DialogValue& dialog, const std::filesystem::path& recovery_path) {
   const std::string& name = dialog.name;
   const std::string& arg = dialog.argument;
   const std::size_t number = static_cast<std::size_t>(
       std::min<std::uint64_t>(staging::parse_number(arg).value_or(0), std::numeric_limits<std::uint8_t>::max()));
   if (name == "auto") {
-    auto_::AutoState& sheet_state = front.auto_state();
+    auto_::AutoState& sheet_state = app.front.auto_state();
     if (arg == "photo") {
-      auto_settings = auto_::preset_reset(auto_settings, autodigitize::Preset::Photo);
+      app.auto_settings = auto_::preset_reset(app.auto_settings, autodigitize::Preset::Photo);
     } else if (arg == "line-art") {
-      auto_settings = auto_::preset_reset(auto_settings, autodigitize::Preset::LineArt);
+      app.auto_settings = auto_::preset_reset(app.auto_settings, autodigitize::Preset::LineArt);
     } else if (arg == "patch-off") {
-      auto_settings.patch_mode = autodigitize::PatchMode::Off;
+      app.auto_settings.patch_mode = autodigitize::PatchMode::Off;
     } else if (arg == "patch-merrow") {
-      auto_settings.border_kind = design::params::MerrowLook::Rope;
+      app.auto_settings.border_kind = design::params::MerrowLook::Rope;
     }
     // The sheet's own step takes these once its preview is current.
     if (arg == "pick" || arg == "thread" || arg == "subject" || arg == "subject-parts") sheet_state.stage = arg;
     if (arg == "parts" || arg == "subject-parts") sheet_state.view = auto_::View::Parts;
     if (arg == "artwork") sheet_state.view = auto_::View::Artwork;
-    open_sheet(SheetKind::AutoDigitize);
+    app.open_sheet(SheetKind::AutoDigitize);
   } else if (name == "patch") {
-    open_sheet(SheetKind::Patch);
+    app.open_sheet(SheetKind::Patch);
   } else if (name == "setup") {
-    setup_step = number;
-    open_sheet(SheetKind::Setup);
+    app.setup_step = number;
+    app.open_sheet(SheetKind::Setup);
   } else if (name == "export") {
-    if (arg == "dsb") export_format() = formats::Format::Dsb;
-    if (arg == "svg") export_format() = formats::Format::Svg;
-    open_sheet(SheetKind::Export);
+    if (arg == "dsb") app.export_format() = formats::Format::Dsb;
+    if (arg == "svg") app.export_format() = formats::Format::Svg;
+    app.open_sheet(SheetKind::Export);
   } else if (name == "limits") {
-    open_sheet(SheetKind::Limits);
+    app.open_sheet(SheetKind::Limits);
   } else if (name == "offset") {
-    forms.offset.mode = arg == "overlaps" ? Forms::Offset::Mode::RemoveOverlaps : Forms::Offset::Mode::Offset;
-    if (arg == "rows") forms.offset.rows = 3;
-    open_sheet(SheetKind::Offset);
+    app.forms.offset.mode = arg == "overlaps" ? Forms::Offset::Mode::RemoveOverlaps : Forms::Offset::Mode::Offset;
+    if (arg == "rows") app.forms.offset.rows = 3;
+    app.open_sheet(SheetKind::Offset);
   } else if (name == "threads") {
-    open_sheet(SheetKind::Threads);
+    app.open_sheet(SheetKind::Threads);
   } else if (name == "library") {
-    library_sheet(*this).section = static_cast<std::uint8_t>(number);
-    open_sheet(SheetKind::Library);
+    library_sheet(app).section = static_cast<std::uint8_t>(number);
+    app.open_sheet(SheetKind::Library);
   } else if (name == "updates") {
-    staging_detail::stage_update(updater(), arg);
-    open_sheet(SheetKind::Updates);
+    staging_detail::stage_update(app.updater(), arg);
+    app.open_sheet(SheetKind::Updates);
   } else if (name == "upgrade") {
-    open_upgrade(*this);
+    open_upgrade(app);
   } else if (name == "recover") {
-    forms.recovered.clear();
+    app.forms.recovered.clear();
     RecoveredWork first;
-    first.design = front.design;
+    first.design = app.front.design;
     first.age = "21 hours ago";
     if (arg == "path") first.source = recovery_path;
-    forms.recovered.push_back(std::move(first));
+    app.forms.recovered.push_back(std::move(first));
     if (arg == "many") {
-      if (!fonts) fonts = std::make_unique<lettering::FontCache>();
+      if (!app.fonts) app.fonts = std::make_unique<lettering::FontCache>();
       const std::pair<std::string_view, std::optional<std::filesystem::path>> more[] = {
           {"curved-satin-text", recovery_path.parent_path() / "curved-name-badge.tavel"},
           {"bordered-patch", std::nullopt}};
       for (const auto& [id, source] : more) {
-        auto design = samples::build(id, *fonts);
+        auto design = samples::build(id, *app.fonts);
         if (!design) continue;
         RecoveredWork work;
         work.design = std::move(*design);
         work.source = source;
         work.age = "21 hours ago";
-        forms.recovered.push_back(std::move(work));
+        app.forms.recovered.push_back(std::move(work));
       }
     }
-    open_sheet(SheetKind::Recover);
+    app.open_sheet(SheetKind::Recover);
   } else if (name == "confirm") {
-    pending_close = Closing{Closing::Quit{}};
-    open_sheet(SheetKind::ConfirmDiscard);
+    app.pending_close = Closing{Closing::Quit{}};
+    app.open_sheet(SheetKind::ConfirmDiscard);
   } else if (name == "simplify") {
-    open_sheet(SheetKind::Simplify);
+    app.open_sheet(SheetKind::Simplify);
   } else if (name == "optimize") {
-    sort_by_color();
+    app.sort_by_color();
   } else if (name == "tutorials") {
-    open_sheet(SheetKind::Tutorials);
+    app.open_sheet(SheetKind::Tutorials);
   } else if (name == "import-svg") {
     std::filesystem::path svg = recovery_path;
-    forms.import_svg.file = svg.replace_extension("svg");
-    open_sheet(SheetKind::ImportSvg);
+    app.forms.import_svg.file = svg.replace_extension("svg");
+    app.open_sheet(SheetKind::ImportSvg);
   } else if (name == "personalize") {
-    open_sheet(SheetKind::Personalize);
+    app.open_sheet(SheetKind::Personalize);
   } else if (name == "preferences") {
-    close_sheet();
-    open_preferences(window, arg.empty() ? std::string_view("appearance") : std::string_view(arg));
+    app.close_sheet();
+    app.open_preferences(window, arg.empty() ? std::string_view("appearance") : std::string_view(arg));
   } else if (name == "search") {
-    close_sheet();
-    command_search_open = true;
-    staged_palette_query = arg;
+    app.close_sheet();
+    app.command_search_open = true;
+    app.staged_palette_query = arg;
   } else {
-    close_sheet();
+    app.close_sheet();
   }
 }
 
-void App::stage_tool(std::string_view value) {
+void stage_tool(App& app, std::string_view value) {
   const std::optional<Tool> chosen = staging_detail::staged_tool(value);
-  set_tool(chosen.value_or(Tool::Select));
-  if (tool == Tool::Measure) front.measure = std::pair{geom::Pt{-30.0, -40.0}, geom::Pt{28.0, -12.0}};
-  if (tool == Tool::Width) {
+  app.set_tool(chosen.value_or(Tool::Select));
+  if (app.tool == Tool::Measure) app.front.measure = std::pair{geom::Pt{-30.0, -40.0}, geom::Pt{28.0, -12.0}};
+  if (app.tool == Tool::Width) {
     // A refusal stages nothing and says nothing.
-    Design copy = front.design;
-    if (const auto shaped = ops::satin_ops::shape_width(copy, front.selection); shaped && *shaped > 0) {
-      front.design = std::move(copy);
-      front.picked_stop = 0;
-      mark_changed();
+    Design copy = app.front.design;
+    if (const auto shaped = ops::satin_ops::shape_width(copy, app.front.selection); shaped && *shaped > 0) {
+      app.front.design = std::move(copy);
+      app.front.picked_stop = 0;
+      app.mark_changed();
     }
   }
 }
 
-void App::stage_curves(std::string_view scene) {
+void stage_curves(App& app, std::string_view scene) {
   if (scene == "bend") {
-    set_tool(Tool::Points);
-    if (front.selection.empty()) return;
-    design::EmbObject* o = front.design.get(front.selection.front());
+    app.set_tool(Tool::Points);
+    if (app.front.selection.empty()) return;
+    design::EmbObject* o = app.front.design.get(app.front.selection.front());
     if (o == nullptr) return;
     std::vector<design::Node>* nodes = snapshot_curves(*o);
     if (nodes == nullptr) return;
     if (design::edit::bend(*nodes, 0, o->edit_lists().front().closed, 0.5, {1.2, -0.8}, false)) {
       o->invalidate();
-      mark_changed();
+      app.mark_changed();
     }
-    front.picked_segment = std::pair<std::size_t, std::size_t>{0, 0};
-    front.primary_point.reset();
-    front.picked_points.clear();
-    front.picked_rung.reset();
+    app.front.picked_segment = std::pair<std::size_t, std::size_t>{0, 0};
+    app.front.primary_point.reset();
+    app.front.picked_points.clear();
+    app.front.picked_rung.reset();
   } else if (scene == "comb") {
-    show_curvature = true;
+    app.show_curvature = true;
   } else if (scene == "rungs") {
-    if (front.selection.empty()) return;
-    Design copy = front.design;
-    const auto column = ops::to_column(copy, front.selection.front());
+    if (app.front.selection.empty()) return;
+    Design copy = app.front.design;
+    const auto column = ops::to_column(copy, app.front.selection.front());
     if (!column) return;
-    front.design = std::move(copy);
-    front.selection = {*column};
-    mark_changed();
-    set_tool(Tool::Points);
-    front.picked_rung = 2;
-    front.primary_point.reset();
-    front.picked_points.clear();
-    front.picked_segment.reset();
+    app.front.design = std::move(copy);
+    app.front.selection = {*column};
+    app.mark_changed();
+    app.set_tool(Tool::Points);
+    app.front.picked_rung = 2;
+    app.front.primary_point.reset();
+    app.front.picked_points.clear();
+    app.front.picked_segment.reset();
   } else if (scene == "linked") {
-    design::OffsetLink link = offset_settings(*this).link;
+    design::OffsetLink link = offset_settings(app).link;
     link.distance = 2.5;
-    if (!fonts) fonts = std::make_unique<lettering::FontCache>();
-    Design copy = front.design;
-    if (auto made = ops::linked_offsets(copy, front.selection, link, 1, forms.offset.spacing, *fonts)) {
-      front.design = std::move(copy);
-      front.selection = std::move(*made);
-      mark_changed();
+    if (!app.fonts) app.fonts = std::make_unique<lettering::FontCache>();
+    Design copy = app.front.design;
+    if (auto made = ops::linked_offsets(copy, app.front.selection, link, 1, app.forms.offset.spacing, *app.fonts)) {
+      app.front.design = std::move(copy);
+      app.front.selection = std::move(*made);
+      app.mark_changed();
     }
-    set_tool(Tool::Select);
+    app.set_tool(Tool::Select);
   } else if (scene == "multi") {
-    set_tool(Tool::Points);
-    front.primary_point = 0;
-    front.picked_points = {2, 4};
-    front.picked_segment.reset();
-    front.picked_rung.reset();
+    app.set_tool(Tool::Points);
+    app.front.primary_point = 0;
+    app.front.picked_points = {2, 4};
+    app.front.picked_segment.reset();
+    app.front.picked_rung.reset();
   } else if (scene == "segment") {
-    set_tool(Tool::Points);
-    front.primary_point.reset();
-    front.picked_points.clear();
-    front.picked_segment = std::pair<std::size_t, std::size_t>{0, 1};
-    front.picked_rung.reset();
+    app.set_tool(Tool::Points);
+    app.front.primary_point.reset();
+    app.front.picked_points.clear();
+    app.front.picked_segment = std::pair<std::size_t, std::size_t>{0, 1};
+    app.front.picked_rung.reset();
   } else if (scene == "handles") {
-    set_tool(Tool::Points);
-    if (!front.selection.empty()) add_handles(front.selection.front(), 1);
-    front.primary_point = 1;
-    front.picked_points.clear();
-    front.picked_segment.reset();
-    front.picked_rung.reset();
+    app.set_tool(Tool::Points);
+    if (!app.front.selection.empty()) app.add_handles(app.front.selection.front(), 1);
+    app.front.primary_point = 1;
+    app.front.picked_points.clear();
+    app.front.picked_segment.reset();
+    app.front.picked_rung.reset();
   } else if (scene == "pulling") {
-    set_tool(Tool::Run);
-    push_draft(-30.0, 10.0, false, std::nullopt);
-    push_draft(-12.0, -6.0, true, geom::Pt{6.0, -2.0});
+    app.set_tool(Tool::Run);
+    app.push_draft(-30.0, 10.0, false, std::nullopt);
+    app.push_draft(-12.0, -6.0, true, geom::Pt{6.0, -2.0});
   } else if (scene == "two-edges") {
-    set_tool(Tool::Satin);
-    satin_two_edges = true;
-    push_draft(-30.0, -10.0, false, std::nullopt);
-    push_draft(-30.0, -4.0, false, std::nullopt);
+    app.set_tool(Tool::Satin);
+    app.satin_two_edges = true;
+    app.push_draft(-30.0, -10.0, false, std::nullopt);
+    app.push_draft(-30.0, -4.0, false, std::nullopt);
     for (const geom::Pt p : {geom::Pt{-12.0, -16.0}, geom::Pt{-10.0, -9.0}, geom::Pt{8.0, -18.0}, geom::Pt{8.0, -11.0}}) {
-      push_draft(p.x, p.y, true, std::nullopt);
+      app.push_draft(p.x, p.y, true, std::nullopt);
     }
   }
 }
 
-std::vector<ObjectId> App::stage_copies(std::span<const ObjectId> ids, double step) {
-  front.selection.assign(ids.begin(), ids.end());
-  std::optional<std::vector<ObjectId>> copies = duplicate_by(step, 0.0);
+std::vector<ObjectId> stage_copies(App& app, std::span<const ObjectId> ids, double step) {
+  app.front.selection.assign(ids.begin(), ids.end());
+  std::optional<std::vector<ObjectId>> copies = app.duplicate_by(step, 0.0);
   // The duplicate's "Duplicated" toast is not part of any scene.
-  toasts.clear();
-  fill_stitch_caches();
+  app.toasts.clear();
+  app.fill_stitch_caches();
   return copies.value_or(std::vector<ObjectId>{});
 }
 
-void App::snapshot_layout(std::string_view scene, Host& window) {
-  set_tool(Tool::Select);
-  fill_stitch_caches();
+void snapshot_layout(App& app, std::string_view scene, Host& window) {
+  app.set_tool(Tool::Select);
+  app.fill_stitch_caches();
   std::vector<ObjectId> sources;
-  sources.reserve(front.design.objects.size());
-  for (const design::EmbObject& o : front.design.objects) sources.push_back(o.id);
-  const geom::BBox box = ops::unit_bbox(front.design, sources);
+  sources.reserve(app.front.design.objects.size());
+  for (const design::EmbObject& o : app.front.design.objects) sources.push_back(o.id);
+  const geom::BBox box = ops::unit_bbox(app.front.design, sources);
   const double width = box.is_empty() ? 0.0 : box.max.x - box.min.x;
   const double step = std::max(width + 8.0, 20.0);
   const auto sources_then = [&](const std::vector<ObjectId>& copies) {
@@ -607,7 +607,7 @@ void App::snapshot_layout(std::string_view scene, Host& window) {
     return both;
   };
   const auto prepare_array = [&] {
-    front.selection = sources;
+    app.front.selection = sources;
     design::ArrayLayout grid;
     grid.columns = 3;
     grid.rows = 2;
@@ -618,98 +618,98 @@ void App::snapshot_layout(std::string_view scene, Host& window) {
     grid.count = 0;
     grid.circle = false;
     grid.centred = true;
-    array_choices(*this).layout = grid;
-    open_array_sheet(*this);
+    array_choices(app).layout = grid;
+    open_array_sheet(app);
   };
 
   if (scene == "key") {
-    const std::vector<ObjectId> copies = stage_copies(sources, step);
+    const std::vector<ObjectId> copies = stage_copies(app, sources, step);
     for (const ObjectId id : copies) {
-      if (design::EmbObject* o = front.design.get(id)) o->translate(0.0, 9.0);
+      if (design::EmbObject* o = app.front.design.get(id)) o->translate(0.0, 9.0);
     }
-    front.selection = sources_then(copies);
-    if (!copies.empty()) front.key_object = copies.front();
-    align_to = static_cast<std::uint8_t>(ops::AlignTarget::Key);
-    front.fit_view = true;
+    app.front.selection = sources_then(copies);
+    if (!copies.empty()) app.front.key_object = copies.front();
+    app.align_to = static_cast<std::uint8_t>(ops::AlignTarget::Key);
+    app.front.fit_view = true;
   } else if (scene == "snap") {
-    const std::vector<ObjectId> copies = stage_copies(sources, step);
+    const std::vector<ObjectId> copies = stage_copies(app, sources, step);
     if (!copies.empty()) {
-      const geom::BBox copied = ops::unit_bbox(front.design, copies);
+      const geom::BBox copied = ops::unit_bbox(app.front.design, copies);
       const geom::Pt centre{(copied.min.x + copied.max.x) / 2.0, (copied.min.y + copied.max.y) / 2.0};
-      const geom::Pt moved = snapped_move(centre, {centre.x - 3.0, centre.y + 0.4}, copied, false);
-      translate_selected(moved.x, moved.y);
-      front.drag = Drag(Drag::Move{{}, centre, {}, copied, false});
-      show_gaps(window.now(), std::numeric_limits<double>::infinity());
+      const geom::Pt moved = app.snapped_move(centre, {centre.x - 3.0, centre.y + 0.4}, copied, false);
+      app.translate_selected(moved.x, moved.y);
+      app.front.drag = Drag(Drag::Move{{}, centre, {}, copied, false});
+      app.show_gaps(window.now(), std::numeric_limits<double>::infinity());
     }
   } else if (scene == "hover") {
-    stage_copies(sources, step);
+    stage_copies(app, sources, step);
   } else if (scene == "split") {
-    split_at_stops = true;
-    open_sheet(SheetKind::Export);
+    app.split_at_stops = true;
+    app.open_sheet(SheetKind::Export);
   } else if (scene == "roles") {
     if (!box.is_empty()) {
       geom::BBox grown = box;
       grown.min = {box.min.x - 2.0, box.min.y - 2.0};
       grown.max = {box.max.x + 2.0, box.max.y + 2.0};
       const ObjectId line =
-          front.design.add(design::Path{staging_detail::corner_nodes(grown), true}, Style::Run, ThreadIndex{0});
-      if (design::EmbObject* o = front.design.get(line)) {
+          app.front.design.add(design::Path{staging_detail::corner_nodes(grown), true}, Style::Run, ThreadIndex{0});
+      if (design::EmbObject* o = app.front.design.get(line)) {
         o->name = "Blank's cut line";
         o->set_role(design::RoleKind::CutLine);
       }
-      for (const ObjectId id : stage_copies(sources, step)) {
-        if (design::EmbObject* o = front.design.get(id)) o->set_role(design::RoleKind::Reference);
+      for (const ObjectId id : stage_copies(app, sources, step)) {
+        if (design::EmbObject* o = app.front.design.get(id)) o->set_role(design::RoleKind::Reference);
       }
-      front.selection = {line};
+      app.front.selection = {line};
     } else {
-      stage_copies(sources, step);
+      stage_copies(app, sources, step);
     }
-    front.fit_view = true;
+    app.front.fit_view = true;
   } else if (scene == "guides") {
-    front.design.guides.clear();
+    app.front.design.guides.clear();
     if (!box.is_empty()) {
-      front.design.guides.push_back(design::Guide{true, std::round(box.min.x)});
-      front.design.guides.push_back(design::Guide{false, std::round(box.max.y + 6.0)});
+      app.front.design.guides.push_back(design::Guide{true, std::round(box.min.x)});
+      app.front.design.guides.push_back(design::Guide{false, std::round(box.max.y + 6.0)});
     }
-    front.selection = sources;
+    app.front.selection = sources;
   } else if (scene == "import") {
     const std::filesystem::path temp = std::filesystem::temp_directory_path();
-    forms.import_files.files = {temp / "placement.dst", temp / "sew.dst"};
-    open_sheet(SheetKind::ImportFiles);
+    app.forms.import_files.files = {temp / "placement.dst", temp / "sew.dst"};
+    app.open_sheet(SheetKind::ImportFiles);
   } else if (scene == "move-by") {
-    front.selection = sources;
-    open_sheet(SheetKind::MoveBy);
+    app.front.selection = sources;
+    app.open_sheet(SheetKind::MoveBy);
   } else if (scene == "spacing") {
-    const std::vector<ObjectId> copies = stage_copies(sources, step);
-    front.selection = sources_then(copies);
-    open_sheet(SheetKind::Spacing);
+    const std::vector<ObjectId> copies = stage_copies(app, sources, step);
+    app.front.selection = sources_then(copies);
+    app.open_sheet(SheetKind::Spacing);
   } else if (scene == "next-copy") {
-    const std::vector<ObjectId> copies = stage_copies(sources, step);
-    front.last_duplicate = std::pair{copies, geom::Pt{step, 0.0}};
-    front.fit_view = true;
+    const std::vector<ObjectId> copies = stage_copies(app, sources, step);
+    app.front.last_duplicate = std::pair{copies, geom::Pt{step, 0.0}};
+    app.front.fit_view = true;
   } else if (scene == "guide-sheet") {
-    open_sheet(SheetKind::Guide);
+    app.open_sheet(SheetKind::Guide);
   } else if (scene == "array-grid" || scene == "array-fit" || scene == "array-circle") {
     prepare_array();
     if (scene == "array-circle") {
-      array_choices(*this).layout.circle = true;
-      array_choices(*this).layout.count = 6;
+      array_choices(app).layout.circle = true;
+      array_choices(app).layout.count = 6;
       const double larger = box.is_empty() ? 0.0 : std::max(box.max.x - box.min.x, box.max.y - box.min.y);
-      array_choices(*this).layout.radius = std::max(1.1 * larger, 40.0);
+      array_choices(app).layout.radius = std::max(1.1 * larger, 40.0);
     }
   } else if (scene == "array" || scene == "copy") {
     prepare_array();
-    close_sheet();
-    apply_array(*this);
-    toasts.clear();
-    front.fit_view = true;
-    if (scene == "copy" && !front.design.arrays.empty()) {
-      const auto& first = front.design.arrays.front();
+    app.close_sheet();
+    apply_array(app);
+    app.toasts.clear();
+    app.front.fit_view = true;
+    if (scene == "copy" && !app.front.design.arrays.empty()) {
+      const auto& first = app.front.design.arrays.front();
       const std::size_t copies = first.offsets.size();
-      if (copies > 0) front.picked_copy = std::pair{first.id, std::min<std::size_t>(copies - 1, 4)};
+      if (copies > 0) app.front.picked_copy = std::pair{first.id, std::min<std::size_t>(copies - 1, 4)};
     }
   }
-  mark_changed();
+  app.mark_changed();
 }
 
 }  // namespace tavelo::app

@@ -8,10 +8,12 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/ids.hpp"
 #include "zorl/update/manifest.hpp"
 
 namespace zorl::product {
@@ -116,4 +118,23 @@ std::function<void(const TextureImage&)> capture_callback(std::filesystem::path 
                                                           const zorl::product::Product* product);
 
 }  // namespace staging
+
+class App;
+class Host;
+
+// One frame of a staging run, before the frame is drawn: counts it, stages the
+// appearance switch, the colour picker and (at frame 2) the scene, and asks once for
+// the capture when the scene has settled. Does nothing unless `TAVELO_SNAPSHOT` holds text.
+void dev_snapshot(App& app, Host& host, const staging::Env& env);
+// The scene of the staging variables, read in their fixed order.
+void stage_scene(App& app, Host& host, const staging::Env& env);
+void stage_dialog(App& app, Host& host, const staging::DialogValue& dialog,
+                  const std::filesystem::path& recovery_path);
+void stage_tool(App& app, std::string_view value);
+void stage_curves(App& app, std::string_view scene);
+// The layout scenes of `TAVELO_LAYOUT`.
+void snapshot_layout(App& app, std::string_view scene, Host& host);
+// Copies of `ids` one step to the right, selected, their stitches made; no toast.
+std::vector<ObjectId> stage_copies(App& app, std::span<const ObjectId> ids, double step);
+
 }  // namespace tavelo::app

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <fmt/format.h>
 
+#include "app/state/agents/agents.hpp"
 #include "app/state/agents/agents_bridge.hpp"
 #include "app/state/core/app.hpp"
 #include "app/state/commands/command_table.hpp"
@@ -185,40 +186,40 @@ App App::create(Host& window) {
   return app;
 }
 
-void App::tell_set_aside() {
+void tell_set_aside(App& app) {
   std::vector<SetAsideFile> files = take_set_aside();
-  if (!files.empty()) toast_err(set_aside_notice(files));
+  if (!files.empty()) app.toast_err(set_aside_notice(files));
 }
 
-void App::handle_drops(Host& window) {
-  for (auto& path : window.take_dropped_files()) dropped_files.push_back(std::move(path));
-  for (auto& path : tabs::take_handed_over()) dropped_files.push_back(std::move(path));
+void handle_drops(App& app, Host& window) {
+  for (auto& path : window.take_dropped_files()) app.dropped_files.push_back(std::move(path));
+  for (auto& path : tabs::take_handed_over()) app.dropped_files.push_back(std::move(path));
 }
 
-void App::open_queue(Host& window) {
+void open_queue(App& app, Host& window) {
   using startup_detail::extension_of;
-  while (sheet == SheetKind::None && !dropped_files.empty()) {
-    std::filesystem::path path = std::move(dropped_files.front());
-    dropped_files.erase(dropped_files.begin());
+  while (app.sheet == SheetKind::None && !app.dropped_files.empty()) {
+    std::filesystem::path path = std::move(app.dropped_files.front());
+    app.dropped_files.erase(app.dropped_files.begin());
     const std::string ext = extension_of(path);
     if (startup_detail::is_artwork(ext)) {
-      open_artwork(path, window);
+      app.open_artwork(path, window);
     } else if (ext == "tavel" || ext == "qdx") {
-      open_project(path, window);
+      app.open_project(path, window);
     } else if (ext == "csv") {
       // A thread chart waits in the library sheet's import, read as "Choose a CSV file…" reads it.
-      library_form::open_dropped_csv(*this, path);
+      library_form::open_dropped_csv(app, path);
     } else {
       // A run of machine files dropped together is one import, which may ask how to
       // place them.
       std::vector<std::filesystem::path> batch{std::move(path)};
-      while (!dropped_files.empty()) {
-        const auto format = formats::from_ext(extension_of(dropped_files.front()));
+      while (!app.dropped_files.empty()) {
+        const auto format = formats::from_ext(extension_of(app.dropped_files.front()));
         if (!format || *format == formats::Format::Svg) break;
-        batch.push_back(std::move(dropped_files.front()));
-        dropped_files.erase(dropped_files.begin());
+        batch.push_back(std::move(app.dropped_files.front()));
+        app.dropped_files.erase(app.dropped_files.begin());
       }
-      import_embroidery_files(std::move(batch));
+      app.import_embroidery_files(std::move(batch));
     }
   }
 }

@@ -79,34 +79,34 @@ void AutoState::free_textures(Host& host) {
 
 }  // namespace auto_
 
-void App::reset_auto_preset(autodigitize::Preset preset) {
+void reset_auto_preset(App& app, autodigitize::Preset preset) {
   // Choosing the kind already in force is no change: the person's choices stay.
-  if (auto_settings.preset == preset) return;
-  auto_settings = auto_::preset_reset(auto_settings, preset);
-  front.auto_state().picked.reset();
+  if (app.auto_settings.preset == preset) return;
+  app.auto_settings = auto_::preset_reset(app.auto_settings, preset);
+  app.front.auto_state().picked.reset();
 }
 
-auto_::LogLine App::job_log() const {
-  const zorl::product::Product* running = product;
+auto_::LogLine job_log(const App& app) {
+  const zorl::product::Product* running = app.product;
   return [running](std::string_view line) {
     if (running != nullptr) running->log(line);
   };
 }
 
-void App::auto_tick() {
-  auto_::AutoState& st = front.auto_state();
-  const auto_::LogLine log = job_log();
+void auto_tick(App& app) {
+  auto_::AutoState& st = app.front.auto_state();
+  const auto_::LogLine log = job_log(app);
 
   // A new artwork starts over: what was found in the old one names nothing in it.
-  if (front.artwork) {
-    const auto_::ArtKey key = auto_::art_key(*front.artwork);
+  if (app.front.artwork) {
+    const auto_::ArtKey key = auto_::art_key(*app.front.artwork);
     if (!st.art_key || *st.art_key != key) {
       st.art_key = key;
       st.subject_job.reset();
       st.subject_on = false;
       st.chosen_words.clear();
       st.picked.reset();
-      st.free_subject_texture(host);
+      st.free_subject_texture(app.host);
       st.words_job.reset();
       st.last.reset();
     }
@@ -117,29 +117,29 @@ void App::auto_tick() {
   }
   if (st.subject_job.poll()) {
     st.subject_on = st.subject_job.done() != nullptr;
-    st.free_subject_texture(host);
+    st.free_subject_texture(app.host);
   }
 
-  const double now = host != nullptr ? host->now() : 0.0;
-  const auto_::Spawn spawn = [this, &log](auto_::RunStart run) {
-    if (!front.artwork) return false;
-    return auto_::start_run(job_workers, std::move(run), front.artwork->pixels(), auto_::blank_design(front.design),
-                            library.preferred_chart(), slow_jobs_delay(), log);
+  const double now = app.host != nullptr ? app.host->now() : 0.0;
+  const auto_::Spawn spawn = [&app, &log](auto_::RunStart run) {
+    if (!app.front.artwork) return false;
+    return auto_::start_run(app.job_workers, std::move(run), app.front.artwork->pixels(), auto_::blank_design(app.front.design),
+                            app.library.preferred_chart(), slow_jobs_delay(), log);
   };
-  bool repaint = auto_::schedule(st, auto_opts(), now, spawn);
+  bool repaint = auto_::schedule(st, auto_opts(app), now, spawn);
 
   // A staged step acts on a preview of the artwork now loaded; until then it waits.
-  if (front.artwork && st.current() && !st.stage.empty() && !st.words_job.running()) {
+  if (app.front.artwork && st.current() && !st.stage.empty() && !st.words_job.running()) {
     const std::string step = std::exchange(st.stage, std::string());
     if (step == "pick") {
       st.picked = auto_::tick_detail::largest_part(st.preview->analysis);
-      st.free_preview_texture(host);
+      st.free_preview_texture(app.host);
     } else if (step == "thread") {
       const auto& swatches = st.preview->analysis.swatches;
       st.picker_colour = swatches.empty() ? std::nullopt : std::optional(color::oklab_to_rgb(swatches.front().lab));
     } else if (step == "subject" || step == "subject-parts") {
       st.subject_job = auto_::Pending<autodigitize::Subject>::start(
-          job_workers, [artwork = front.artwork->pixels()] { return auto_::tick_detail::find_subject(artwork); }, nullptr, log);
+          app.job_workers, [artwork = app.front.artwork->pixels()] { return auto_::tick_detail::find_subject(artwork); }, nullptr, log);
       st.stage = "subject-wait";
     } else if (step == "subject-wait") {
       if (st.subject_job.idle() || st.subject_job.running()) st.stage = step;
@@ -147,7 +147,7 @@ void App::auto_tick() {
   }
 
   repaint = repaint || st.subject_job.running() || st.words_job.running();
-  if (repaint && host != nullptr) host->request_repaint_after(auto_::repaint_seconds);
+  if (repaint && app.host != nullptr) app.host->request_repaint_after(auto_::repaint_seconds);
 }
 
 }  // namespace tavelo::app

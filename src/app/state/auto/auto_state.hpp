@@ -76,4 +76,22 @@ autodigitize::AutoOpts preset_reset(const autodigitize::AutoOpts& old, autodigit
 std::string_view preset_description(autodigitize::Preset preset);
 
 }  // namespace auto_
+
+class App;
+
+// Writes a background job's line to the product's log (nothing without a product).
+auto_::LogLine job_log(const App& app);
+// The options for digitizing the front document: the sheet's settings, placed where
+// the artwork lies. None without artwork or without a backdrop on the design.
+std::optional<autodigitize::AutoOpts> auto_opts(const App& app);
+// The auto-digitize sheet's step for the front document, every frame it is shown:
+// artwork change, the vision jobs, the preview runs and the staged step.
+void auto_tick(App& app);
+// The stored options reset for a new kind of artwork; the picked part is forgotten.
+void reset_auto_preset(App& app, autodigitize::Preset preset);
+// Starts digitizing the front document's artwork in the background, replacing (and so
+// cancelling) its earlier job, and closes the open sheet. Reports through toasts. A
+// current preview of the auto-digitize sheet is taken instead, as a job already done.
+void start_auto_digitize(App& app);
+
 }  // namespace tavelo::app

@@ -192,7 +192,7 @@ void start(App& app, const Click& click) {
   design::Design blank = without_objects(d.design);
   const bool traced = click.tool == Tool::Run && app.trace_outline;
   Making making{click, d.design.threads, d.design.next_id, {}};
-  auto_::LogLine log = app.job_log();
+  auto_::LogLine log = job_log(app);
   making.job = auto_::Pending<Made>::start(
       app.job_workers,
       [map, region = *region, kind = *kind, traced, blank = std::move(blank)]() mutable -> auto_::Answer<Made> {
@@ -326,8 +326,8 @@ clickstitch::SharedMap App::art() const {
   return d.art().current;
 }
 
-void App::art_tick() {
-  clickstitch::ArtCache& c = front.art();
+void art_tick(App& app) {
+  clickstitch::ArtCache& c = app.front.art();
   if (c.job.poll()) {
     if (const auto* made = c.job.done()) {
       c.current = *made;
@@ -335,26 +335,26 @@ void App::art_tick() {
     }
   }
   bool repaint = false;
-  const auto& backdrop = front.design.backdrop;
-  if (!backdrop || !backdrop->visible || !front.artwork) {
+  const auto& backdrop = app.front.design.backdrop;
+  if (!backdrop || !backdrop->visible || !app.front.artwork) {
     c.current.reset();
     c.key.reset();
   } else {
-    const clickstitch::ArtKey key = clickstitch::art_key(*front.artwork, *backdrop);
+    const clickstitch::ArtKey key = clickstitch::art_key(*app.front.artwork, *backdrop);
     if (c.key != key) {
       c.key = key;
       if (c.current && c.current->key != key) c.current.reset();
       c.job.reset();
-      if (std::optional<autodigitize::AutoOpts> opts = auto_opts()) {
+      if (std::optional<autodigitize::AutoOpts> opts = auto_opts(app)) {
         opts->words.clear();
         opts->part_kinds.clear();
         opts->subject_mask.reset();
-        auto_::LogLine log = job_log();
+        auto_::LogLine log = job_log(app);
         // Nothing waits for the map but the window's exit, which raises this.
         auto stop = std::make_shared<std::atomic<bool>>(false);
         c.job = auto_::Pending<clickstitch::SharedMap>::start(
-            job_workers,
-            [pixels = front.artwork->pixels(), opts = std::move(*opts), chart = library.preferred_chart(), key, stop]() {
+            app.job_workers,
+            [pixels = app.front.artwork->pixels(), opts = std::move(*opts), chart = app.library.preferred_chart(), key, stop]() {
               return clickstitch::make_art_map(pixels, opts, chart ? &*chart : nullptr, key,
                                                [stop](float) { return !stop->load(); });
             },
@@ -363,31 +363,31 @@ void App::art_tick() {
     }
     repaint = c.job.running();
   }
-  repaint = click_steps::tick(*this) || repaint;
-  if (repaint && host != nullptr) host->request_repaint_after(clickstitch::click_detail::repaint_seconds);
+  repaint = click_steps::tick(app) || repaint;
+  if (repaint && app.host != nullptr) app.host->request_repaint_after(clickstitch::click_detail::repaint_seconds);
 }
 
-bool App::click_stitch_live() const {
-  const bool by_centre_line = tool != Tool::Satin || (!satin_two_edges && !satin_outline);
-  return click_stitch && (tool == Tool::Run || tool == Tool::Satin || tool == Tool::Fill) && by_centre_line &&
-         front.draft.empty() && !front.guide_for && art() != nullptr;
+bool click_stitch_live(const App& app) {
+  const bool by_centre_line = app.tool != Tool::Satin || (!app.satin_two_edges && !app.satin_outline);
+  return app.click_stitch && (app.tool == Tool::Run || app.tool == Tool::Satin || app.tool == Tool::Fill) && by_centre_line &&
+         app.front.draft.empty() && !app.front.guide_for && app.art() != nullptr;
 }
 
-void App::stitch_region_at(geom::Pt at, Tool tool_used, bool add_to_last, bool alt) {
-  clickstitch::ArtCache& c = front.art();
+void stitch_region_at(App& app, geom::Pt at, Tool tool_used, bool add_to_last, bool alt) {
+  clickstitch::ArtCache& c = app.front.art();
   const clickstitch::Click click{at, tool_used, add_to_last, alt};
   // One part is built at a time, in the order of the clicks: each builds on the last.
   if (c.making || !c.waiting.empty()) {
     c.waiting.push_back(click);
     return;
   }
-  click_steps::start(*this, click);
+  click_steps::start(app, click);
 }
 
-void App::add_other_edge(geom::Pt at, bool curve) {
-  const auto& points = front.draft.points;
-  if (tool != Tool::Satin || !satin_two_edges || !find_other_edge || points.size() % 2 == 0) return;
-  const clickstitch::SharedMap map = art();
+void add_other_edge(App& app, geom::Pt at, bool curve) {
+  const auto& points = app.front.draft.points;
+  if (app.tool != Tool::Satin || !app.satin_two_edges || !app.find_other_edge || points.size() % 2 == 0) return;
+  const clickstitch::SharedMap map = app.art();
   if (!map) return;
   // Only a point placed on a colour edge has a matching one across the band.
   if (!map->nearest_edge(at, 1.5 * map->analysis.mm_per_px)) return;
@@ -396,7 +396,7 @@ void App::add_other_edge(geom::Pt at, bool curve) {
     const geom::Pt q = points[points.size() - 3];
     direction = geom::Pt{-(at.y - q.y), at.x - q.x};
   }
-  if (const auto other = map->other_edge(at, direction)) push_draft(other->x, other->y, curve, std::nullopt);
+  if (const auto other = map->other_edge(at, direction)) app.push_draft(other->x, other->y, curve, std::nullopt);
 }
 
 }  // namespace tavelo::app

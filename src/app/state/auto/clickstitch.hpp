@@ -100,4 +100,21 @@ struct ArtCache {
 };
 
 }  // namespace clickstitch
+
+class App;
+
+// A click on the artwork would stitch a part: "Click to stitch" on, a tool that makes
+// parts (a satin only by its centre line), nothing being drawn and a current art map.
+bool click_stitch_live(const App& app);
+// Click-to-stitch: objects of the tool's kind from the artwork's part at the point, in
+// a thread matching it; `add_to_last` (Shift) joins them to the last ones made, `alt`
+// sews them in their thread. A click while another is being made waits its turn.
+void stitch_region_at(App& app, geom::Pt at, Tool tool, bool add_to_last, bool alt);
+// Drawing a satin by its two edges over artwork: the matching point on the far edge of
+// the colour band, after a point placed on one of its edges.
+void add_other_edge(App& app, geom::Pt at, bool curve);
+// Once a frame: keeps the front document's art map in step with its artwork, starting
+// the job that makes it, and lands the click-to-stitch job that has finished.
+void art_tick(App& app);
+
 }  // namespace tavelo::app

@@ -62,23 +62,23 @@ void store(Job::Slot& slot, Job::Finished finished) {
 
 // ---- the application's side ----
 
-std::optional<autodigitize::AutoOpts> App::auto_opts() const {
-  if (!front.artwork || !front.design.backdrop) return std::nullopt;
-  const auto_::AutoState& st = front.auto_state();
-  autodigitize::AutoOpts opts = auto_settings;
-  opts.width_mm = front.design.backdrop->width_mm;
-  opts.centre = front.design.backdrop->center;
-  opts.fabric = front.design.info.fabric;
+std::optional<autodigitize::AutoOpts> auto_opts(const App& app) {
+  if (!app.front.artwork || !app.front.design.backdrop) return std::nullopt;
+  const auto_::AutoState& st = app.front.auto_state();
+  autodigitize::AutoOpts opts = app.auto_settings;
+  opts.width_mm = app.front.design.backdrop->width_mm;
+  opts.centre = app.front.design.backdrop->center;
+  opts.fabric = app.front.design.info.fabric;
   const autodigitize::Subject* subject = st.subject_job.done();
   opts.subject_mask = subject != nullptr && st.subject_on ? std::optional(*subject) : std::nullopt;
   opts.words.clear();
   if (const auto* found = st.words_job.done()) {
     // Artwork pixels to design mm: the artwork's middle lands on the placement's centre,
     // one scale for both axes so the boxes keep their shape.
-    const double across = front.artwork->width() == 0 ? 1.0 : static_cast<double>(front.artwork->width());
+    const double across = app.front.artwork->width() == 0 ? 1.0 : static_cast<double>(app.front.artwork->width());
     const double s = opts.width_mm / across;
-    const geom::Pt middle{static_cast<double>(front.artwork->width()) / 2.0,
-                          static_cast<double>(front.artwork->height()) / 2.0};
+    const geom::Pt middle{static_cast<double>(app.front.artwork->width()) / 2.0,
+                          static_cast<double>(app.front.artwork->height()) / 2.0};
     const std::size_t boxes = std::min(found->size(), st.chosen_words.size());
     for (std::size_t i = 0; i < boxes; ++i) {
       if (!st.chosen_words[i]) continue;
@@ -95,59 +95,59 @@ std::optional<autodigitize::AutoOpts> App::auto_opts() const {
   return opts;
 }
 
-void App::start_auto_digitize() {
-  std::optional<autodigitize::AutoOpts> opts = auto_opts();
-  if (!front.artwork || !opts) {
-    toast_err("Load artwork first");
+void start_auto_digitize(App& app) {
+  std::optional<autodigitize::AutoOpts> opts = auto_opts(app);
+  if (!app.front.artwork || !opts) {
+    app.toast_err("Load artwork first");
     return;
   }
-  auto_::AutoState& sheet_state = front.auto_state();
+  auto_::AutoState& sheet_state = app.front.auto_state();
   if (sheet_state.current()) {
     // The preview on show was made from these very options: its design is the result,
     // handed over as a job that has already finished so it lands as any job's does.
     auto_::Preview shown = std::move(*sheet_state.preview);
     sheet_state.preview.reset();
-    sheet_state.free_preview_texture(host);
+    sheet_state.free_preview_texture(app.host);
     Job job;
-    job.replace = replace_design;
+    job.replace = app.replace_design;
     job_detail::store(*job.slot, JobResult{std::move(shown.design), shown.result.objects, shown.result.threads});
-    front.job = std::move(job);
-    close_sheet();
+    app.front.job = std::move(job);
+    app.close_sheet();
     return;
   }
   // The sheet's numbers are the person's: a width or resolution that would make a run
   // of hours is refused before any thread starts.
-  if (auto sound = autodigitize::check_outside(*opts, front.artwork->width(), front.artwork->height()); !sound) {
-    toast_err(fmt::format("Couldn't digitize the artwork: {}", sound.error().message));
+  if (auto sound = autodigitize::check_outside(*opts, app.front.artwork->width(), app.front.artwork->height()); !sound) {
+    app.toast_err(fmt::format("Couldn't digitize the artwork: {}", sound.error().message));
     return;
   }
 
   Job job;
-  job.replace = replace_design;
+  job.replace = app.replace_design;
   job_detail::WorkerInputs in;
   in.opts = std::move(*opts);
-  in.artwork = front.artwork->pixels();
-  in.design = front.design.clone();
+  in.artwork = app.front.artwork->pixels();
+  in.design = app.front.design.clone();
   in.design.objects.clear();
   in.design.threads.clear();
-  in.chart = library.preferred_chart();
+  in.chart = app.library.preferred_chart();
   in.slow = slow_jobs_delay();
-  in.digitizer = digitizer ? digitizer : Digitizer(engine_digitize);
+  in.digitizer = app.digitizer ? app.digitizer : Digitizer(engine_digitize);
   in.progress = job.progress;
   in.cancel = job.cancel;
   in.slot = job.slot;
 
   try {
-    job_workers.start(job.cancel, [in = std::make_shared<job_detail::WorkerInputs>(std::move(in))] {
+    app.job_workers.start(job.cancel, [in = std::make_shared<job_detail::WorkerInputs>(std::move(in))] {
       job_detail::store(*in->slot, job_detail::run_worker(*in));
     });
   } catch (const std::system_error& e) {
-    toast_err(fmt::format("Couldn't digitize the artwork: the system would not start a worker thread ({})", e.what()));
+    app.toast_err(fmt::format("Couldn't digitize the artwork: the system would not start a worker thread ({})", e.what()));
     return;
   }
   // The job replaced here is cancelled as it goes; its worker ends at its next report.
-  front.job = std::move(job);
-  close_sheet();
+  app.front.job = std::move(job);
+  app.close_sheet();
 }
 
 void App::stop_jobs() { job_workers.stop_all(); }

@@ -110,7 +110,7 @@ std::string stitch_label(std::string_view kind, production::Units units, double 
 
 void update_stitch_hover(App& app, std::optional<geom::Pt> at) {
   std::optional<clickstitch::Hovered>& hovered = app.front.hovered();
-  const bool can_run = !app.continuing && !app.front.satin_outline && app.click_stitch_live();
+  const bool can_run = !app.continuing && !app.front.satin_outline && click_stitch_live(app);
   const clickstitch::SharedMap art = can_run && at ? app.art() : nullptr;
   const std::optional<std::size_t> region = art ? art->region_at(*at) : std::nullopt;
   if (!region) {
@@ -146,7 +146,7 @@ Cursor drawing_input(App& app, const CanvasInput& input, const View& view) {
   // 3-4. A click stitches the region, or places a point.
   const bool pulling = d.drag && d.drag->as<Drag::DraftHandle>() != nullptr;
   if (app.front.hovered()) {
-    if (input.primary().clicked && at) app.stitch_region_at(*at, app.tool, app.modifiers.shift, app.modifiers.alt);
+    if (input.primary().clicked && at) stitch_region_at(app, *at, app.tool, app.modifiers.shift, app.modifiers.alt);
   } else if ((input.primary().clicked || input.secondary().clicked) && at && !pulling) {
     const bool curve = input.secondary().clicked || flipped;
     const auto [p, snapped] = app.place(*at, zoom, curve);
@@ -156,7 +156,7 @@ Cursor drawing_input(App& app, const CanvasInput& input, const View& view) {
       // A second click on the last point (the first half of a double-click) adds nothing.
     } else {
       app.push_draft(p.x, p.y, curve, std::nullopt);
-      app.add_other_edge(p, curve);
+      add_other_edge(app, p, curve);
     }
   }
 

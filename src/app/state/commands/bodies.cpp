@@ -1,5 +1,6 @@
 // The command rows' closures: run bodies that read parameters, told bodies, enabled
 // predicates, check marks and labels, each with its exact words.
+#include "app/state/auto/auto_state.hpp"
 #include "app/state/commands/bodies.hpp"
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/state/production/worksheet.hpp"
+#include "app/state/properties/selection_edits.hpp"
 #include "app/state/shapes/shape_edits.hpp"
 #include "app/state/shapes/simplify_upgrade.hpp"
 #include "ops/align.hpp"
@@ -365,7 +367,7 @@ Spec::RunFn auto_digitize_body() {
           "path");
     }
     return through_told(
-        app, call, [](App& a) { a.start_auto_digitize(); },
+        app, call, [](App& a) { start_auto_digitize(a); },
         [&] {
           Value reply = Value::object();
           reply["digitizing"] = app.front.job.has_value();
@@ -706,7 +708,7 @@ Spec::RunFn run(std::string_view id) {
     });
   }
   if (const auto* s = step_of(width_steps, id)) {
-    return told_body([change = s->value](App& app) { app.nudge_width(change); });
+    return told_body([change = s->value](App& app) { nudge_width(app, change); });
   }
   if (const auto* s = step_of(kern_steps, id)) {
     return told_body([change = s->value](App& app) { kern_picked(app, change); });

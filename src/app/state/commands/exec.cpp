@@ -8,6 +8,7 @@
 #include "app/state/core/app.hpp"
 #include "app/state/core/menu_action.hpp"
 #include "app/state/production/worksheet.hpp"
+#include "app/state/properties/selection_edits.hpp"
 #include "app/state/shapes/array_form.hpp"
 #include "app/state/shapes/move_space_guide.hpp"
 #include "app/state/shapes/shape_edits.hpp"
@@ -230,7 +231,7 @@ void App::exec(const MenuAction& action) {
     case Tag::StageTogether: stage_selection_together(*this); return;
     case Tag::Unstage: unstage_selection(*this); return;
     case Tag::HoldReferences: exec_detail::hold_references(*this); return;
-    case Tag::Combine: boolean(action.arg); return;
+    case Tag::Combine: boolean(*this, action.arg); return;
     case Tag::CombineWithHoles:
       if (const auto made = op("Combined: overlaps are now holes",
                                [](Design& d, const std::vector<ObjectId>& ids) { return ops::combine(d, ids); })) {
@@ -287,8 +288,8 @@ void App::exec(const MenuAction& action) {
       (void)op("Reversed", [&](Design& d, const std::vector<ObjectId>&) { return ops::reverse(d, *id); });
       return;
     }
-    case Tag::Convert: convert(action.arg); return;
-    case Tag::Branch: branch_selection(); return;
+    case Tag::Convert: convert(*this, action.arg); return;
+    case Tag::Branch: branch_selection(*this); return;
     case Tag::StopBranching:
       for (const ObjectId id : doc.selection) {
         if (design::EmbObject* object = doc.design.get(id)) object->seq.branch = false;
@@ -357,8 +358,8 @@ void App::exec(const MenuAction& action) {
     case Tag::SupportFile: save_support_file(); return;
 
     // ---- Settings and satins ----
-    case Tag::CopySettings: copy_settings(); return;
-    case Tag::PasteSettings: paste_settings(); return;
+    case Tag::CopySettings: copy_settings(*this); return;
+    case Tag::PasteSettings: paste_settings(*this); return;
     case Tag::TakeSettings:
       taking_settings = true;
       toast("Click the object to take settings from. Esc cancels.");
@@ -367,7 +368,7 @@ void App::exec(const MenuAction& action) {
       (void)op("Converted to a satin between two edges",
                [](Design& d, const std::vector<ObjectId>& ids) { return ops::satin_ops::to_two_edges(d, ids); });
       return;
-    case Tag::SatinCentreLine: convert_to_centre_line(doc.selection); return;
+    case Tag::SatinCentreLine: convert_to_centre_line(*this, doc.selection); return;
     case Tag::SatinFromShape:
       (void)op("Made a satin along the middle of the shape, its width following the shape",
                [](Design& d, const std::vector<ObjectId>& ids) { return ops::satin_ops::shape_to_satin(d, ids); });

@@ -60,7 +60,7 @@ void App::poll_jobs(Host& window) {
   job_workers.reap();
   // The stitch-font folders the person added finish here, whichever panel is showing.
   properties::finish_font_folders(*this);
-  if (font_folders().loading()) running = true;
+  if (font_folders(*this).loading()) running = true;
   if (running) window.request_repaint_after(job_repaint_seconds);
   for (job_detail::Said& s : messages) {
     if (s.error) {

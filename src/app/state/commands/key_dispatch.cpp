@@ -15,6 +15,7 @@
 #include "app/state/documents/drawing.hpp"
 #include "app/state/commands/loose_keys.hpp"
 #include "app/state/auto/clickstitch.hpp"
+#include "app/state/properties/selection_edits.hpp"
 #include "app/state/shapes/shape_edits.hpp"
 #include "design/edit/edit.hpp"
 #include "ops/satin_convert.hpp"
@@ -312,7 +313,7 @@ void App::delete_key() {
     return;
   }
   if (tool == Tool::Width && d.picked_stop) {
-    remove_picked_stop();
+    remove_picked_stop(*this);
     return;
   }
   if (tool == Tool::Stitches && !d.picked_stitches.empty()) {
@@ -401,7 +402,7 @@ void App::escape_key() {
     taking_settings = false;
     return;
   }
-  if (click_stitch_live()) {
+  if (click_stitch_live(*this)) {
     click_stitch = false;
     d.hovered().reset();
     toast("Click to stitch is off: clicks place points. Turn it on again in the bar");

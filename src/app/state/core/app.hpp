@@ -97,9 +97,6 @@ struct Line;
 struct Snapped;
 struct Gap;
 }  // namespace tavelo::ops::arrange
-namespace tavelo::ops::satin_ops {
-struct Settings;
-}
 
 namespace tavelo::app {
 // Where the bridge's port and facts come from.
@@ -133,7 +130,6 @@ double toast_life(bool has_action, bool error);
 }  // namespace canvas
 namespace properties {
 enum class PanelTab : std::uint8_t;
-class FontFolders;
 }  // namespace properties
 namespace staging {
 struct DialogValue;
@@ -768,11 +764,6 @@ class App {
   bool rename_request = false;      // focus "Object name" on the next frame
   // ---- the lettering and saved styles cards ----
   std::string font_query;                  // the font popup's search text
-  properties::FontFolders& font_folders();  // stitch-font folders, read on worker threads
-  const properties::FontFolders& font_folders() const;
-  // What "Copy settings" took (style and sewing order too); `copied_params` holds its params.
-  std::optional<ops::satin_ops::Settings>& copied_settings();
-  const std::optional<ops::satin_ops::Settings>& copied_settings() const;
   // ---- the thread card ----
   // The front document's needle plan as the current machine and the needle thread names
   // give it, kept until a new plan (its document and plan generation), another needle
@@ -811,9 +802,6 @@ class App {
   bool escape_unused = false;
   // ---- the Checks tab and the optimise sheet ----
   // ---- the options bar ----
-  // The selected objects of the front design, in design order, that the active tool
-  // reaches: the ones a change in the options bar is handed to.
-  std::vector<ObjectId> bar_targets() const;
   // ---- the point fields ----
   // The distance along its rail (0 left, 1 right), from the column's start, of the rail
   // point nearest to a rung's end; none when the object is not a column or has no such rung.
@@ -850,9 +838,6 @@ class App {
   // of its first object (or of the object a Shift-click added to). Alt-click sews in it.
   std::vector<ObjectId> last_made;
   std::optional<ThreadIndex> last_thread;
-  // A click on the artwork would stitch a part: "Click to stitch" on, a tool that makes
-  // parts (a satin only by its centre line), nothing being drawn and a current art map.
-  bool click_stitch_live() const;
   // Where a new draft point goes and whether it snapped to a point: Shift locks the
   // direction from the last point to 15° steps at the pointer's distance; otherwise
   // snapping, where a curve point takes points but never guides or the grid.
@@ -860,13 +845,6 @@ class App {
   // A click at `p` closes the draft: more than two points, not continuing a line, a
   // closable tool, and `p` on the first point.
   bool closes_draft(geom::Pt p) const;
-  // Click-to-stitch: objects of the tool's kind from the artwork's part at the point, in
-  // a thread matching it; `add_to_last` (Shift) joins them to the last ones made, `alt`
-  // sews them in their thread. A click while another is being made waits its turn.
-  void stitch_region_at(geom::Pt at, Tool tool, bool add_to_last, bool alt);
-  // Drawing a satin by its two edges over artwork: the matching point on the far edge of
-  // the colour band, after a point placed on one of its edges.
-  void add_other_edge(geom::Pt at, bool curve);
   // The pick modes served before any tool: the picked object's entry or exit point set
   // to the snapped click, and the settings of the object under the click given to the
   // rest of the selection.
@@ -1048,16 +1026,8 @@ class App {
   void clear_recent();
   // The library saved to the data folder; a failure is the caller's to report.
   Status store_library() const;
-  // Moves this frame's dropped files and the handed-over ones into the queue.
-  void handle_drops(Host& host);
-  // Opens the queued files by extension while no sheet is open.
-  void open_queue(Host& host);
 
   // ---- frame steps that do not draw ----
-  // The agents' step: hands the bridge the "agents.enabled" preference and the wait
-  // reason, serves the agents through the window's port, then puts the open sheet, the
-  // preferences window and the command palette back if that changed any of them.
-  void serve_agents(bridge_api::Port& port, bool toolkit_dragging);
   void command(std::string_view id);
   void keys(Host& host);
   void settle_front(Host& host);
@@ -1131,17 +1101,6 @@ class App {
   // state. Never fails: what a person or an agent must learn of is a toast, a sheet
   // that opens or a change of state; an unmet precondition does nothing.
   void exec(const struct MenuAction& action);
-  // The selection's set operations, conversions, branches and stages, and the shape-editing
-  // operations of the command rows and the options bar.
-  void boolean(std::uint8_t op);     // 0 union, 1 subtract, 2 intersect, 3 exclude
-  void convert(std::uint8_t kind);   // as `ConvertKind`
-  void branch_selection();
-  void copy_settings();
-  void paste_settings();
-  void convert_to_centre_line(std::vector<ObjectId> ids);
-  void nudge_width(double delta);
-  // The Width tool's picked stop taken out of the selected satin's width profile.
-  void remove_picked_stop();
   // The settings of `source` given to the rest of the selection.
   void take_settings_from(ObjectId source);
 
@@ -1227,10 +1186,6 @@ class App {
   // recovery copies no live window holds.
   void restore_session(Host& host);
   void collect_recoveries();
-  // The agents' requests between frames (`AgentBridge::errands`); true when a frame must follow.
-  bool agent_errands(bridge_api::Port& port);
-  // Once there is something: one toast that says which start files were set aside.
-  void tell_set_aside();
   // The recover sheet's two answers.
   void restore_recovered(Host& host);
   void discard_recovered();
@@ -1282,21 +1237,6 @@ class App {
   Digitizer digitizer = engine_digitize;
   // The threads the jobs run on; cancelled and joined at the latest when the state goes.
   JobWorkers job_workers;
-  // Writes a background job's line to the product's log (nothing without a product).
-  auto_::LogLine job_log() const;
-
-  // The options for digitizing the front document: the sheet's settings, placed where
-  // the artwork lies. None without artwork or without a backdrop on the design.
-  std::optional<autodigitize::AutoOpts> auto_opts() const;
-  // The auto-digitize sheet's step for the front document, every frame it is shown:
-  // artwork change, the vision jobs, the preview runs and the staged step.
-  void auto_tick();
-  // The stored options reset for a new kind of artwork; the picked part is forgotten.
-  void reset_auto_preset(autodigitize::Preset preset);
-  // Starts digitizing the front document's artwork in the background, replacing (and so
-  // cancelling) its earlier job, and closes the open sheet. Reports through toasts. A
-  // current preview of the auto-digitize sheet is taken instead, as a job already done.
-  void start_auto_digitize();
   // Cancels every job and waits for its worker; the exit steps run it, so no worker is
   // left running when the program ends.
   void stop_jobs();
@@ -1387,12 +1327,6 @@ class App {
   std::shared_ptr<Host> own_host;
 
   // ---- agent views and files ----
-  // The views agents read, built anew from the state on each call: the front design with
-  // its plan's figures and every open design, its first `limit` objects, and its hoop with
-  // the machine and the export choices.
-  zorl::commands::registry::Json design_view() const;
-  zorl::commands::registry::Json objects_view(std::size_t limit) const;
-  zorl::commands::registry::Json hoop_view() const;
   // The machine file an agent or a script asked for at `path`, in the call's "format",
   // else the path's, else the Export sheet's; the reply names the files written, the
   // format and the failing checks. A failure is one sentence and writes nothing more
@@ -1406,19 +1340,6 @@ class App {
       const zorl::commands::registry::Call& call, std::string_view path);
 
   // ---- screen staging ----
-  // One frame of a staging run, before the frame is drawn: counts it, stages the
-  // appearance switch, the colour picker and (at frame 2) the scene, and asks once for
-  // the capture when the scene has settled. Does nothing unless `TAVELO_SNAPSHOT` holds text.
-  void dev_snapshot(Host& host, const staging::Env& env);
-  // The scene of the staging variables, read in their fixed order.
-  void stage_scene(Host& host, const staging::Env& env);
-  void stage_dialog(Host& host, const staging::DialogValue& dialog, const std::filesystem::path& recovery_path);
-  void stage_tool(std::string_view value);
-  void stage_curves(std::string_view scene);
-  // The layout scenes of `TAVELO_LAYOUT`.
-  void snapshot_layout(std::string_view scene, Host& host);
-  // Copies of `ids` one step to the right, selected, their stitches made; no toast.
-  std::vector<ObjectId> stage_copies(std::span<const ObjectId> ids, double step);
   // The query the command palette opens with.
   std::optional<std::string> staged_palette_query;
 
@@ -1446,9 +1367,6 @@ class App {
   // The front document's art map while it matches the artwork and its placement as they
   // are now; none while it is being made, and without visible decoded artwork.
   clickstitch::SharedMap art() const;
-  // Once a frame: keeps the front document's art map in step with its artwork, starting
-  // the job that makes it, and lands the click-to-stitch job that has finished.
-  void art_tick();
   // The width tool: one selected centre-line satin to edit the profile of.
   bool width_target() const;
   canvas::StopGrab stop_grab(std::span<const design::EmbObject> objects, ObjectId target, float x, float y,

@@ -104,30 +104,30 @@ void apply_bar_change(design::EmbObject& object, const BarValues& old, const Bar
   object.invalidate();
 }
 
-std::vector<ObjectId> App::bar_targets() const {
-  const std::vector<design::EmbObject>& objects = front.design.objects;
+std::vector<ObjectId> bar_targets(const App& app) {
+  const std::vector<design::EmbObject>& objects = app.front.design.objects;
   std::vector<ObjectId> out;
-  if (front.selection.empty()) return out;
+  if (app.front.selection.empty()) return out;
   // This runs every frame: the selection is marked in a table by id, which ids below the
   // design's counter index, while the counter stays within a few times the objects; past
   // that a sorted copy is searched instead.
-  const std::uint64_t ids = front.design.next_id.value;
+  const std::uint64_t ids = app.front.design.next_id.value;
   if (ids <= 4 * objects.size() + 4096) {
     std::vector<std::uint8_t> chosen(static_cast<std::size_t>(ids), 0);
-    for (const ObjectId id : front.selection) {
+    for (const ObjectId id : app.front.selection) {
       if (id.value < ids) chosen[static_cast<std::size_t>(id.value)] = 1;
     }
     for (const design::EmbObject& o : objects) {
-      if (o.id.value < ids && chosen[static_cast<std::size_t>(o.id.value)] != 0 && bar::reaches(tool, o)) {
+      if (o.id.value < ids && chosen[static_cast<std::size_t>(o.id.value)] != 0 && bar::reaches(app.tool, o)) {
         out.push_back(o.id);
       }
     }
     return out;
   }
-  std::vector<ObjectId> chosen = front.selection;
+  std::vector<ObjectId> chosen = app.front.selection;
   std::ranges::sort(chosen);
   for (const design::EmbObject& o : objects) {
-    if (std::ranges::binary_search(chosen, o.id) && bar::reaches(tool, o)) out.push_back(o.id);
+    if (std::ranges::binary_search(chosen, o.id) && bar::reaches(app.tool, o)) out.push_back(o.id);
   }
   return out;
 }
@@ -209,7 +209,7 @@ bool pristine_first(const design::Design& design, std::span<const ObjectId> targ
 Frame begin(App& app) {
   app.sync_new_params();
   Frame frame;
-  if (!app.front.guide_for) frame.targets = app.bar_targets();
+  if (!app.front.guide_for) frame.targets = bar_targets(app);
   const design::EmbObject* first = bar_values_detail::first_of(app.front.design, frame.targets);
   if (first != nullptr) {
     Params params = first->params;

@@ -123,4 +123,9 @@ std::string point_kind_hover(bool curve);
 std::string_view style_display_name(design::params::Style style);
 
 }  // namespace bar
+
+// The selected objects of the front design, in design order, that the active tool
+// reaches: the ones a change in the options bar is handed to.
+std::vector<ObjectId> bar_targets(const App& app);
+
 }  // namespace tavelo::app

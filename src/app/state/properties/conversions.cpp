@@ -13,6 +13,7 @@
 
 #include "app/state/core/app.hpp"
 #include "app/state/core/menu_action.hpp"
+#include "app/state/properties/selection_edits.hpp"
 #include "lettering/lettering.hpp"
 #include "ops/boolean.hpp"
 #include "ops/branching.hpp"
@@ -58,23 +59,23 @@ std::optional<Conversion> conversion_of(std::uint8_t kind) {
 }  // namespace conversions_detail
 }  // namespace
 
-void App::boolean(std::uint8_t op_number) {
+void boolean(App& app, std::uint8_t op_number) {
   using namespace conversions_detail;
   if (op_number >= combined_texts.size()) return;
   const auto operation = static_cast<polyops::BoolOp>(op_number);
-  if (const auto made = op(combined_texts[op_number], [&](Design& d, const std::vector<ObjectId>& ids) {
+  if (const auto made = app.op(combined_texts[op_number], [&](Design& d, const std::vector<ObjectId>& ids) {
         return ops::boolean(d, ids, operation);
       })) {
-    front.selection = {*made};
+    app.front.selection = {*made};
   }
 }
 
-void App::convert(std::uint8_t kind) {
+void convert(App& app, std::uint8_t kind) {
   using namespace conversions_detail;
   const std::optional<Conversion> conversion = conversion_of(kind);
-  if (!conversion || front.selection.size() != 1) return;
-  const ObjectId id = front.selection.front();
-  design::EmbObject* object = front.design.get(id);
+  if (!conversion || app.front.selection.size() != 1) return;
+  const ObjectId id = app.front.selection.front();
+  design::EmbObject* object = app.front.design.get(id);
   if (object == nullptr) return;
 
   // Hand edits are what the person made of the stitches: they become the shape as they
@@ -84,18 +85,18 @@ void App::convert(std::uint8_t kind) {
     object->manual.reset();
     object->spec.reset();
     object->invalidate();
-    mark_changed();
+    app.mark_changed();
     return;
   }
 
   // Lettering is laid out through the window's font cache; one is made if none was.
-  if (!fonts) fonts = std::make_unique<lettering::FontCache>();
-  lettering::FontCache& cache = *fonts;
+  if (!app.fonts) app.fonts = std::make_unique<lettering::FontCache>();
+  lettering::FontCache& cache = *app.fonts;
   const auto one = [](Result<ObjectId> r) -> Result<std::vector<ObjectId>> {
     if (!r) return std::unexpected(std::move(r).error());
     return std::vector<ObjectId>{*r};
   };
-  const auto made = op(conversion->done, [&](Design& d, const std::vector<ObjectId>&) -> Result<std::vector<ObjectId>> {
+  const auto made = app.op(conversion->done, [&](Design& d, const std::vector<ObjectId>&) -> Result<std::vector<ObjectId>> {
     switch (conversion->target) {
       case Target::Fill: return ops::to_area(d, id, cache);
       case Target::Outlines: return ops::to_outlines(d, id, conversion->satin_borders);
@@ -105,14 +106,14 @@ void App::convert(std::uint8_t kind) {
     }
     return std::vector<ObjectId>{};
   });
-  if (made) front.selection = *made;
+  if (made) app.front.selection = *made;
 }
 
-void App::branch_selection() {
-  const std::vector<ObjectId> ids = front.selection;
+void branch_selection(App& app) {
+  const std::vector<ObjectId> ids = app.front.selection;
   // The selection stays as it is: branching only reorders and groups its objects.
-  if (const auto joined = op("", [&](Design& d, const std::vector<ObjectId>&) { return ops::branch(d, ids); })) {
-    toast(fmt::format("Branched {} objects: they sew on one thread, travelling inside the shapes", *joined));
+  if (const auto joined = app.op("", [&](Design& d, const std::vector<ObjectId>&) { return ops::branch(d, ids); })) {
+    app.toast(fmt::format("Branched {} objects: they sew on one thread, travelling inside the shapes", *joined));
   }
 }
 

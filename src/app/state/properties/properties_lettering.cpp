@@ -279,12 +279,12 @@ void add_font_folder(App& app, std::uint64_t doc, ObjectId id, const std::option
     return;
   }
   // Reading the folder is file work, kept off the window's thread.
-  app.font_folders().add(std::move(path), doc, id);
+  font_folders(app).add(std::move(path), doc, id);
   if (app.host != nullptr) app.host->request_repaint();
 }
 
 void finish_font_folders(App& app) {
-  for (FontFolders::Added& added : app.font_folders().take_added()) {
+  for (FontFolders::Added& added : font_folders(app).take_added()) {
     if (!added.font) {
       app.toast_err(fmt::format("That folder isn't a predigitized font: {}", added.font.error().message));
       continue;
@@ -308,7 +308,7 @@ void finish_font_folders(App& app) {
     }
     const std::string name = added.font->name;
     const std::size_t letters = added.font->len();
-    app.font_folders().put(path, std::move(*added.font));
+    font_folders(app).put(path, std::move(*added.font));
     if (save_error) {
       app.toast_err(fmt::format("Couldn't save the library: {}", *save_error));
     } else {
@@ -434,12 +434,12 @@ void FontFolders::ship(std::span<const std::string> shipped) {
 std::vector<std::pair<std::string, std::string>> offered_folders(App& app) {
   std::vector<std::string> folders = app.shipped_fonts;
   folders.insert(folders.end(), app.library.stitch_fonts.begin(), app.library.stitch_fonts.end());
-  app.font_folders().ship(app.shipped_fonts);
-  app.font_folders().offer(folders);
+  font_folders(app).ship(app.shipped_fonts);
+  font_folders(app).offer(folders);
   std::vector<std::pair<std::string, std::string>> out;
   out.reserve(folders.size());
   for (std::string& folder : folders) {
-    const lettering::StitchFont* font = app.font_folders().font(folder);
+    const lettering::StitchFont* font = font_folders(app).font(folder);
     std::string name = font != nullptr ? font->name : folder_name(folder);
     out.emplace_back(std::move(name), std::move(folder));
   }
@@ -449,13 +449,13 @@ std::vector<std::pair<std::string, std::string>> offered_folders(App& app) {
 FontFacts font_facts(App& app, const std::optional<std::string>& font) {
   const design::FontRef ref = design::font_reference(font);
   if (ref.kind != design::FontRef::Kind::Stitched) return {};
-  if (const lettering::StitchFont* loaded = app.font_folders().font(ref.name)) {
+  if (const lettering::StitchFont* loaded = font_folders(app).font(ref.name)) {
     // Not a conditional expression: its common type would be a temporary string.
     std::string_view licence = loaded->license;
     if (licence.empty()) licence = "no licence given in font.json";
     return {loaded->name, fmt::format("{}: {}", loaded->name, licence)};
   }
-  if (app.font_folders().state(ref.name) == FontFolders::State::Failed) {
+  if (font_folders(app).state(ref.name) == FontFolders::State::Failed) {
     return {std::nullopt, "This predigitized font folder couldn't be read."};
   }
   return {};
@@ -467,7 +467,7 @@ FontFacts font_facts(App& app, const std::optional<std::string>& font) {
 namespace tavelo::app {
 
 // The stitch-font folders, kept in the window's slots.
-properties::FontFolders& App::font_folders() { return slots.get<properties::FontFolders>(); }
-const properties::FontFolders& App::font_folders() const { return slots.get<properties::FontFolders>(); }
+properties::FontFolders& font_folders(App& app) { return app.slots.get<properties::FontFolders>(); }
+const properties::FontFolders& font_folders(const App& app) { return app.slots.get<properties::FontFolders>(); }
 
 }  // namespace tavelo::app

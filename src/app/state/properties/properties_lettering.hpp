@@ -223,4 +223,9 @@ std::vector<std::pair<std::string, std::string>> offered_folders(App& app);
 FontFacts font_facts(App& app, const std::optional<std::string>& font);
 
 }  // namespace properties
+
+// The stitch-font folders of the window, kept in its slots; read on worker threads.
+properties::FontFolders& font_folders(App& app);
+const properties::FontFolders& font_folders(const App& app);
+
 }  // namespace tavelo::app

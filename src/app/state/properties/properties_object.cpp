@@ -20,6 +20,7 @@
 #include "ops/width_stops.hpp"
 #include "polyops/polyops.hpp"
 #include "app/state/core/command_registry.hpp"
+#include "app/state/properties/selection_edits.hpp"
 
 namespace tavelo::app {
 namespace properties {
@@ -340,7 +341,7 @@ void settings_action(App& app, ObjectId id, const SettingsAction& action) {
         return ops::satin_ops::to_two_edges(d, ids);
       });
       return;
-    case Kind::ToCentreLine: app.convert_to_centre_line(ids); return;
+    case Kind::ToCentreLine: convert_to_centre_line(app, ids); return;
     case Kind::DirectionTool: app.command(direction_tool_command); return;
     case Kind::WidthTool: app.command(width_tool_command); return;
   }

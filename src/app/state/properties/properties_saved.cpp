@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "app/state/core/app.hpp"
+#include "app/state/properties/selection_edits.hpp"
 #include "ops/copy_settings.hpp"
 #include "zorl/core/utf8.hpp"
 
@@ -96,8 +97,8 @@ void saved_or_failed(App& app, const StoreLibrary& store, std::string own) {
 }  // namespace
 
 void apply_saved(App& app, ObjectId id, const SavedRequests& requests, const StoreLibrary& store) {
-  if (requests.copy) app.copy_settings();
-  if (requests.paste) app.paste_settings();
+  if (requests.copy) copy_settings(app);
+  if (requests.paste) paste_settings(app);
   if (requests.take) {
     app.taking_settings = true;
     app.toast("Click the object to take settings from. Esc cancels.");

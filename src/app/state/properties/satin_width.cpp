@@ -9,6 +9,7 @@
 
 #include "app/state/core/app.hpp"
 #include "app/state/properties/geometry_model.hpp"
+#include "app/state/properties/selection_edits.hpp"
 #include "ops/copy_settings.hpp"
 #include "ops/satin_convert.hpp"
 #include "ops/width_stops.hpp"
@@ -36,50 +37,50 @@ std::optional<double> nudged_width_shown(const Doc& doc, std::optional<std::size
 
 }  // namespace
 
-std::optional<ops::satin_ops::Settings>& App::copied_settings() {
-  return slots.get<std::optional<ops::satin_ops::Settings>>();
+std::optional<ops::satin_ops::Settings>& copied_settings(App& app) {
+  return app.slots.get<std::optional<ops::satin_ops::Settings>>();
 }
-const std::optional<ops::satin_ops::Settings>& App::copied_settings() const {
-  return slots.get<std::optional<ops::satin_ops::Settings>>();
+const std::optional<ops::satin_ops::Settings>& copied_settings(const App& app) {
+  return app.slots.get<std::optional<ops::satin_ops::Settings>>();
 }
 
-void App::nudge_width(double delta) {
+void nudge_width(App& app, double delta) {
   // A stop stays picked after the Width tool is left; only the tool itself edits one stop.
   std::optional<std::size_t> picked;
-  if (tool == Tool::Width && front.picked_stop) picked = *front.picked_stop;
-  const auto changed = op("", [&](design::Design& d, const std::vector<ObjectId>& selection) {
+  if (app.tool == Tool::Width && app.front.picked_stop) picked = *app.front.picked_stop;
+  const auto changed = app.op("", [&](design::Design& d, const std::vector<ObjectId>& selection) {
     return ops::satin_ops::nudge_width(d, selection, picked.has_value(), picked.value_or(0), delta);
   });
   if (!changed) return;
-  if (const std::optional<double> w = nudged_width_shown(front, picked))
-    toast(fmt::format("Width {}", production::fmt(library.units, *w)));
+  if (const std::optional<double> w = nudged_width_shown(app.front, picked))
+    app.toast(fmt::format("Width {}", production::fmt(app.library.units, *w)));
 }
 
-void App::remove_picked_stop() {
-  Doc& d = front;
+void remove_picked_stop(App& app) {
+  Doc& d = app.front;
   design::EmbObject* object = d.selection.size() == 1 ? d.design.get(d.selection.front()) : nullptr;
   if (object != nullptr && d.picked_stop && ops::satin_ops::is_centre_line_satin(*object)) {
     std::vector<design::params::WidthStop> stops = ops::satin_ops::stops_of(*object);
     if (stops.size() > 2 && *d.picked_stop < stops.size()) {
       stops.erase(stops.begin() + static_cast<std::ptrdiff_t>(*d.picked_stop));
       ops::satin_ops::set_stops(*object, std::move(stops));
-      mark_changed();
+      app.mark_changed();
       d.picked_stop.reset();
       return;
     }
   }
-  toast_err("A width profile keeps two stops at least");
+  app.toast_err("A width profile keeps two stops at least");
 }
 
-void App::convert_to_centre_line(std::vector<ObjectId> ids) {
+void convert_to_centre_line(App& app, std::vector<ObjectId> ids) {
   // Asked of the design as it stands: the conversion itself replaces the rungs it reads.
-  const bool loses_turns = ops::satin_ops::centre_line_loses_turns(front.design, ids);
-  const auto converted = op(
+  const bool loses_turns = ops::satin_ops::centre_line_loses_turns(app.front.design, ids);
+  const auto converted = app.op(
       "", [&](design::Design& d, const std::vector<ObjectId>&) { return ops::satin_ops::to_centre_line(d, ids); });
   if (!converted) return;
   const std::size_t n = converted->count;
   const char* s = n == 1 ? "" : "s";
-  toast(loses_turns ? fmt::format("Converted {} satin{} to a centre line. The stitches now run square to it: Undo "
+  app.toast(loses_turns ? fmt::format("Converted {} satin{} to a centre line. The stitches now run square to it: Undo "
                                   "keeps the turns",
                                   n, s)
                     : fmt::format("Converted {} satin{} to a centre line with a width profile", n, s));
@@ -87,29 +88,29 @@ void App::convert_to_centre_line(std::vector<ObjectId> ids) {
 
 // ---- the settings clipboard ----
 
-void App::copy_settings() {
-  if (front.selection.empty()) return;
-  const design::EmbObject* object = front.design.get(front.selection.front());
+void copy_settings(App& app) {
+  if (app.front.selection.empty()) return;
+  const design::EmbObject* object = app.front.design.get(app.front.selection.front());
   if (object == nullptr) return;
-  copied_settings() = ops::satin_ops::Settings::of(*object);
-  copied_params = object->params;
-  const std::string chord = geometry::chord_text(*this, "edit.paste_settings");
-  toast(fmt::format("Copied the {} settings: Paste settings{} gives them to the selection",
+  copied_settings(app) = ops::satin_ops::Settings::of(*object);
+  app.copied_params = object->params;
+  const std::string chord = geometry::chord_text(app, "edit.paste_settings");
+  app.toast(fmt::format("Copied the {} settings: Paste settings{} gives them to the selection",
                     settings_style_word(object->style), chord.empty() ? std::string() : fmt::format(" ({})", chord)));
 }
 
-void App::paste_settings() {
-  if (!copied_settings()) return;
-  ops::satin_ops::Settings settings = *copied_settings();
+void paste_settings(App& app) {
+  if (!copied_settings(app)) return;
+  ops::satin_ops::Settings settings = *copied_settings(app);
   // The clipboard's params are the ones a paste gives, also when set on their own.
-  if (copied_params) settings.params = *copied_params;
-  const auto pasted = op("", [&](design::Design& d, const std::vector<ObjectId>& selection) {
+  if (app.copied_params) settings.params = *app.copied_params;
+  const auto pasted = app.op("", [&](design::Design& d, const std::vector<ObjectId>& selection) {
     return ops::satin_ops::paste_settings(d, selection, settings);
   });
   if (!pasted) return;
   const std::string style = settings_style_word(settings.style);
   const std::size_t kept = pasted->found - pasted->pasted;
-  toast(fmt::format("{} settings given to {}{}", style, pasted->pasted,
+  app.toast(fmt::format("{} settings given to {}{}", style, pasted->pasted,
                     kept > 0 ? fmt::format("; {} can't be sewn as {} and kept theirs", kept, style) : std::string()));
 }
 

@@ -1,3 +1,4 @@
+#include "app/state/properties/selection_edits.hpp"
 #include "app/state/properties/stitch_sections.hpp"
 
 #include <algorithm>
@@ -241,7 +242,7 @@ bool write_stop(design::EmbObject& object, std::size_t index, double at_mm, doub
 void apply_width_requests(App& app, const WidthView& view, const WidthRequests& requests) {
   if (!requests.any() || !view.object) return;
   if (requests.convert) {
-    app.convert_to_centre_line(app.front.selection);
+    convert_to_centre_line(app, app.front.selection);
     return;
   }
   design::EmbObject* o = app.front.design.get(*view.object);

@@ -61,13 +61,13 @@ design::BlockCache blocks_of(std::vector<tavelo::geom::Pt> points) {
 
 class ViewState : public StateTest {
  public:
-  Value design_view() { return *app.design_view(); }
+  Value design_view() { return *tavelo::app::design_view(app); }
   Value objects_view(const Value& params = Value::object()) {
     auto read = app.view("objects", params);
     EXPECT_TRUE(read.has_value());
     return read ? **read : Value();
   }
-  Value hoop_view() { return *app.hoop_view(); }
+  Value hoop_view() { return *tavelo::app::hoop_view(app); }
 
   // A second tab behind the front one, before it in tab order.
   Doc& tab_before_front(std::string name) {
@@ -591,8 +591,8 @@ TEST(ViewNumbers, MillimetresRoundToTwoDecimalsHalfAwayFromZero) {
   // A non-finite length reaches agents as null.
   StateTest t;
   t.app.front.design.hoop.width = std::nan("");
-  EXPECT_TRUE((*t.app.hoop_view())["hoop"]["width_mm"].is_null());
-  EXPECT_NE(zorl::control::protocol::write(*t.app.hoop_view()).find("\"width_mm\":null"), std::string::npos);
+  EXPECT_TRUE((*tavelo::app::hoop_view(t.app))["hoop"]["width_mm"].is_null());
+  EXPECT_NE(zorl::control::protocol::write(*tavelo::app::hoop_view(t.app)).find("\"width_mm\":null"), std::string::npos);
 }
 
 TEST(ViewNumbers, ColoursInLowerCaseHex) {

@@ -1,6 +1,7 @@
 // The agents' step of the frame on the recording window: what the bridge is handed (the
 // preference, the first wait reason that holds), and the open sheet, the preferences
 // window and the command palette put back when serving the agents changed them.
+#include "app/state/agents/agents.hpp"
 #include "app/state/agents/agents_bridge.hpp"
 
 #include <gtest/gtest.h>
@@ -128,7 +129,7 @@ TEST_F(AgentsStep, HandsOverThePreferenceAndTheFirstReasonThatHolds) {
     app.others.clear();
     c.set(app);
     record.reasons.clear();
-    app.serve_agents(port, c.toolkit_drag);
+    serve_agents(app, port, c.toolkit_drag);
     ASSERT_EQ(record.reasons.size(), 1u) << c.what;
     EXPECT_EQ(record.reasons[0], c.want) << c.what;
     EXPECT_EQ(agents::wait_reason(app, c.toolkit_drag), c.want) << c.what;
@@ -136,11 +137,11 @@ TEST_F(AgentsStep, HandsOverThePreferenceAndTheFirstReasonThatHolds) {
 
   record.enabled.clear();
   app.library.agents_enabled.reset();
-  app.serve_agents(port, false);
+  serve_agents(app, port, false);
   app.library.agents_enabled = true;
-  app.serve_agents(port, false);
+  serve_agents(app, port, false);
   app.library.agents_enabled = false;
-  app.serve_agents(port, false);
+  serve_agents(app, port, false);
   EXPECT_EQ(record.enabled, (std::vector<bool>{false, true, false}));
 }
 
@@ -192,7 +193,7 @@ TEST_F(AgentsStep, PutsBackWhatServingTheAgentsOpenedOrClosed) {
     const std::string page = app.prefs.page;
     const bool palette = app.command_search_open;
     with_bridge(c.during);
-    app.serve_agents(port, false);
+    serve_agents(app, port, false);
     EXPECT_EQ(app.sheet, sheet) << c.what;
     EXPECT_EQ(app.sheet_opened_at, SheetKind::None) << c.what;
     EXPECT_EQ(app.prefs.open, prefs_open) << c.what;
@@ -209,16 +210,16 @@ TEST_F(AgentsStep, PutsBackWhatServingTheAgentsOpenedOrClosed) {
     a.open_sheet(SheetKind::Export);
   });
   const bool grid = app.show_grid;
-  app.serve_agents(port, false);
+  serve_agents(app, port, false);
   EXPECT_EQ(app.show_grid, !grid);
   EXPECT_EQ(app.sheet, SheetKind::None);
 }
 
 TEST_F(AgentsStep, NothingWithoutABridge) {
   ASSERT_EQ(app.bridge, nullptr);  // the state built for tests has none
-  app.serve_agents(port, false);
+  serve_agents(app, port, false);
   app.sheet = SheetKind::Export;
-  app.serve_agents(port, true);
+  serve_agents(app, port, true);
   EXPECT_EQ(app.sheet, SheetKind::Export);
   EXPECT_EQ(record.frames, 0);
 }

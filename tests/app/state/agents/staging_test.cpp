@@ -191,7 +191,7 @@ class Staging : public state_test::StateTest, public ::testing::Test {
   // One frame at `clock` seconds.
   void frame(double clock) {
     host.next_frame(clock);
-    app.dev_snapshot(host, env());
+    dev_snapshot(app, host, env());
   }
   // Frames at `step` seconds apart from 0 until the capture is asked for or `limit`
   // frames have run; answers the frame that asked, none without one.
@@ -302,7 +302,7 @@ TEST_F(Staging, AutoWordsStageTheSheetsStepAndView) {
     SCOPED_TRACE(c.word);
     app.front.auto_state() = {};
     app.close_sheet();
-    app.stage_dialog(host, staging::DialogValue{"auto", std::string(c.word)}, {});
+    stage_dialog(app, host, staging::DialogValue{"auto", std::string(c.word)}, {});
     EXPECT_EQ(app.front.auto_state().stage, c.stage);
     EXPECT_EQ(app.front.auto_state().view, c.view);
     EXPECT_EQ(app.sheet, SheetKind::AutoDigitize);
@@ -373,7 +373,7 @@ TEST_F(Staging, TabsOpenSamplesWithTheirMarks) {
       const auto it = v.find(name);
       return it == v.end() ? std::nullopt : std::optional<std::string>(it->second);
     };
-    fresh.app.stage_scene(fresh.host, e);
+    stage_scene(fresh.app, fresh.host, e);
     ASSERT_EQ(fresh.app.tab_count(), c.count) << c.tabs;
     EXPECT_EQ(fresh.app.front_index, c.front_index) << c.tabs;
     for (std::size_t i = 0; i < c.count; ++i) {
@@ -395,7 +395,7 @@ TEST_F(Staging, FrontWithoutTabsIsIgnored) {
   app.new_design(host);
   app.new_design(host);
   const std::size_t before = app.front_index;
-  app.stage_scene(host, env());
+  stage_scene(app, host, env());
   EXPECT_EQ(app.front_index, before);
 }
 
@@ -416,47 +416,47 @@ TEST_F(Staging, TheDialogVariableOpensItsSheet) {
     app.open_sheet(SheetKind::Threads);
     app.command_search_open = false;
     vars["DIALOG"] = c.dialog;
-    app.stage_scene(host, env());
+    stage_scene(app, host, env());
     EXPECT_EQ(app.sheet, c.sheet) << c.dialog;
   }
   // Without the variable the open sheet closes.
   vars.erase("DIALOG");
   app.open_sheet(SheetKind::Threads);
-  app.stage_scene(host, env());
+  stage_scene(app, host, env());
   EXPECT_EQ(app.sheet, SheetKind::None);
 }
 
 TEST_F(Staging, DialogArguments) {
   vars["DIALOG"] = "preferences:";
-  app.stage_scene(host, env());
+  stage_scene(app, host, env());
   EXPECT_EQ(app.prefs.page, "appearance");
 
   vars["DIALOG"] = "search:digitize";
   app.open_sheet(SheetKind::Threads);
-  app.stage_scene(host, env());
+  stage_scene(app, host, env());
   EXPECT_EQ(app.sheet, SheetKind::None);
   EXPECT_TRUE(app.command_search_open);
   EXPECT_EQ(app.staged_palette_query, "digitize");
 
   vars["DIALOG"] = "updates:downloading";
-  app.stage_scene(host, env());
+  stage_scene(app, host, env());
   const auto* down = std::get_if<zorl::update::updater::Downloading>(&app.updater().state);
   ASSERT_NE(down, nullptr);
   EXPECT_EQ(down->manifest.version, staging::snapshot_version(1));
   EXPECT_EQ(app.updater().received(), 5'872'025u);
 
   vars["DIALOG"] = "export:svg";
-  app.stage_scene(host, env());
+  stage_scene(app, host, env());
   EXPECT_EQ(app.export_format(), tavelo::formats::Format::Svg);
 
   vars["DIALOG"] = "recover:path";
-  app.stage_scene(host, env());
+  stage_scene(app, host, env());
   ASSERT_EQ(app.forms.recovered.size(), 1u);
   EXPECT_EQ(app.forms.recovered[0].source, staging::sample_recovery_path());
   EXPECT_EQ(app.forms.recovered[0].age, "21 hours ago");
 
   vars["DIALOG"] = "import-svg";
-  app.stage_scene(host, env());
+  stage_scene(app, host, env());
   EXPECT_EQ(app.forms.import_svg.file->extension(), ".svg");
   EXPECT_EQ(app.forms.import_svg.file->stem(), staging::sample_recovery_path().stem());
 }
@@ -467,7 +467,7 @@ TEST_F(Staging, ViewsZoomAndThePlayer) {
   vars["VIEW"] = "density";
   vars["TAB"] = "checks";
   vars["JOB"] = "";
-  app.stage_scene(host, env());
+  stage_scene(app, host, env());
   EXPECT_FLOAT_EQ(host.zoom_factor, 1.5f);
   EXPECT_TRUE(app.show_density);
   EXPECT_TRUE(app.show_checks);
@@ -478,7 +478,7 @@ TEST_F(Staging, ViewsZoomAndThePlayer) {
   EXPECT_EQ(app.front.sewout.position, 0u);
 
   vars = {{"SNAPSHOT", ""}, {"UI_ZOOM", "big"}};
-  app.stage_scene(host, env());
+  stage_scene(app, host, env());
   EXPECT_FLOAT_EQ(host.zoom_factor, 1.5f);
 }
 
@@ -494,11 +494,11 @@ TEST_F(Staging, ToolsAndPointScenes) {
   for (const auto& c : cases) {
     app.tool = Tool::Run;
     vars["TOOL"] = c.tool;
-    app.stage_scene(host, env());
+    stage_scene(app, host, env());
     EXPECT_EQ(app.tool, c.want) << c.tool;
   }
   vars["TOOL"] = "measure";
-  app.stage_scene(host, env());
+  stage_scene(app, host, env());
   ASSERT_TRUE(app.front.measure);
   EXPECT_EQ(app.front.measure->second, (tavelo::geom::Pt{28.0, -12.0}));
   // With nothing selected the width profiles refuse silently.
@@ -507,14 +507,14 @@ TEST_F(Staging, ToolsAndPointScenes) {
 
   vars.erase("TOOL");
   vars["CURVES"] = "multi";
-  app.stage_scene(host, env());
+  stage_scene(app, host, env());
   EXPECT_EQ(app.tool, Tool::Points);
   EXPECT_EQ(app.picked_points(), (std::vector<std::size_t>{0, 2, 4}));
 
   // A linked offset of a selected square: the new object is the selection.
   const tavelo::ObjectId square_id = select_new(state_test::square(0, 0, 10));
   vars["CURVES"] = "linked";
-  app.stage_scene(host, env());
+  stage_scene(app, host, env());
   EXPECT_EQ(app.tool, Tool::Select);
   ASSERT_EQ(app.front.selection.size(), 1u);
   EXPECT_NE(app.front.selection[0], square_id);
@@ -529,7 +529,7 @@ TEST_F(Staging, ToolsAndPointScenes) {
                                     Style::Run);
   app.front.selection = {line};
   vars["CURVES"] = "bend";
-  app.stage_scene(host, env());
+  stage_scene(app, host, env());
   EXPECT_EQ(app.tool, Tool::Points);
   const auto bent = app.front.design.get(line)->shape.nodes();
   ASSERT_EQ(bent.size(), 2u);
@@ -540,7 +540,7 @@ TEST_F(Staging, ToolsAndPointScenes) {
 TEST_F(Staging, SparkleAddsOneStarWithoutChangingTheTool) {
   vars["SPARKLE"] = "";
   app.tool = Tool::Select;
-  app.stage_scene(host, env());
+  stage_scene(app, host, env());
   ASSERT_EQ(app.front.design.objects.size(), 1u);
   const auto& star = app.front.design.objects[0];
   EXPECT_EQ(star.style, Style::SatinFill);
@@ -558,7 +558,7 @@ TEST_F(Staging, AutoArgumentsSetTheDigitizingOptions) {
   app.auto_settings.colours = 5;
   app.auto_settings.drop_colours = {tavelo::Rgb{1, 2, 3}};
   app.auto_settings.max_px_per_mm = 9.0;
-  app.stage_scene(host, env());
+  stage_scene(app, host, env());
   EXPECT_EQ(app.auto_settings.colours, std::nullopt);
   EXPECT_DOUBLE_EQ(app.auto_settings.spacing_mm, 0.42);
   EXPECT_TRUE(app.auto_settings.leave_background);  // as the command line's photo
@@ -567,7 +567,7 @@ TEST_F(Staging, AutoArgumentsSetTheDigitizingOptions) {
   EXPECT_EQ(app.auto_settings.patch_mode, tavelo::autodigitize::PatchMode::Off);
 
   vars["DIALOG"] = "auto:line-art";
-  app.stage_scene(host, env());
+  stage_scene(app, host, env());
   EXPECT_DOUBLE_EQ(app.auto_settings.spacing_mm, 0.4);
   EXPECT_TRUE(app.auto_settings.leave_background);
   EXPECT_TRUE(app.auto_settings.satin_narrow_bands);
@@ -596,7 +596,7 @@ TEST_F(Staging, SharpMerrowSquaresTheBorderOutline) {
 
   vars["SAMPLE"] = "faux-merrow-patch";
   vars["MERROW"] = "sharp";
-  app.stage_scene(host, env());
+  stage_scene(app, host, env());
   const auto& objects = app.front.design.objects;
   const auto merrow = std::find_if(objects.rbegin(), objects.rend(),
                                    [](const auto& o) { return o.params.merrow.has_value(); });
@@ -633,7 +633,7 @@ TEST_F(Staging, DemoDigitizesTheArtworkAtOnce) {
   };
   vars["DEMO"] = png.string();
   app.front.fit_view = false;
-  app.stage_scene(host, env());
+  stage_scene(app, host, env());
   ASSERT_EQ(widths.size(), 1u);
   ASSERT_TRUE(app.front.design.backdrop);
   EXPECT_DOUBLE_EQ(widths[0], app.front.design.backdrop->width_mm);
@@ -645,7 +645,7 @@ TEST_F(Staging, DemoDigitizesTheArtworkAtOnce) {
   state_test::StateTest fresh;
   fresh.app.digitizer = app.digitizer;
   std::map<std::string, std::string, std::less<>> v{{"SNAPSHOT", ""}, {"DEMO", (scratch / "none.png").string()}};
-  fresh.app.stage_scene(fresh.host, [&](std::string_view name) -> std::optional<std::string> {
+  stage_scene(fresh.app, fresh.host, [&](std::string_view name) -> std::optional<std::string> {
     const auto it = v.find(name);
     return it == v.end() ? std::nullopt : std::optional<std::string>(it->second);
   });
@@ -672,7 +672,7 @@ TEST_F(Staging, LayoutScenesOnAnEmptyDesign) {
     state_test::StateTest fresh;
     fresh.app.tool = Tool::Points;
     fresh.clear_marks();
-    fresh.app.snapshot_layout(c.scene, fresh.host);
+    snapshot_layout(fresh.app, c.scene, fresh.host);
     EXPECT_EQ(fresh.app.tool, Tool::Select) << c.scene;
     EXPECT_TRUE(fresh.app.front.design.objects.empty()) << c.scene;
     EXPECT_TRUE(fresh.app.front.selection.empty()) << c.scene;
@@ -683,11 +683,11 @@ TEST_F(Staging, LayoutScenesOnAnEmptyDesign) {
     EXPECT_TRUE(fresh.toasts().empty()) << c.scene;
   }
   state_test::StateTest fresh;
-  fresh.app.snapshot_layout("next-copy", fresh.host);
+  snapshot_layout(fresh.app, "next-copy", fresh.host);
   ASSERT_TRUE(fresh.app.front.last_duplicate);
   EXPECT_TRUE(fresh.app.front.last_duplicate->first.empty());
   EXPECT_DOUBLE_EQ(fresh.app.front.last_duplicate->second.x, 20.0);
-  fresh.app.snapshot_layout("split", fresh.host);
+  snapshot_layout(fresh.app, "split", fresh.host);
   EXPECT_TRUE(fresh.app.split_at_stops);
 }
 
@@ -696,7 +696,7 @@ TEST_F(Staging, CopiesGoOneStepRightOfTheWholeDesign) {
   using state_test::square;
   const tavelo::ObjectId a = add(square(0, 0, 10));
   const tavelo::ObjectId b = add(square(20, 0, 10));
-  app.snapshot_layout("key", host);
+  snapshot_layout(app, "key", host);
   const auto& objects = app.front.design.objects;
   ASSERT_EQ(objects.size(), 4u);
   const tavelo::ObjectId first_copy = objects[2].id;
@@ -716,14 +716,14 @@ TEST_F(Staging, CopiesGoOneStepRightOfTheWholeDesign) {
 TEST_F(Staging, RolesAndGuidesFollowTheDesignsBox) {
   using state_test::square;
   const tavelo::ObjectId square_id = add(square(0.4, -3.6, 10));
-  app.snapshot_layout("guides", host);
+  snapshot_layout(app, "guides", host);
   const tavelo::geom::BBox box = tavelo::ops::unit_bbox(app.front.design, std::vector{square_id});
   ASSERT_EQ(app.front.design.guides.size(), 2u);
   EXPECT_EQ(app.front.design.guides[0], (tavelo::design::Guide{true, std::round(box.min.x)}));
   EXPECT_EQ(app.front.design.guides[1], (tavelo::design::Guide{false, std::round(box.max.y + 6.0)}));
   EXPECT_EQ(app.front.selection, std::vector{square_id});
 
-  app.snapshot_layout("roles", host);
+  snapshot_layout(app, "roles", host);
   ASSERT_EQ(app.front.selection.size(), 1u);
   const auto* line = app.front.design.get(app.front.selection[0]);
   ASSERT_NE(line, nullptr);

@@ -8,6 +8,7 @@
 #include <string>
 #include <variant>
 
+#include "app/state/agents/agents.hpp"
 #include "app/state/core/app.hpp"
 #include "app/state/documents/export.hpp"
 #include "app/state/core/fake_host.hpp"
@@ -318,9 +319,9 @@ TEST_F(Create, FilesQueuedBeforeTheWindowOpenByExtension) {
   ASSERT_EQ(app.sheet, SheetKind::Setup);
 
   // The first frame takes the handed-over files; nothing opens while a sheet is open.
-  app.handle_drops(host);
+  handle_drops(app, host);
   EXPECT_EQ(app.dropped_files, given);
-  app.open_queue(host);
+  open_queue(app, host);
   EXPECT_EQ(app.tab_count(), 1u);
   EXPECT_EQ(app.dropped_files.size(), 3u);
 
@@ -328,12 +329,12 @@ TEST_F(Create, FilesQueuedBeforeTheWindowOpenByExtension) {
   // dropped one joins the queue behind the rest.
   app.close_sheet();
   host.dropped = {rose};
-  app.handle_drops(host);
-  app.open_queue(host);
+  handle_drops(app, host);
+  open_queue(app, host);
   EXPECT_EQ(app.sheet, SheetKind::AutoDigitize);
   EXPECT_EQ(app.dropped_files, (std::vector<std::filesystem::path>{tulip, rose}));
   app.close_sheet();
-  app.open_queue(host);
+  open_queue(app, host);
   EXPECT_TRUE(app.dropped_files.empty());
   ASSERT_EQ(app.tab_count(), 2u);
   EXPECT_EQ(app.doc_at(0)->design.name, "rose");

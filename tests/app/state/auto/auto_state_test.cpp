@@ -56,14 +56,14 @@ class AutoSheetState : public StateTest, public ::testing::Test {
   // the options counted, the preview of the generation in force.
   void show_current(au::Preview preview = {}) {
     st().art_key = au::art_key(*app.front.artwork);
-    st().last = std::pair{*app.auto_opts(), st().subject_on};
+    st().last = std::pair{*auto_opts(app), st().subject_on};
     preview.generation = st().generation;
     st().preview = std::move(preview);
     ASSERT_TRUE(st().current());
   }
   void tick(double at) {
     host.next_frame(at);
-    app.auto_tick();
+    auto_tick(app);
   }
 };
 
@@ -73,7 +73,7 @@ TEST_F(AutoSheetState, OptionsFollowThePlacementTheFabricAndTheStoredSettings) {
   app.auto_settings.spacing_mm = 0.55;
   app.auto_settings.width_mm = 123.0;
   app.front.design.info.fabric = "Denim";
-  const auto opts = app.auto_opts();
+  const auto opts = auto_opts(app);
   ASSERT_TRUE(opts);
   EXPECT_EQ(opts->width_mm, 50.0);
   EXPECT_EQ(opts->centre, (Pt{10.0, -5.0}));
@@ -98,7 +98,7 @@ TEST_F(AutoSheetState, TheSubjectMaskIsUsedOnlyWhenFoundAndSwitchedOn) {
     SCOPED_TRACE(c.name);
     st().subject_job = c.done ? Subjects{Subjects::Done{found}} : Subjects{Subjects::Failed{"no"}};
     st().subject_on = c.on;
-    const auto opts = app.auto_opts();
+    const auto opts = auto_opts(app);
     ASSERT_TRUE(opts);
     EXPECT_EQ(opts->subject_mask.has_value(), c.mask);
     if (c.mask) {
@@ -132,7 +132,7 @@ TEST_F(AutoSheetState, ChosenWordsMapFromArtworkPixelsToDesignMillimetres) {
     SCOPED_TRACE(c.name);
     st().words_job = Words{Words::Done{found}};
     st().chosen_words = c.chosen;
-    const auto opts = app.auto_opts();
+    const auto opts = auto_opts(app);
     ASSERT_TRUE(opts);
     std::vector<std::string> texts;
     for (const auto& w : opts->words) texts.push_back(w.text);
@@ -140,7 +140,7 @@ TEST_F(AutoSheetState, ChosenWordsMapFromArtworkPixelsToDesignMillimetres) {
   }
 
   st().chosen_words = {true, true, false};
-  const auto opts = app.auto_opts();
+  const auto opts = auto_opts(app);
   ASSERT_EQ(opts->words.size(), 2u);
   EXPECT_EQ(opts->words[0].corners,
             (std::array<Pt, 4>{Pt{-15.0, -17.5}, Pt{35.0, -17.5}, Pt{35.0, 7.5}, Pt{-15.0, 7.5}}));
@@ -148,14 +148,14 @@ TEST_F(AutoSheetState, ChosenWordsMapFromArtworkPixelsToDesignMillimetres) {
 
   // Without a finished text job the choices count for nothing.
   st().words_job = Words{Words::Failed{"no text finder here"}};
-  EXPECT_TRUE(app.auto_opts()->words.empty());
+  EXPECT_TRUE(auto_opts(app)->words.empty());
 }
 
 TEST_F(AutoSheetState, AnArtworkWithoutWidthCountsAsOnePixelWide) {
   app.front.artwork = art(0, 0);
   st().words_job = Words{Words::Done{{box("A", {2, 4}, {3, 4}, {3, 6}, {2, 6})}}};
   st().chosen_words = {true};
-  const auto opts = app.auto_opts();
+  const auto opts = auto_opts(app);
   ASSERT_TRUE(opts);
   ASSERT_EQ(opts->words.size(), 1u);
   // s = 50 mm a pixel, about the centre (10, -5).
@@ -250,7 +250,7 @@ TEST_F(AutoSheetState, ChoosingAnotherKindResetsAndForgetsThePickedPart) {
   app.auto_settings.preset = Preset::Logo;
   st().picked = Pt{3.0, 4.0};
   const AutoOpts old = app.auto_settings;
-  app.reset_auto_preset(Preset::Photo);
+  reset_auto_preset(app, Preset::Photo);
   EXPECT_EQ(app.auto_settings, column(Preset::Photo, old));
   EXPECT_FALSE(st().picked);
 }
@@ -260,7 +260,7 @@ TEST_F(AutoSheetState, ChoosingTheKindInForceChangesNothing) {
   app.auto_settings.preset = Preset::LineArt;
   st().picked = Pt{3.0, 4.0};
   const AutoOpts old = app.auto_settings;
-  app.reset_auto_preset(Preset::LineArt);
+  reset_auto_preset(app, Preset::LineArt);
   EXPECT_EQ(app.auto_settings, old);
   EXPECT_EQ(st().picked, (Pt{3.0, 4.0}));
 }

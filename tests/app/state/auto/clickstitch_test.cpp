@@ -117,12 +117,12 @@ class Clicks : public StateTest, public ::testing::Test {
     while (app.front.art().making || !app.front.art().waiting.empty()) {
       ASSERT_LT(std::chrono::steady_clock::now(), until) << "a click was never made";
       std::this_thread::sleep_for(1ms);
-      app.art_tick();
+      art_tick(app);
     }
   }
   void click(Pt at, Tool tool, bool shift = false, bool alt = false) {
     app.tool = tool;
-    app.stitch_region_at(at, tool, shift, alt);
+    stitch_region_at(app, at, tool, shift, alt);
     settle();
   }
   const std::vector<EmbObject>& objects() const { return app.front.design.objects; }
@@ -159,7 +159,7 @@ TEST_F(Clicks, ALiveClickNeedsEveryConditionAndACurrentMap) {
   };
   for (const Tool tool : {Tool::Run, Tool::Satin, Tool::Fill}) {
     app.tool = tool;
-    EXPECT_TRUE(app.click_stitch_live()) << static_cast<int>(tool);
+    EXPECT_TRUE(click_stitch_live(app)) << static_cast<int>(tool);
   }
   for (const Case& c : cases) {
     SetUp();
@@ -167,36 +167,36 @@ TEST_F(Clicks, ALiveClickNeedsEveryConditionAndACurrentMap) {
     app.satin_two_edges = app.satin_outline = false;
     app.front.draft.clear();
     app.front.guide_for.reset();
-    ASSERT_TRUE(app.click_stitch_live()) << c.what;
+    ASSERT_TRUE(click_stitch_live(app)) << c.what;
     c.change(app);
-    EXPECT_FALSE(app.click_stitch_live()) << c.what;
+    EXPECT_FALSE(click_stitch_live(app)) << c.what;
   }
 }
 
 TEST_F(Clicks, TheMapFollowsTheArtworkAndItsPlacement) {
-  app.art_tick();
+  art_tick(app);
   EXPECT_EQ(app.art(), map) << "the map's own key: nothing to do";
   EXPECT_TRUE(app.front.art().job.idle());
 
   // Under a micrometre keeps the map; a whole one starts a job, and there is no map
   // until it finishes.
   app.front.design.backdrop->center.x += 0.0004;
-  app.art_tick();
+  art_tick(app);
   EXPECT_EQ(app.art(), map);
   EXPECT_TRUE(app.front.art().job.idle());
   app.front.design.backdrop->center.x += 0.0006;
-  app.art_tick();
+  art_tick(app);
   EXPECT_EQ(app.art(), nullptr);
   EXPECT_EQ(app.front.art().current, nullptr) << "the stale map is dropped at once";
   EXPECT_FALSE(app.front.art().job.idle());
 
   // Hidden: none at once, and no key; shown again, a new job.
   app.front.design.backdrop->visible = false;
-  app.art_tick();
+  art_tick(app);
   EXPECT_EQ(app.art(), nullptr);
   EXPECT_FALSE(app.front.art().key.has_value());
   app.front.design.backdrop->visible = true;
-  app.art_tick();
+  art_tick(app);
   ASSERT_TRUE(app.front.art().key.has_value());
   EXPECT_EQ(*app.front.art().key, cs::art_key(*app.front.artwork, *app.front.design.backdrop));
   EXPECT_FALSE(app.front.art().job.idle());
@@ -236,7 +236,7 @@ TEST_F(Clicks, WidthChecksRefuseWithARetryInTheOtherTool) {
     app.library.units = c.units;
     set_width(red, c.width);
     app.tool = c.tool;
-    app.stitch_region_at(red, c.tool, false, false);
+    stitch_region_at(app, red, c.tool, false, false);
     if (c.refusal.empty()) {
       EXPECT_TRUE(app.front.art().making.has_value()) << c.width;
       settle();
@@ -360,9 +360,9 @@ TEST_F(Clicks, ShiftAddsAFillToTheLastFillAndGroupsAnythingElse) {
 
 TEST_F(Clicks, ClicksAreMadeOneAtATimeInTheOrderTheyCame) {
   app.tool = Tool::Fill;
-  app.stitch_region_at(red, Tool::Fill, false, false);
-  app.stitch_region_at(gold, Tool::Fill, true, false);
-  app.stitch_region_at(blue, Tool::Fill, false, false);
+  stitch_region_at(app, red, Tool::Fill, false, false);
+  stitch_region_at(app, gold, Tool::Fill, true, false);
+  stitch_region_at(app, blue, Tool::Fill, false, false);
   EXPECT_TRUE(app.front.art().making.has_value());
   EXPECT_EQ(app.front.art().waiting.size(), 2u);
   EXPECT_TRUE(objects().empty()) << "nothing lands before its frame";
@@ -376,7 +376,7 @@ TEST_F(Clicks, ClicksAreMadeOneAtATimeInTheOrderTheyCame) {
 
 TEST_F(Clicks, AnEditWhileAPartIsBuiltIsKeptAndThePartMadeAgain) {
   app.tool = Tool::Fill;
-  app.stitch_region_at(red, Tool::Fill, false, false);
+  stitch_region_at(app, red, Tool::Fill, false, false);
   // The person renames a thread while the part is being made.
   app.front.design.threads[0].name = "Renamed";
   settle();
@@ -397,7 +397,7 @@ TEST_F(Clicks, ASatinByTwoEdgesGetsThePointAcrossTheBand) {
   app.satin_two_edges = true;
   const auto place = [&](Pt p) {
     app.push_draft(p.x, p.y, false, std::nullopt);
-    app.add_other_edge(p, false);
+    add_other_edge(app, p, false);
   };
   const auto& points = app.front.draft.points;
   place({2.0, 2.0});  // the narrow band's left edge

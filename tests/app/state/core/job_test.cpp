@@ -146,8 +146,8 @@ TEST_F(Jobs, WithoutArtworkOrBackdropNothingStarts) {
     app.front.artwork = c.artwork ? std::optional(small_art()) : std::nullopt;
     app.front.design.backdrop = c.backdrop ? std::optional(placed_backdrop()) : std::nullopt;
     app.sheet = SheetKind::AutoDigitize;
-    EXPECT_EQ(app.auto_opts(), std::nullopt);
-    app.start_auto_digitize();
+    EXPECT_EQ(auto_opts(app), std::nullopt);
+    start_auto_digitize(app);
     EXPECT_EQ(toasts(), (std::vector<std::pair<std::string, bool>>{{"Load artwork first", true}}));
     EXPECT_FALSE(app.front.job);
     EXPECT_EQ(app.job_workers.count(), 0u);
@@ -158,7 +158,7 @@ TEST_F(Jobs, WithoutArtworkOrBackdropNothingStarts) {
 TEST_F(Jobs, OptionsThatWouldRunForHoursAreRefusedBeforeAThreadStarts) {
   app.auto_settings.max_px_per_mm = -1.0;
   app.sheet = SheetKind::AutoDigitize;
-  app.start_auto_digitize();
+  start_auto_digitize(app);
   ASSERT_EQ(app.toasts.size(), 1u);
   EXPECT_TRUE(app.toasts[0].error);
   EXPECT_TRUE(app.toasts[0].text.starts_with("Couldn't digitize the artwork: ")) << app.toasts[0].text;
@@ -171,7 +171,7 @@ TEST_F(Jobs, TheWorkerRunsOnCopiesAndTheResultIsOneUndoStep) {
   app.replace_design = false;
   app.sheet = SheetKind::AutoDigitize;
   const auto before = app.front.design;
-  app.start_auto_digitize();
+  start_auto_digitize(app);
 
   EXPECT_EQ(app.sheet, SheetKind::None);
   ASSERT_TRUE(app.front.job);
@@ -259,7 +259,7 @@ ShownPreview show_current_preview(App& app) {
   preview.design = std::move(made);
   preview.result.objects = 2;
   preview.result.threads = 2;
-  st.last = std::pair{*app.auto_opts(), false};
+  st.last = std::pair{*auto_opts(app), false};
   st.generation = 4;
   preview.generation = 4;
   st.preview = std::move(preview);
@@ -282,7 +282,7 @@ TEST_F(Jobs, DigitizingWithACurrentPreviewTakesItsDesign) {
     app.front.design.hoop.name = "chosen since";
     const Design before = app.front.design;
 
-    app.start_auto_digitize();
+    start_auto_digitize(app);
     EXPECT_EQ(app.sheet, SheetKind::None);
     EXPECT_FALSE(app.front.auto_state().preview);
     ASSERT_TRUE(app.front.job);
@@ -323,7 +323,7 @@ TEST_F(Jobs, DigitizingWithACurrentPreviewTakesItsDesign) {
 TEST_F(Jobs, AStalePreviewIsDigitizedAfresh) {
   show_current_preview(app);
   app.front.auto_state().generation += 1;  // a setting changed since the run
-  app.start_auto_digitize();
+  start_auto_digitize(app);
   EXPECT_TRUE(app.front.auto_state().preview);
   fake->release();
   ASSERT_TRUE(settle());
@@ -335,7 +335,7 @@ TEST_F(Jobs, ACancelledJobChangesNothing) {
   app.front.selection = {app.front.design.objects[0].id};
   const auto before = app.front.design;
   const std::size_t depth = app.front.history.undo_depth();
-  app.start_auto_digitize();
+  start_auto_digitize(app);
   ASSERT_TRUE(app.front.job);
   app.front.job->cancel->store(true);  // the overlay's Cancel
   ASSERT_TRUE(settle());
@@ -350,7 +350,7 @@ TEST_F(Jobs, AWorkerThatThrowsIsReportedInsteadOfRunningForEver) {
   fake->throws = "the fill trials ran out of room";
   fake->release();
   const auto before = app.front.design;
-  app.start_auto_digitize();
+  start_auto_digitize(app);
   ASSERT_TRUE(settle());
   EXPECT_EQ(toasts(), (std::vector<std::pair<std::string, bool>>{
                           {"Couldn't digitize the artwork: the fill trials ran out of room", true}}));
@@ -361,7 +361,7 @@ TEST_F(Jobs, AWorkerThatThrowsIsReportedInsteadOfRunningForEver) {
 TEST_F(Jobs, AJobInABackgroundTabLandsThereAndSaysWhere) {
   app.front.path = scratch / "rose.tavel";
   const std::uint64_t rose = app.front.id;
-  app.start_auto_digitize();
+  start_auto_digitize(app);
   app.new_design(host);
   app.front.design = design_with("tulip", 1);
   const auto tulip = app.front.design;
@@ -379,16 +379,16 @@ TEST_F(Jobs, AJobInABackgroundTabLandsThereAndSaysWhere) {
 TEST_F(Jobs, AFinishedJobInEveryTabIsTakenFrontFirst) {
   fake->release();
   app.front.path = scratch / "rose.tavel";
-  app.start_auto_digitize();
+  start_auto_digitize(app);
   ASSERT_TRUE(settle());
   app.toasts.clear();
 
   // Two finished jobs: the one in front, then the other tab's, in one poll.
-  app.start_auto_digitize();
+  start_auto_digitize(app);
   app.new_design(host);
   app.front.design.backdrop = placed_backdrop();
   app.front.artwork = small_art();
-  app.start_auto_digitize();
+  start_auto_digitize(app);
   // Wait until both workers have stored their outcome, without taking it.
   for (int i = 0; i < 20'000 && app.job_workers.count() > 0; ++i) {
     app.job_workers.reap();
@@ -402,11 +402,11 @@ TEST_F(Jobs, AFinishedJobInEveryTabIsTakenFrontFirst) {
 
 TEST_F(Jobs, ASecondStartCancelsTheFirstAndOnlyItsResultLands) {
   app.auto_settings.angle_deg = 10.0;
-  app.start_auto_digitize();
+  start_auto_digitize(app);
   ASSERT_TRUE(app.front.job);
   const auto first_cancel = app.front.job->cancel;
   app.auto_settings.angle_deg = 20.0;
-  app.start_auto_digitize();
+  start_auto_digitize(app);
   EXPECT_TRUE(first_cancel->load());
   EXPECT_FALSE(app.front.job->cancel->load());
   EXPECT_EQ(app.job_workers.count(), 2u);
@@ -425,11 +425,11 @@ TEST_F(Jobs, ASecondStartCancelsTheFirstAndOnlyItsResultLands) {
 }
 
 TEST_F(Jobs, ClosingTheTabCancelsTheJobAndStoppingJoinsEveryWorker) {
-  app.start_auto_digitize();
+  start_auto_digitize(app);
   app.new_design(host);
   app.front.design.backdrop = placed_backdrop();
   app.front.artwork = small_art();
-  app.start_auto_digitize();
+  start_auto_digitize(app);
   const auto closed = app.others[0].job->cancel;
   app.remove_tab(0, host);
   EXPECT_TRUE(closed->load());
@@ -448,7 +448,7 @@ TEST_F(Jobs, AStateThatGoesWaitsForItsWorkers) {
     gone.digitizer = digitizer_of(other);
     gone.front.design.backdrop = placed_backdrop();
     gone.front.artwork = small_art();
-    gone.start_auto_digitize();
+    start_auto_digitize(gone);
     // A state moved over a running one must not lose its workers either.
     App moved = std::move(gone);
     EXPECT_EQ(moved.job_workers.count(), 1u);
@@ -460,7 +460,7 @@ TEST_F(Jobs, AStateThatGoesWaitsForItsWorkers) {
 
 TEST_F(Jobs, ThePollNeverWaitsForAWorkerHoldingTheSlot) {
   fake->release();
-  app.start_auto_digitize();
+  start_auto_digitize(app);
   const auto slot = app.front.job->slot;
   for (int i = 0; i < 20'000 && app.job_workers.count() > 0; ++i) {
     app.job_workers.reap();
@@ -504,7 +504,7 @@ TEST_F(Jobs, SlowJobsNapAfterEachRisingReport) {
     EXPECT_EQ(slow_jobs_delay(), std::chrono::milliseconds{400});
     fake->release();
     const auto start = std::chrono::steady_clock::now();
-    app.start_auto_digitize();
+    start_auto_digitize(app);
     ASSERT_TRUE(settle());
     // The fake reports once before it finishes: that first report naps.
     EXPECT_GE(std::chrono::steady_clock::now() - start, 400ms);
@@ -526,7 +526,7 @@ TEST_F(Jobs, TheEngineDigitizesADrawnSquareIntoTheDocument) {
   }
   app.front.artwork = art;
   app.front.design.backdrop->width_mm = 30.0;
-  app.start_auto_digitize();
+  start_auto_digitize(app);
   ASSERT_TRUE(settle());
   ASSERT_EQ(app.toasts.size(), 1u);
   EXPECT_TRUE(app.toasts[0].text.starts_with("Digitized ")) << app.toasts[0].text;

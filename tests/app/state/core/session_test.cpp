@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/state/agents/agents.hpp"
 #include "app/state/core/app.hpp"
 #include "app/state/core/fake_host.hpp"
 #include "app/state/core/session.hpp"
@@ -272,11 +273,11 @@ TEST_F(Reopen, FilesNamedOnTheCommandLineOpenAfterTheSessionOnceNoSheetIsOpen) {
   before_launch(named);
   App started = App::create(host);
   ASSERT_EQ(started.sheet, SheetKind::Setup);  // holds them back
-  started.handle_drops(host);
-  started.open_queue(host);
+  handle_drops(started, host);
+  open_queue(started, host);
   EXPECT_EQ(started.tab_count(), 1u);
   started.close_sheet();
-  started.open_queue(host);
+  open_queue(started, host);
   ASSERT_EQ(started.tab_count(), 2u);
   EXPECT_EQ(started.doc_at(0)->path, rose);
   EXPECT_EQ(started.doc_at(1)->path, tulip);
@@ -324,8 +325,8 @@ class Queue : public SessionFile {
   }
   void drop(std::vector<fs::path> paths) {
     host.dropped = std::move(paths);
-    app.handle_drops(host);
-    app.open_queue(host);
+    handle_drops(app, host);
+    open_queue(app, host);
   }
 };
 

@@ -1,3 +1,4 @@
+#include "app/state/auto/auto_state.hpp"
 #include "app/state/documents/artwork.hpp"
 
 #include <gtest/gtest.h>
@@ -133,7 +134,7 @@ TEST_F(Artwork, ABitmapBecomesTheBackdropItsPixelsAndATexture) {
   ASSERT_TRUE(app.front.artwork_texture);
   EXPECT_EQ(host.textures.at(*app.front.artwork_texture), backdrop_texture_name(app.front.id));
   // Ready to digitize where it lies.
-  const auto opts = app.auto_opts();
+  const auto opts = auto_opts(app);
   ASSERT_TRUE(opts);
   EXPECT_EQ(opts->width_mm, 38.0);
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/state/agents/agents.hpp"
 #include "app/state/core/app.hpp"
 #include "app/state/core/fake_host.hpp"
 #include "app/state/documents/recovery.hpp"
@@ -218,12 +219,12 @@ TEST_F(StartFiles, TheWindowIsToldOnceInOneToast) {
   test_support::put_damaged(data() / "session.json", Damage::Folder, "");
   app.restore_session(host);
   const std::size_t before = app.toasts.size();
-  app.tell_set_aside();
+  tell_set_aside(app);
   ASSERT_EQ(app.toasts.size(), before + 1);
   EXPECT_TRUE(app.toasts.back().error);
   EXPECT_TRUE(app.toasts.back().text.starts_with("Couldn't read some files at start: the library (library.json)"))
       << app.toasts.back().text;
-  app.tell_set_aside();
+  tell_set_aside(app);
   EXPECT_EQ(app.toasts.size(), before + 1);
 }
 

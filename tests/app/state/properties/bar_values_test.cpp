@@ -109,13 +109,13 @@ TEST_F(BarValuesTest, EachToolReachesItsOwnKindsInDesignOrder) {
     app.front.design.next_id = ObjectId{counter};
     for (const auto& c : cases) {
       app.tool = c.tool;
-      EXPECT_EQ(app.bar_targets(), c.reached) << tool_name(c.tool) << " under counter " << counter;
+      EXPECT_EQ(bar_targets(app), c.reached) << tool_name(c.tool) << " under counter " << counter;
     }
   }
   // Objects that are not selected are never reached.
   app.front.selection = {bean};
   app.tool = Tool::Run;
-  EXPECT_EQ(app.bar_targets(), std::vector<ObjectId>{bean});
+  EXPECT_EQ(bar_targets(app), std::vector<ObjectId>{bean});
 }
 
 TEST_F(BarValuesTest, TitlesAndStylesFollowTheTool) {

@@ -12,6 +12,7 @@
 
 #include "app/state/commands/command_table.hpp"
 #include "app/state/command_support.hpp"
+#include "app/state/properties/selection_edits.hpp"
 #include "design/design.hpp"
 
 namespace {
@@ -65,7 +66,7 @@ TEST_F(ConversionsTest, ACombineLeavesTheOneNewShapeSelectedAndSaysWhatItDid) {
     for (int i = 0; i < c.squares; ++i) select_new(square(5.0 * i, 0, 10));
     const ObjectId first = app.front.selection.front();
     clear_marks();
-    app.boolean(static_cast<std::uint8_t>(c.op));
+    boolean(app, static_cast<std::uint8_t>(c.op));
     ASSERT_EQ(app.front.design.objects.size(), 1u);
     EXPECT_EQ(app.front.selection, std::vector<ObjectId>{first});
     EXPECT_EQ(app.front.design.objects[0].id, first);
@@ -76,7 +77,7 @@ TEST_F(ConversionsTest, ACombineLeavesTheOneNewShapeSelectedAndSaysWhatItDid) {
   app.front.design.objects.clear();
   app.front.selection.clear();
   for (int i = 0; i < 3; ++i) select_new(square(5.0 * i, 0, 10));
-  app.boolean(static_cast<std::uint8_t>(CombineOp::Union));
+  boolean(app, static_cast<std::uint8_t>(CombineOp::Union));
   const tavelo::geom::BBox box = design::outline_bbox(app.front.design.objects.at(0));
   EXPECT_NEAR(box.max.x - box.min.x, 20.0, 1e-6);
 }
@@ -93,9 +94,9 @@ TEST_F(ConversionsTest, ARefusalChangesNothingAndShowsTheSentence) {
     std::string sentence;
   };
   const auto convert = [](ConvertKind kind) {
-    return [kind](App& a) { a.convert(static_cast<std::uint8_t>(kind)); };
+    return [kind](App& a) { tavelo::app::convert(a, static_cast<std::uint8_t>(kind)); };
   };
-  const auto combine = [](CombineOp op) { return [op](App& a) { a.boolean(static_cast<std::uint8_t>(op)); }; };
+  const auto combine = [](CombineOp op) { return [op](App& a) { boolean(a, static_cast<std::uint8_t>(op)); }; };
   const std::vector<Case> cases = {
       {"shapes apart",
        [](ConversionsTest& t) {
@@ -130,10 +131,10 @@ TEST_F(ConversionsTest, ARefusalChangesNothingAndShowsTheSentence) {
          t.app.front.design.threads.push_back(t.app.front.design.threads.front());
          t.app.front.design.get(other)->color = ThreadIndex{1};
        },
-       [](App& a) { a.branch_selection(); },
+       [](App& a) { branch_selection(a); },
        "Branching joins objects sewn in the same thread; these use different threads."},
       {"one to branch", [](ConversionsTest& t) { t.select_new(square(0, 0, 10)); },
-       [](App& a) { a.branch_selection(); }, "Select two or more objects to branch."},
+       [](App& a) { branch_selection(a); }, "Select two or more objects to branch."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -178,7 +179,7 @@ TEST_F(ConversionsTest, ConvertWithoutOneLiveObjectSelectedDoesNothingAtAll) {
       app.front.selection = c.selection;
       clear_marks();
       const design::Design before = app.front.design;
-      app.convert(static_cast<std::uint8_t>(kind));
+      convert(app, static_cast<std::uint8_t>(kind));
       EXPECT_TRUE(app.toasts.empty());
       EXPECT_TRUE(app.front.design == before);
       EXPECT_EQ(app.front.selection, c.selection);
@@ -234,7 +235,7 @@ TEST_F(ConversionsTest, AConversionSelectsWhatItMadeAndSaysWhatItIsNow) {
     app.toasts.clear();
     select_new(c.shape, c.style);
     clear_marks();
-    app.convert(static_cast<std::uint8_t>(c.kind));
+    convert(app, static_cast<std::uint8_t>(c.kind));
     EXPECT_EQ(toasts(), (std::vector<std::pair<std::string, bool>>{{c.toast, false}}));
     EXPECT_EQ(marks(), true);
     ASSERT_EQ(app.front.selection.size(), c.made);
@@ -249,7 +250,7 @@ TEST_F(ConversionsTest, AConversionSelectsWhatItMadeAndSaysWhatItIsNow) {
 
 TEST_F(ConversionsTest, LettersShareOneGroup) {
   select_new(lettering("Tav"), Style::SatinFill);
-  app.convert(static_cast<std::uint8_t>(ConvertKind::Letters));
+  convert(app, static_cast<std::uint8_t>(ConvertKind::Letters));
   ASSERT_EQ(app.front.selection.size(), 3u);
   const auto group = object(app.front.selection[0]).group;
   for (const ObjectId id : app.front.selection) EXPECT_EQ(object(id).group, group);
@@ -265,7 +266,7 @@ TEST_F(ConversionsTest, HandEditsBecomeThePlainStitchesAsTheyAre) {
   o.manual = edited;
   o.spec = design::paths::ShapeSpec{};
   clear_marks();
-  app.convert(static_cast<std::uint8_t>(ConvertKind::Stitches));
+  convert(app, static_cast<std::uint8_t>(ConvertKind::Stitches));
   EXPECT_TRUE(app.toasts.empty());
   EXPECT_EQ(app.front.selection, std::vector<ObjectId>{id});
   EXPECT_EQ(marks(), true);
@@ -284,7 +285,7 @@ TEST_F(ConversionsTest, OneConversionIsOneUndoStep) {
   commit();
   const std::size_t depth = app.front.history.undo_depth();
   const design::Design before = app.front.design;
-  app.convert(static_cast<std::uint8_t>(ConvertKind::Area));
+  convert(app, static_cast<std::uint8_t>(ConvertKind::Area));
   commit();
   EXPECT_EQ(app.front.history.undo_depth(), depth + 1);
   app.undo();
@@ -298,7 +299,7 @@ TEST_F(ConversionsTest, BranchingFourSaysFourAndKeepsThemSelected) {
   select_squares(4);
   const std::vector<ObjectId> four = app.front.selection;
   clear_marks();
-  app.branch_selection();
+  branch_selection(app);
   EXPECT_EQ(toasts(), (std::vector<std::pair<std::string, bool>>{
                           {"Branched 4 objects: they sew on one thread, travelling inside the shapes", false}}));
   EXPECT_EQ(app.front.selection, four);

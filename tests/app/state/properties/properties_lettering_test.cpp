@@ -367,9 +367,9 @@ class LetteringFolder : public LetteringApply {
   }
   // The folder is read on a job; the frames' poll finishes it once read.
   void settle() {
-    app.font_folders().wait();
+    font_folders(app).wait();
     app.poll_jobs(host);
-    EXPECT_FALSE(app.font_folders().loading());
+    EXPECT_FALSE(font_folders(app).loading());
   }
 };
 
@@ -383,7 +383,7 @@ TEST_F(LetteringFolder, AFontFolderBecomesTheLetteringsFontAndJoinsTheLibrary) {
   EXPECT_EQ(marks(), true);
   EXPECT_EQ(object(ids.text).cached_blocks, nullptr);
   // Known at once to the card: no second read of the folder.
-  EXPECT_EQ(app.font_folders().state(folder.string()), pr::FontFolders::State::Loaded);
+  EXPECT_EQ(font_folders(app).state(folder.string()), pr::FontFolders::State::Loaded);
 
   // The same folder again is not listed twice.
   answer(folder);
@@ -507,14 +507,14 @@ TEST_F(LetteringApply, FontFactsNameTheStitchFontAndItsLicence) {
   write_font_folder(good, "Good font");
   const std::string stitched = "stitched:" + good.string();
   EXPECT_EQ(pr::font_facts(app, stitched), pr::FontFacts{}) << "nothing while the folder loads";
-  app.font_folders().wait();
+  font_folders(app).wait();
   EXPECT_EQ(pr::font_facts(app, stitched), (pr::FontFacts{"Good font", "Good font: no licence given in font.json"}));
-  app.font_folders().put("/licensed", script_font("OFL"));
+  font_folders(app).put("/licensed", script_font("OFL"));
   EXPECT_EQ(pr::font_facts(app, "stitched:/licensed"), (pr::FontFacts{"Script", "Script: OFL"}));
 
   const std::string missing = "stitched:" + (scratch / "Missing").string();
   (void)pr::font_facts(app, missing);
-  app.font_folders().wait();
+  font_folders(app).wait();
   EXPECT_EQ(pr::font_facts(app, missing), (pr::FontFacts{std::nullopt, "This predigitized font folder couldn't be read."}));
   EXPECT_EQ(pr::font_facts(app, std::nullopt), pr::FontFacts{});
   EXPECT_EQ(pr::font_facts(app, "/fonts/Sans.ttf"), pr::FontFacts{});
@@ -527,7 +527,7 @@ TEST_F(LetteringApply, OfferedFoldersShowTheFolderNameUntilTheFontLoads) {
   app.library.stitch_fonts = {good.string()};
   using Pairs = std::vector<std::pair<std::string, std::string>>;
   EXPECT_EQ(pr::offered_folders(app), (Pairs{{"Absent", app.shipped_fonts[0]}, {"Good", good.string()}}));
-  app.font_folders().wait();
+  font_folders(app).wait();
   EXPECT_EQ(pr::offered_folders(app), (Pairs{{"Absent", app.shipped_fonts[0]}, {"Good font", good.string()}}));
 }
 

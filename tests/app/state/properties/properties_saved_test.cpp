@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app/state/core/menu_action.hpp"
+#include "app/state/properties/selection_edits.hpp"
 #include "app/state/props_fixture.hpp"
 #include "ops/copy_settings.hpp"
 
@@ -230,13 +231,13 @@ TEST_F(SavedStyles, CopiedSettingsPasteOntoTheSelection) {
   object(ids.holed).params.spacing = 0.31;
   object(ids.holed).style = Style::Contour;
   pr::apply_saved(app, ids.holed, {.copy = true}, store(true));
-  ASSERT_TRUE(app.copied_settings());
+  ASSERT_TRUE(copied_settings(app));
   ASSERT_TRUE(app.copied_params);
   EXPECT_EQ(app.copied_params->spacing, 0.31);
   EXPECT_EQ(marks(), false);
 
   select_only({ids.grouped_b, ids.satin_open});
-  app.paste_settings();
+  paste_settings(app);
   EXPECT_EQ(object(ids.grouped_b).style, Style::Contour);
   EXPECT_EQ(object(ids.grouped_b).params.spacing, 0.31);
   EXPECT_EQ(object(ids.satin_open).style, Style::Satin) << "a path cannot sew a contour fill";
@@ -245,7 +246,7 @@ TEST_F(SavedStyles, CopiedSettingsPasteOntoTheSelection) {
   // Nothing in the selection can take them: the operation's sentence, nothing marked.
   clear_marks();
   select_only({ids.satin_open});
-  app.paste_settings();
+  paste_settings(app);
   EXPECT_EQ(marks(), false);
   ASSERT_FALSE(toasts().empty());
   EXPECT_TRUE(toasts().back().second);

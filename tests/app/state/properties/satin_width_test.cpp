@@ -9,6 +9,7 @@
 #include "app/state/core/app.hpp"
 #include "app/state/commands/command_table.hpp"
 #include "ops/width_stops.hpp"
+#include "app/state/properties/selection_edits.hpp"
 #include "app/state/state_support.hpp"
 #include "ops/copy_settings.hpp"
 
@@ -136,7 +137,7 @@ TEST_F(SatinWidth, NudgeChangesThePickedStopOnlyInTheWidthTool) {
     app.front.picked_stop = c.picked;
     clear_marks();
 
-    app.nudge_width(c.delta);
+    nudge_width(app, c.delta);
 
     EXPECT_EQ(widths_of(object(id).params.width_stops), c.after);
     EXPECT_DOUBLE_EQ(object(id).params.width, c.width_after);
@@ -149,7 +150,7 @@ TEST_F(SatinWidth, NudgeWritesTheWidthInTheLibrarysUnits) {
   const ObjectId id = satin_line(0, 12.6);
   select_only({id});
   app.library.units = production::Units::Inches;
-  app.nudge_width(0.1);
+  nudge_width(app, 0.1);
   EXPECT_EQ(toasts(), (Toasts{{"Width 0.50 in", false}}));
 }
 
@@ -158,7 +159,7 @@ TEST_F(SatinWidth, NudgeRefusesAColumnAlone) {
   select_only({id});
   const design::Design before = app.front.design.clone();
   clear_marks();
-  app.nudge_width(0.1);
+  nudge_width(app, 0.1);
   EXPECT_EQ(app.front.design, before);
   EXPECT_EQ(marks(), false);
   EXPECT_EQ(toasts(), (Toasts{{"Select a satin to change its width.", true}}));
@@ -172,7 +173,7 @@ TEST_F(SatinWidth, RemovingAStopKeepsTwoAtLeast) {
   app.tool = Tool::Width;
   app.front.picked_stop = 1;
   clear_marks();
-  app.remove_picked_stop();
+  remove_picked_stop(app);
   EXPECT_EQ(widths_of(object(id).params.width_stops), (std::vector<double>{2.0, 3.0}));
   EXPECT_DOUBLE_EQ(object(id).params.width, 3.0) << "the widest kept stop";
   EXPECT_FALSE(app.front.picked_stop);
@@ -188,7 +189,7 @@ TEST_F(SatinWidth, RemovingAStopKeepsTwoAtLeast) {
     app.toasts.clear();
     clear_marks();
     const design::Design before = app.front.design.clone();
-    app.remove_picked_stop();
+    remove_picked_stop(app);
     EXPECT_EQ(app.front.design, before);
     EXPECT_EQ(marks(), false);
     EXPECT_EQ(app.front.picked_stop, 0u);
@@ -224,7 +225,7 @@ TEST_F(SatinWidth, ConvertingColumnsSaysWhetherTurnsWereLost) {
   for (const Case& c : cases) {
     app.toasts.clear();
     clear_marks();
-    app.convert_to_centre_line(c.ids);
+    convert_to_centre_line(app, c.ids);
     EXPECT_EQ(toasts(), c.toast);
     EXPECT_EQ(marks(), true);
     for (const ObjectId id : c.ids) {
@@ -238,13 +239,13 @@ TEST_F(SatinWidth, ConvertingColumnsSaysWhetherTurnsWereLost) {
   object(zigzag).style = Style::Zigzag;
   const ObjectId plain = column(60);
   app.toasts.clear();
-  app.convert_to_centre_line({zigzag, plain});
+  convert_to_centre_line(app, {zigzag, plain});
   EXPECT_EQ(toasts(), (Toasts{{"Converted 1 satin to a centre line with a width profile", false}}));
   EXPECT_TRUE(std::holds_alternative<design::Column>(object(zigzag).shape));
 
   app.toasts.clear();
   clear_marks();
-  app.convert_to_centre_line({run_line(40), square_rungs});
+  convert_to_centre_line(app, {run_line(40), square_rungs});
   EXPECT_EQ(toasts(), (Toasts{{"Select a two-edge satin column.", true}}));
   EXPECT_EQ(marks(), false);
 }
@@ -252,17 +253,17 @@ TEST_F(SatinWidth, ConvertingColumnsSaysWhetherTurnsWereLost) {
 // ---- copy and paste ----
 
 TEST_F(SatinWidth, CopyNamesTheStyleAndThePasteChord) {
-  app.copy_settings();
-  EXPECT_FALSE(app.copied_settings()) << "nothing selected: nothing copied";
+  copy_settings(app);
+  EXPECT_FALSE(copied_settings(app)) << "nothing selected: nothing copied";
   EXPECT_TRUE(toasts().empty());
 
   // The chord is the one the key map binds, as this platform writes it.
   app.keymap = commands::registry().keymap();
   const ObjectId id = satin_line(0, 3.0);
   select_only({id, run_line(10)});
-  app.copy_settings();
-  ASSERT_TRUE(app.copied_settings());
-  EXPECT_EQ(app.copied_settings()->style, Style::Satin) << "the first selected object's";
+  copy_settings(app);
+  ASSERT_TRUE(copied_settings(app));
+  EXPECT_EQ(copied_settings(app)->style, Style::Satin) << "the first selected object's";
   EXPECT_EQ(toasts(),
             (Toasts{{"Copied the satin settings: Paste settings (Ctrl+Alt+V) gives them to the selection", false}}));
 
@@ -270,7 +271,7 @@ TEST_F(SatinWidth, CopyNamesTheStyleAndThePasteChord) {
   app.keymap.set("edit.paste_settings", {});
   app.toasts.clear();
   select_only({run_line(20)});
-  app.copy_settings();
+  copy_settings(app);
   EXPECT_EQ(toasts(),
             (Toasts{{"Copied the running stitch settings: Paste settings gives them to the selection", false}}));
 }
@@ -282,7 +283,7 @@ TEST_F(SatinWidth, PasteGivesWhatEachShapeCanWear) {
                  geom::Pt{29, 0}, true,     true};
   object(source).seq = from;
   select_only({source});
-  app.copy_settings();
+  copy_settings(app);
 
   const ObjectId line = run_line(10);
   object(line).seq.entry = geom::Pt{30, 10};
@@ -294,7 +295,7 @@ TEST_F(SatinWidth, PasteGivesWhatEachShapeCanWear) {
   select_only({line, area, col});
   app.toasts.clear();
   clear_marks();
-  app.paste_settings();
+  paste_settings(app);
 
   EXPECT_EQ(toasts(), (Toasts{{"satin settings given to 2; 1 can't be sewn as satin and kept theirs", false}}));
   EXPECT_EQ(marks(), true);
@@ -316,11 +317,11 @@ TEST_F(SatinWidth, PasteNeverPutsStopsOntoAnArea) {
   // A linked offset area may wear satin, yet a profile belongs to a line only.
   const ObjectId source = satin_line(0, 5.0, {{0.0, 2.0}, {1.0, 5.0}});
   select_only({source});
-  app.copy_settings();
+  copy_settings(app);
   const ObjectId area = add(state_test::square(0, 20, 10));
   object(area).link = design::OffsetLink{};
   select_only({area});
-  app.paste_settings();
+  paste_settings(app);
   ASSERT_EQ(object(area).style, Style::Satin);
   EXPECT_TRUE(object(area).params.width_stops.empty());
 }
@@ -328,16 +329,16 @@ TEST_F(SatinWidth, PasteNeverPutsStopsOntoAnArea) {
 TEST_F(SatinWidth, PasteFailuresLeaveTheDesign) {
   const ObjectId line = run_line(0);
   select_only({line});
-  app.paste_settings();
+  paste_settings(app);
   EXPECT_TRUE(toasts().empty()) << "an empty clipboard does nothing";
 
   select_only({add(state_test::square(0, 20, 10))});
-  app.copy_settings();
+  copy_settings(app);
   select_only({line, add(design::Stitches{})});
   app.toasts.clear();
   clear_marks();
   const design::Design before = app.front.design.clone();
-  app.paste_settings();
+  paste_settings(app);
   EXPECT_EQ(app.front.design, before);
   EXPECT_EQ(marks(), false);
   EXPECT_EQ(toasts(), (Toasts{{"None of the selection can be sewn as tatami fill.", true}}));
@@ -356,7 +357,7 @@ TEST_F(SatinWidth, TakingSettingsLeavesTheSourceOutAndTheClipboardAlone) {
   EXPECT_EQ(toasts(), (Toasts{{"Settings taken from Stem for 1; 1 kept theirs", false}}));
   EXPECT_EQ(object(line).style, Style::Satin);
   EXPECT_EQ(marks(), true);
-  EXPECT_FALSE(app.copied_settings());
+  EXPECT_FALSE(copied_settings(app));
 
   // With only the source selected there is no target left.
   select_only({source});

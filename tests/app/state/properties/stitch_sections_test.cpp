@@ -1,3 +1,4 @@
+#include "app/state/properties/selection_edits.hpp"
 #include "app/state/properties/stitch_sections.hpp"
 
 #include <gtest/gtest.h>
@@ -427,7 +428,7 @@ TEST_F(Sections, AColumnConvertsToACentreLineOrSaysWhyNot) {
   const ObjectId run = d().add(design::Path{{Node::corner({0, 0}), Node::corner({9, 0})}, false}, Style::Run,
                                ThreadIndex{0});
   const design::Design before = d();
-  app.convert_to_centre_line({run});
+  convert_to_centre_line(app, {run});
   EXPECT_EQ(d().objects, before.objects);
   EXPECT_TRUE(app.toasts.back().error);
   EXPECT_EQ(last_toast(), "Select a two-edge satin column.");
