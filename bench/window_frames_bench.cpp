@@ -34,7 +34,6 @@
 #include "app/shell/frame.hpp"
 #include "app/shell/window.hpp"
 #include "app/state/documents/background.hpp"
-#include "base/arenas.hpp"
 #include "design/design.hpp"
 #include "project/project.hpp"
 #include "stitch/stitch.hpp"
@@ -49,9 +48,6 @@ using tavelo::design::Node;
 using tavelo::design::Style;
 
 constexpr gui::Vec2 window_size{1600, 1000};
-
-// The allocator as the program sets it up before anything else runs.
-[[maybe_unused]] const bool heaps_limited = (tavelo::limit_allocator_heaps(), true);
 
 std::filesystem::path fresh_data_dir() {
   const auto dir = std::filesystem::temp_directory_path() / ("tavelo-window-frames-bench-" + std::to_string(::getpid()));

@@ -14,7 +14,6 @@
 #include "app/state/core/app.hpp"
 #include "app/state/commands/command_table.hpp"
 #include "app/state/commands/support.hpp"
-#include "base/arenas.hpp"
 #include "cli/cli.hpp"
 #include "cli/startup.hpp"
 #include "product/tavelo.hpp"
@@ -39,7 +38,6 @@ std::optional<std::string_view> env(const char* name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  tavelo::limit_allocator_heaps();
   const auto& product = tavelo::product();
   product.install_crash_log("app");
   zorl::mac::install(product);
