@@ -335,16 +335,20 @@ void main() {
   // Whether the buffers can be drawn at all; the draw list takes the meshes otherwise.
   bool usable() const { return program_ != 0 && vao_ != 0; }
 
+  // Cuts drawing to `clip` (screen points, y down) and gives the projection of the screen.
+  static Ortho scissor_to(const Rect& clip, const ImDrawData& data) {
+    const int fb_height = static_cast<int>(data.DisplaySize.y * data.FramebufferScale.y);
+    glScissor(static_cast<int>(clip.min.x), static_cast<int>(static_cast<float>(fb_height) - clip.max.y),
+              static_cast<int>(clip.max.x - clip.min.x), static_cast<int>(clip.max.y - clip.min.y));
+    return ortho(data.DisplayPos.x, data.DisplayPos.x + data.DisplaySize.x, data.DisplayPos.y,
+                 data.DisplayPos.y + data.DisplaySize.y);
+  }
+
   void draw(const shape::SharedMeshes& meshes, const Rect& clip) override {
     const ImDrawData* data = ImGui::GetDrawData();
     if (!usable() || data == nullptr || !meshes.batches) return;
-    const int fb_height = static_cast<int>(data->DisplaySize.y * data->FramebufferScale.y);
     if (clip.max.x <= clip.min.x || clip.max.y <= clip.min.y) return;
-    glScissor(static_cast<int>(clip.min.x), static_cast<int>(static_cast<float>(fb_height) - clip.max.y),
-              static_cast<int>(clip.max.x - clip.min.x), static_cast<int>(clip.max.y - clip.min.y));
-    const float l = data->DisplayPos.x, r = data->DisplayPos.x + data->DisplaySize.x;
-    const float t = data->DisplayPos.y, b = data->DisplayPos.y + data->DisplaySize.y;
-    const Ortho screen = ortho(l, r, t, b);
+    const Ortho screen = scissor_to(clip, *data);
     if (draw_layer(meshes, screen, *data)) return;
     draw_direct(meshes, screen, meshes.offset, &clip, *data);
   }
@@ -352,13 +356,8 @@ void main() {
   void draw(const shape::SharedStrokes& strokes, const Rect& clip) override {
     const ImDrawData* data = ImGui::GetDrawData();
     if (strokes_ == 0 || data == nullptr || !strokes.set) return;
-    const int fb_height = static_cast<int>(data->DisplaySize.y * data->FramebufferScale.y);
     if (clip.max.x <= clip.min.x || clip.max.y <= clip.min.y) return;
-    glScissor(static_cast<int>(clip.min.x), static_cast<int>(static_cast<float>(fb_height) - clip.max.y),
-              static_cast<int>(clip.max.x - clip.min.x), static_cast<int>(clip.max.y - clip.min.y));
-    const float l = data->DisplayPos.x, r = data->DisplayPos.x + data->DisplaySize.x;
-    const float t = data->DisplayPos.y, b = data->DisplayPos.y + data->DisplaySize.y;
-    const Ortho screen = ortho(l, r, t, b);
+    const Ortho screen = scissor_to(clip, *data);
     if (draw_stroke_layer(strokes, clip, screen, *data)) return;
     draw_strokes(strokes, screen, strokes.offset, clip, *data);
   }
