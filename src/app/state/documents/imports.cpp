@@ -241,6 +241,14 @@ void ask_panel_given(App& app, const DialogAnswer& answer, panel::Request reques
       if (then) then(app, window, std::nullopt);
       return;
   }
+  // The same command given again while its panel is still open (a shortcut pressed with
+  // the panel behind the window, Enter on the button that opened it) would stack a second
+  // panel whose answer lands on whatever the first one's answer changed. The open panel
+  // stands for both.
+  if (std::ranges::any_of(app.panels, [&request](const PendingPanel& p) { return p.request == request; })) {
+    app.toast("That file panel is already open.");
+    return;
+  }
   const panel::Ticket ticket = window.open_panel(request);
   app.panels.push_back(PendingPanel{ticket, std::move(request), std::move(then)});
 }

@@ -436,6 +436,25 @@ TEST_F(ImportTest, TheMachineFilePanelAsksForSeveralAndImportsWhenAnswered) {
   EXPECT_EQ(app.front.design.objects.size(), 1u);
 }
 
+TEST_F(ImportTest, TheSameRequestAskedAgainWhileItsPanelIsOpenOpensNoSecondPanel) {
+  const fs::path rose = write_machine_file(scratch / "rose.dst", Format::Dst, blocks_pattern({8}));
+  app.pick_embroidery();
+  app.pick_embroidery();
+  ASSERT_EQ(host.panels_opened.size(), 1u);
+  EXPECT_EQ(app.panels.size(), 1u);
+  EXPECT_EQ(app.toasts.back().text, "That file panel is already open.");
+  // Another kind of panel still opens beside it.
+  app.pick_file({});
+  EXPECT_EQ(host.panels_opened.size(), 2u);
+
+  // The one answer imports once; once answered, the same request opens a panel again.
+  host.panel_answers = {panel::Answer{panel::Status::Chosen, {rose}}, panel::Answer{panel::Status::Cancelled, {}}};
+  app.poll_panels(host);
+  EXPECT_EQ(app.front.design.objects.size(), 1u);
+  app.pick_embroidery();
+  EXPECT_EQ(host.panels_opened.size(), 3u);
+}
+
 TEST_F(ImportTest, PanelRequestsAndWhatTheirAnswersHandOn) {
   struct Case {
     panel::Answer answer;
