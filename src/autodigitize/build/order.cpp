@@ -175,8 +175,18 @@ std::vector<Cover> covered_parts(const Analysis& analysis, const PositionGrid& o
     const double wb = regions[static_cast<std::size_t>(k & 0xffffffffu)].width;
     pair.radius = std::fmax(std::fmin(ppm, std::fmin(wa, wb) * ppm / 2.0), 2.0);
   }
+  // The colour a pixel shows: its part's, or for a pixel no part lists (paper left open,
+  // the fabric) its label's.
+  const bool labelled = analysis.labels.width == w && analysis.labels.height == h;
+  const auto colour_at = [&](std::size_t x, std::size_t y) -> std::uint32_t {
+    const std::int32_t o = owners.at(x, y);
+    if (valid(o)) return regions[static_cast<std::size_t>(o)].colour;
+    return labelled ? std::uint32_t{analysis.labels.at(x, y)} : std::uint32_t{raster::kNoLabel};
+  };
   // One corner per cell of the radius's size: the blocks of a stepped edge round one place
-  // count once.
+  // count once. A corner counts only where a third colour meets the two: where a line
+  // ends on another part of its own colour, or paper sewn meets the same paper left open,
+  // nothing is drawn over anything, and on line art such places are many.
   std::set<std::pair<std::uint64_t, std::uint64_t>> seen;
   for (std::size_t y = 0; y + 1 < h; ++y)
     for (std::size_t x = 0; x + 1 < w; ++x) {
@@ -186,6 +196,8 @@ std::vector<Cover> covered_parts(const Analysis& analysis, const PositionGrid& o
       for (const std::int32_t a : v)
         if (std::find(distinct, distinct + nd, a) == distinct + nd) distinct[nd++] = a;
       if (nd < 3) continue;
+      const std::uint32_t shown[4] = {colour_at(x, y), colour_at(x + 1, y), colour_at(x, y + 1),
+                                      colour_at(x + 1, y + 1)};
       const double jx = static_cast<double>(x) + 1.0, jy = static_cast<double>(y) + 1.0;
       for (std::size_t i = 0; i < nd; ++i)
         for (std::size_t j = i + 1; j < nd; ++j) {
@@ -193,6 +205,9 @@ std::vector<Cover> covered_parts(const Analysis& analysis, const PositionGrid& o
           const std::uint64_t k = key(distinct[i], distinct[j]);
           const auto it = pairs.find(k);
           if (it == pairs.end()) continue;
+          const std::uint32_t ci = regions[static_cast<std::size_t>(distinct[i])].colour;
+          const std::uint32_t cj = regions[static_cast<std::size_t>(distinct[j])].colour;
+          if (std::none_of(shown, shown + 4, [&](std::uint32_t c) { return c != ci && c != cj; })) continue;
           const auto cell = static_cast<std::uint64_t>(jx / it->second.radius) * 1000003u +
                             static_cast<std::uint64_t>(jy / it->second.radius);
           if (seen.emplace(k, cell).second) it->second.corners.emplace_back(jx, jy);
@@ -203,11 +218,17 @@ std::vector<Cover> covered_parts(const Analysis& analysis, const PositionGrid& o
     // A touch shorter than a millimetre, or met at one corner only, says nothing.
     if (static_cast<double>(pair.edge) < ppm || pair.corners.size() < 2) continue;
     const auto a = static_cast<std::int32_t>(k >> 32), b = static_cast<std::int32_t>(k & 0xffffffffu);
+    // Corners that disagree, one saying a part runs on over the other and another the
+    // reverse, say nothing together either.
     double sum = 0.0;
+    bool a_on_top = false, b_on_top = false;
     for (const auto& [jx, jy] : pair.corners) {
       const auto [sa, sb] = sectors(owners, jx, jy, pair.radius, a, b);
       sum += sb - sa;
+      a_on_top = a_on_top || sa - sb >= cover_turn_deg;
+      b_on_top = b_on_top || sb - sa >= cover_turn_deg;
     }
+    if (a_on_top && b_on_top) continue;
     const double mean = sum / static_cast<double>(pair.corners.size());
     const auto ua = static_cast<std::size_t>(a), ub = static_cast<std::size_t>(b);
     if (mean >= cover_turn_deg) out.push_back(Cover{ua, ub});
