@@ -126,6 +126,38 @@ TEST(CoveredParts, ThePartOnTopRunsStraightOnWhereTheOtherTurns) {
   }
 }
 
+TEST(CoveredParts, CornersOfNoThirdColourOrLeaningBothWaysSayNothing) {
+  // Drawn as above. Where 'c' is drawn it stands for paper left open in the colour of the
+  // part `open_as` names: no part lists it, its label is that part's colour. On line art
+  // most places where a line ends are such: on paper of the same white as the paper sewn,
+  // or on another part of its own ink.
+  struct Case {
+    const char* what;
+    std::vector<std::string> rows;
+    std::uint16_t open_as;  // the colour 'c' is left open in
+    std::vector<Cover> want;
+  };
+  const Case cases[] = {
+      {"the shadow's ends meet only the letter's own colour left open",
+       {"aaaaaacc", "aaaaaacc", "aaaaaabb", "aaaaaabb", "aaaaaabb", "aaaaaabb", "ccbbbbbb", "ccbbbbbb"}, 0, {}},
+      {"the shadow's ends meet only the shadow's own colour left open",
+       {"aaaaaacc", "aaaaaacc", "aaaaaabb", "aaaaaabb", "aaaaaabb", "aaaaaabb", "ccbbbbbb", "ccbbbbbb"}, 1, {}},
+      // Three teeth end on the bar, where the bar runs straight on, and one stub of the
+      // bar ends on the comb's back, where the back runs straight on: on average the bar
+      // would be on top, but the stub says the reverse.
+      {"a comb whose teeth end on a bar that ends on the comb",
+       {"aaaaaaaaaaaaa", "acccacbcaccca", "acccacbcaccca", "acccacbcaccca", "bbbbbbbbbbbbb"}, 2, {}},
+  };
+  for (const Case& c : cases) {
+    Analysis a = test_support::analysis_from_rows(c.rows, 3, 1.0 / 3.0);
+    std::erase_if(a.regions, [](const Region& r) { return r.colour == 2; });
+    for (std::size_t i = 0; i < a.labels.size(); ++i)
+      if (a.labels[i] == 2) a.labels.set(i, c.open_as);
+    for (Region& r : a.regions) r.width = 2.0;
+    EXPECT_EQ(covered_parts(a, owner_grid(a)), c.want) << c.what;
+  }
+}
+
 TEST(RegionOrder, APartUnderAnotherComesBeforeItWhateverItsLayerAndSize) {
   // The shadow is a small satin, the letter a large fill: by layer and size the shadow
   // would come last.
