@@ -148,6 +148,10 @@ std::vector<Cover> covered_parts(const Analysis& analysis, const PositionGrid& o
     }
     return true;
   };
+  const auto line_work = [&](std::size_t r) {
+    const Region& p = regions[r];
+    return p.area > line_work_length * p.width * p.width;
+  };
   const auto key = [](std::int32_t a, std::int32_t b) {
     const auto lo = static_cast<std::uint64_t>(std::min(a, b)), hi = static_cast<std::uint64_t>(std::max(a, b));
     return lo << 32 | hi;
@@ -231,8 +235,8 @@ std::vector<Cover> covered_parts(const Analysis& analysis, const PositionGrid& o
     if (a_on_top && b_on_top) continue;
     const double mean = sum / static_cast<double>(pair.corners.size());
     const auto ua = static_cast<std::size_t>(a), ub = static_cast<std::size_t>(b);
-    if (mean >= cover_turn_deg) out.push_back(Cover{ua, ub});
-    else if (mean <= -cover_turn_deg) out.push_back(Cover{ub, ua});
+    if (mean >= cover_turn_deg && !line_work(ua)) out.push_back(Cover{ua, ub});
+    else if (mean <= -cover_turn_deg && !line_work(ub)) out.push_back(Cover{ub, ua});
   }
   std::sort(out.begin(), out.end(), [](const Cover& p, const Cover& q) {
     const auto lo = [](const Cover& c) { return std::pair{std::min(c.under, c.over), std::max(c.under, c.over)}; };

@@ -38,6 +38,12 @@ struct RegionOrder {
 // on top holds on average, in degrees: a straight edge holds 180, a square corner 90.
 inline constexpr double cover_turn_deg = 40.0;
 
+// A part whose area is more than this many times the square of its width (a stroke this
+// many times longer than wide, or a network of such strokes) is line work: it is drawn
+// over what it meets and is never taken to lie under another part. Sewn first, a network
+// of lines would leave the part it is judged under to be sewn round all of them.
+inline constexpr double line_work_length = 100.0;
+
 // A part lying over another: the part under it is sewn first and only where it shows.
 struct Cover {
   std::size_t under = 0;
@@ -46,9 +52,11 @@ struct Cover {
 };
 
 // The touching parts of which one lies over the other, judged where their common edge
-// meets a third colour: there the outline of the part on top runs straight on while the
-// part under it turns a corner or tapers to a point, as a drop shadow does at the ends of
-// the crescent that shows. Pairs are listed by their smaller index, then the larger.
+// meets a third colour, one neither of the two shows: there the outline of the part on top
+// runs straight on while the part under it turns a corner or tapers to a point, as a drop
+// shadow does at the ends of the crescent that shows. Corners that disagree judge nothing,
+// and line work lies under nothing. Pairs are listed by their smaller index, then the
+// larger.
 std::vector<Cover> covered_parts(const Analysis& analysis, const PositionGrid& owners);
 
 // Per pixel the index of the region listing it, -1 for none.

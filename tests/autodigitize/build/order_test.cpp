@@ -158,6 +158,24 @@ TEST(CoveredParts, CornersOfNoThirdColourOrLeaningBothWaysSayNothing) {
   }
 }
 
+TEST(CoveredParts, LineWorkLiesUnderNothing) {
+  // The drop shadow of the first test, 20 mm², taken as a line of the width given: at
+  // 0.4 mm it would run 125 times as long as it is wide.
+  struct Case {
+    double width;
+    std::vector<Cover> want;
+  };
+  const Case cases[] = {{0.5, {Cover{1, 0}}}, {0.4, {}}};
+  for (const Case& c : cases) {
+    Analysis a = test_support::analysis_from_rows(
+        {"aaaaaa..", "aaaaaa..", "aaaaaabb", "aaaaaabb", "aaaaaabb", "aaaaaabb", "..bbbbbb", "..bbbbbb"}, 3, 1.0 / 3.0);
+    ASSERT_EQ(a.regions.size(), 2u);
+    a.regions[0].width = 2.0;
+    a.regions[1].width = c.width;
+    EXPECT_EQ(covered_parts(a, owner_grid(a)), c.want) << c.width;
+  }
+}
+
 TEST(RegionOrder, APartUnderAnotherComesBeforeItWhateverItsLayerAndSize) {
   // The shadow is a small satin, the letter a large fill: by layer and size the shadow
   // would come last.
