@@ -1,7 +1,7 @@
 // The whole digitizer, artwork to finished design, on the benchmark's own cases (the
 // drawings of bench/digitize/make_cases.py, the shipped sample logo with and without
 // smooth joins, the 1000 x 1000 px logo) and a generated line engraving: a few hundred
-// thin strokes over 1000 x 1800 px. Wall and CPU time per case; hold the process to two
+// thin strokes over 1000 x 1800 px, at 100 mm in both presets and at 90 mm in the default. Wall and CPU time per case; hold the process to two
 // cores with taskset to get the CI machine's figure:
 //   taskset -c 0,1 build/bench/digitize_cases_bench
 #include <benchmark/benchmark.h>
@@ -177,6 +177,9 @@ const std::vector<Case>& cases() {
         {"engraving_1000x1800", tavelo::bench_art::engraving, width(100.0, ad::Preset::LineArt)},
         // The same engraving under the default preset: line art should cost no more.
         {"engraving_1000x1800_logo", tavelo::bench_art::engraving, width(100.0)},
+        // At 90 mm the paper the hatching encloses meets it at corners that once read as the
+        // hatching lying under the paper, and the trials then planned for minutes.
+        {"engraving_1000x1800_logo_90mm", tavelo::bench_art::engraving, width(90.0)},
     };
   }();
   return all;
@@ -206,6 +209,6 @@ void BM_Digitize(benchmark::State& state) {
   // Every thread's time, which the CPU column (this thread only) leaves out.
   state.counters["process_cpu_s"] = cpu / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_Digitize)->DenseRange(0, 11)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_Digitize)->DenseRange(0, 12)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace

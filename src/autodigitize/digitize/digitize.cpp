@@ -158,7 +158,12 @@ std::optional<AutoResult> build(const Analysis& analysis, const AutoOpts& opts, 
                                                                         static_cast<double>(crop.y0)} *
                                                                    analysis.mm_per_px,
                                              analysis.mm_per_px};
-              satin_work[i] = satin_parts(crop.mask, nullptr, frame, values.trace, values.px_per_mm, values.pull,
+              // A part under another reaches under it by the underlap; one over another is
+              // held back from it by the pull compensation.
+              const raster::Mask mask = layered_mask(analysis, ord, ord.entries[i].region, crop,
+                                                     static_cast<float>(values.underlap_px),
+                                                     static_cast<float>(values.pull * values.px_per_mm));
+              satin_work[i] = satin_parts(mask, nullptr, frame, values.trace, values.px_per_mm, values.pull,
                                           values.density, values.underlap);
             },
             [&](std::size_t) { return !satins_stop.load(); });
@@ -183,8 +188,10 @@ std::optional<AutoResult> build(const Analysis& analysis, const AutoOpts& opts, 
         later_mask(ord.positions, crop.mask.width, crop.mask.height, crop.x0, crop.y0, i);
     if (region.kind == RegionKind::Fill || (region.kind == RegionKind::Satin && layer == Layer::Fill)) {
       const Placement place{i, &ord.positions, analysis.origin, analysis.mm_per_px};
-      FillOutline out =
-          fill_outline(crop.mask, frame, later, region.kind == RegionKind::Satin, place, values);
+      // A fill grows under every later part on its own; over a part under it, it is held back.
+      const raster::Mask mask =
+          layered_mask(analysis, ord, r, crop, 0.0f, static_cast<float>(values.pull * values.px_per_mm));
+      FillOutline out = fill_outline(mask, frame, later, region.kind == RegionKind::Satin, place, values);
       // The fill's angle or gradient, its see-through islands and its satin arms.
       std::optional<design::EmbObject> fill;
       if (!out.rings.empty()) fill = fill_object(design, std::move(out.rings), t, region.colour, opts, values);
@@ -238,6 +245,7 @@ std::optional<AutoResult> build(const Analysis& analysis, const AutoOpts& opts, 
     if (const auto dark = darkest_colour(analysis, sewn)) outline_fills(thread_for(*dark), design, made);
   }
   join_blends(made);
+  tie_covers(ord, analysis, made);
   sort_made(made, ord.entries);
   // What the checks would refuse to sew is mended or left out before finishing, and so is a
   // fill its tracing left smaller than a speck (the checks warn below 1 mm²); objects that

@@ -100,6 +100,118 @@ TEST(RegionOrder, LayersThenLargerFirstThenIndex) {
   EXPECT_EQ(o.entries, want);
 }
 
+TEST(CoveredParts, ThePartOnTopRunsStraightOnWhereTheOtherTurns) {
+  // Drawn three pixels a letter at a third of a millimetre per pixel; every part is taken
+  // as wide as a stroke of two letters.
+  struct Case {
+    const char* what;
+    std::vector<std::string> rows;
+    std::vector<Cover> want;  // by region index: 4-connected runs in scan order
+  };
+  const Case cases[] = {
+      {"a drop shadow shows as an L round the letter's foot and side",
+       {"aaaaaa..", "aaaaaa..", "aaaaaabb", "aaaaaabb", "aaaaaabb", "aaaaaabb", "..bbbbbb", "..bbbbbb"},
+       {Cover{1, 0}}},
+      {"a bar laid across another cuts it in two, both halves under it",
+       {"...b...", "...b...", "aaaaaaa", "aaaaaaa", "...b...", "...b..."},
+       {Cover{0, 1}, Cover{2, 1}}},
+      {"two blocks side by side both turn at the ends of their edge", {"aaabbb", "aaabbb", "aaabbb"}, {}},
+      {"an outline all round a part meets no third colour", test_support::counter_rows, {}},
+      {"parts touching over less than a millimetre say nothing", {"aaa...", "aaa...", "aaab..", "...bbb", "...bbb"}, {}},
+  };
+  for (const Case& c : cases) {
+    Analysis a = test_support::analysis_from_rows(c.rows, 3, 1.0 / 3.0);
+    for (Region& r : a.regions) r.width = 2.0;
+    EXPECT_EQ(covered_parts(a, owner_grid(a)), c.want) << c.what;
+  }
+}
+
+TEST(CoveredParts, CornersOfNoThirdColourOrLeaningBothWaysSayNothing) {
+  // Drawn as above. Where 'c' is drawn it stands for paper left open in the colour of the
+  // part `open_as` names: no part lists it, its label is that part's colour. On line art
+  // most places where a line ends are such: on paper of the same white as the paper sewn,
+  // or on another part of its own ink.
+  struct Case {
+    const char* what;
+    std::vector<std::string> rows;
+    std::uint16_t open_as;  // the colour 'c' is left open in
+    std::vector<Cover> want;
+  };
+  const Case cases[] = {
+      {"the shadow's ends meet only the letter's own colour left open",
+       {"aaaaaacc", "aaaaaacc", "aaaaaabb", "aaaaaabb", "aaaaaabb", "aaaaaabb", "ccbbbbbb", "ccbbbbbb"}, 0, {}},
+      {"the shadow's ends meet only the shadow's own colour left open",
+       {"aaaaaacc", "aaaaaacc", "aaaaaabb", "aaaaaabb", "aaaaaabb", "aaaaaabb", "ccbbbbbb", "ccbbbbbb"}, 1, {}},
+      // Three teeth end on the bar, where the bar runs straight on, and one stub of the
+      // bar ends on the comb's back, where the back runs straight on: on average the bar
+      // would be on top, but the stub says the reverse.
+      {"a comb whose teeth end on a bar that ends on the comb",
+       {"aaaaaaaaaaaaa", "acccacbcaccca", "acccacbcaccca", "acccacbcaccca", "bbbbbbbbbbbbb"}, 2, {}},
+  };
+  for (const Case& c : cases) {
+    Analysis a = test_support::analysis_from_rows(c.rows, 3, 1.0 / 3.0);
+    std::erase_if(a.regions, [](const Region& r) { return r.colour == 2; });
+    for (std::size_t i = 0; i < a.labels.size(); ++i)
+      if (a.labels[i] == 2) a.labels.set(i, c.open_as);
+    for (Region& r : a.regions) r.width = 2.0;
+    EXPECT_EQ(covered_parts(a, owner_grid(a)), c.want) << c.what;
+  }
+}
+
+TEST(CoveredParts, LineWorkLiesUnderNothing) {
+  // The drop shadow of the first test, 20 mm², taken as a line of the width given: at
+  // 0.4 mm it would run 125 times as long as it is wide.
+  struct Case {
+    double width;
+    std::vector<Cover> want;
+  };
+  const Case cases[] = {{0.5, {Cover{1, 0}}}, {0.4, {}}};
+  for (const Case& c : cases) {
+    Analysis a = test_support::analysis_from_rows(
+        {"aaaaaa..", "aaaaaa..", "aaaaaabb", "aaaaaabb", "aaaaaabb", "aaaaaabb", "..bbbbbb", "..bbbbbb"}, 3, 1.0 / 3.0);
+    ASSERT_EQ(a.regions.size(), 2u);
+    a.regions[0].width = 2.0;
+    a.regions[1].width = c.width;
+    EXPECT_EQ(covered_parts(a, owner_grid(a)), c.want) << c.width;
+  }
+}
+
+TEST(RegionOrder, APartUnderAnotherComesBeforeItWhateverItsLayerAndSize) {
+  // The shadow is a small satin, the letter a large fill: by layer and size the shadow
+  // would come last.
+  Analysis a = test_support::analysis_from_rows(
+      {"aaaaaa..", "aaaaaa..", "aaaaaabb", "aaaaaabb", "aaaaaabb", "aaaaaabb", "..bbbbbb", "..bbbbbb"}, 3, 1.0 / 3.0);
+  a.swatches.resize(2);
+  ASSERT_EQ(a.regions.size(), 2u);
+  for (Region& r : a.regions) r.width = 2.0;
+  a.regions[1].kind = RegionKind::Satin;
+  const RegionOrder o = region_order(a);
+  EXPECT_EQ(o.entries, (std::vector<Entry>{{Layer::Satin, 1}, {Layer::Fill, 0}}));
+  EXPECT_EQ(o.covers, (std::map<std::size_t, std::vector<std::size_t>>{{1, {0}}}));
+  // The shadow's mask grows into the letter by the underlap; the letter's is held back
+  // from the shadow, and neither changes anywhere else.
+  const raster::Crop shadow = raster::crop(a.labels, a.regions[1].pixels, 3);
+  const raster::Mask grown = layered_mask(a, o, 1, shadow, 2.0f, 1.0f);
+  EXPECT_GT(raster::count(grown), raster::count(shadow.mask));
+  const raster::DistGrid from_shadow = raster::distance_to(shadow.mask);
+  for (std::size_t y = 0; y < grown.height; ++y)
+    for (std::size_t x = 0; x < grown.width; ++x) {
+      if (!grown.at(x, y) || shadow.mask.at(x, y)) continue;
+      EXPECT_EQ(a.labels.at(shadow.x0 + x, shadow.y0 + y), 0) << "grown only into the letter";
+      EXPECT_LE(from_shadow.at(x, y), 2.01f) << "and only by the underlap";
+    }
+  const raster::Crop letter = raster::crop(a.labels, a.regions[0].pixels, 3);
+  const raster::Mask held = layered_mask(a, o, 0, letter, 2.0f, 1.0f);
+  std::size_t lost = 0;
+  for (std::size_t i = 0; i < held.size(); ++i) {
+    EXPECT_FALSE(held[i] && !letter.mask[i]) << "the letter never grows";
+    lost += letter.mask[i] && !held[i];
+  }
+  // The 12 cells of the column beside the shadow's side and the 12 of the row above its
+  // foot, which share the corner cell.
+  EXPECT_EQ(lost, 12u + 12u - 1u);
+}
+
 TEST(LaterMask, OfTheLastPositionIsEmptyAndOfTheFirstHoldsEveryOtherPart) {
   const Analysis a = from_rows({
       "aabbcc",

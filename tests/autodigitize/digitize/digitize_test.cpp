@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "../../../bench/engraving.hpp"
+#include "autodigitize/analyze/analyze.hpp"
 #include "autodigitize/build/order.hpp"
 #include "autodigitize/build/region_fills.hpp"
 #include "design/design_json.hpp"
@@ -182,6 +184,26 @@ TEST(Digitize, OneCoreAndEveryCoreMakeTheSameDesign) {
   }
   EXPECT_GE(arms, 5u);
   expect_same(*one, *every);
+}
+
+TEST(Digitize, TheHatchingOfALineEngravingLiesUnderNothing) {
+  // The benchmark's engraving, 1000 x 1800 px of 3 px hatching and rings in one ink. At
+  // 90 mm its paper sewn inside the rings was once judged to lie over the whole hatching
+  // from three corners on 56,000 pixel sides of common edge; the hatching, sewn first,
+  // left the paper to be sewn round a thousand lines, and the sewing trials planned its
+  // travel across all of them for minutes. The widths round it are judged alike.
+  const image::RgbaImage art = bench_art::engraving();
+  Progress go = [](float) { return true; };
+  for (const double width : {90.0, 100.0}) {
+    AutoOpts opts;
+    opts.width_mm = width;
+    const std::optional<Analysis> a = analyze(art, opts, nullptr, go);
+    ASSERT_TRUE(a) << width;
+    std::size_t lines = 0;
+    for (const Region& r : a->regions) lines += r.area > line_work_length * r.width * r.width ? 1u : 0u;
+    EXPECT_GT(lines, 0u) << width << " mm: the hatching is line work";
+    EXPECT_TRUE(region_order(*a).covers.empty()) << width << " mm";
+  }
 }
 
 // Square parts of `side` cells at 10 px/mm, one colour each unless `colours` says.
