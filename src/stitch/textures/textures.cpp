@@ -328,15 +328,99 @@ Rings thinned(const Rings& level, double tol) {
   return out;
 }
 
-}  // namespace
+// The squared distance from p to the box, 0 inside it.
+double box_d2(const BBox& b, Pt p) {
+  const double dx = std::fmax(std::fmax(b.min.x - p.x, p.x - b.max.x), 0.0);
+  const double dy = std::fmax(std::fmax(b.min.y - p.y, p.y - b.max.y), 0.0);
+  return dx * dx + dy * dy;
+}
 
-std::vector<Run> contour(const Rings& rings, const Params& params) {
-  const double f = std::fmax(params.spacing, 0.2);
-  std::vector<std::vector<Pt>> stitched;
-  std::optional<Pt> last_end;
+// The edges of one level's rings, cut into pieces no longer than a cell and filed by the
+// cells their boxes touch, so that the rings passing within a cell's width of a point
+// are found by looking at the nine cells round it.
+class EdgeGrid {
+ public:
+  EdgeGrid(const Rings& rings, double reach) {
+    double length = 0.0;
+    std::size_t edges = 0;
+    for (const Ring& ring : rings) {
+      length += geom::polyline_len(ring) + (ring.empty() ? 0.0 : Pt::dist(ring.back(), ring.front()));
+      edges += ring.size();
+    }
+    // Cells about as wide as an edge is long keep the pieces few on long straight edges.
+    cell_ = std::fmax(reach, length / static_cast<double>(std::max<std::size_t>(edges, 1)));
+    for (std::size_t r = 0; r < rings.size(); ++r) {
+      const Ring& ring = rings[r];
+      for (std::size_t i = 0; i < ring.size(); ++i) {
+        const Pt a = ring[i];
+        const Pt b = ring[(i + 1) % ring.size()];
+        const std::size_t pieces = std::max<std::size_t>(1, ceil_count(Pt::dist(a, b) / cell_));
+        for (std::size_t k = 0; k < pieces; ++k) {
+          const Pt pa = a + (b - a) * (static_cast<double>(k) / static_cast<double>(pieces));
+          const Pt pb = a + (b - a) * (static_cast<double>(k + 1) / static_cast<double>(pieces));
+          const auto [x0, y0] = cell_of(Pt{std::fmin(pa.x, pb.x), std::fmin(pa.y, pb.y)});
+          const auto [x1, y1] = cell_of(Pt{std::fmax(pa.x, pb.x), std::fmax(pa.y, pb.y)});
+          for (std::int64_t x = x0; x <= x1; ++x)
+            for (std::int64_t y = y0; y <= y1; ++y) entries_.push_back({key(x, y), r, pa, pb});
+        }
+      }
+    }
+    std::sort(entries_.begin(), entries_.end(), [](const Entry& l, const Entry& r) { return l.key < r.key; });
+  }
+
+  // Calls near(ring) for every ring with an edge within `reach` of p (reach at most the
+  // reach the grid was made for), once for each such piece of edge.
+  template <class F>
+  void near(Pt p, double reach, F&& found) const {
+    const auto [cx, cy] = cell_of(p);
+    for (std::int64_t x = cx - 1; x <= cx + 1; ++x) {
+      for (std::int64_t y = cy - 1; y <= cy + 1; ++y) {
+        const std::uint64_t k = key(x, y);
+        auto it = std::lower_bound(entries_.begin(), entries_.end(), k,
+                                   [](const Entry& e, std::uint64_t v) { return e.key < v; });
+        for (; it != entries_.end() && it->key == k; ++it)
+          if (geom::dist_to_segment(p, it->a, it->b) <= reach) found(it->ring);
+      }
+    }
+  }
+
+ private:
+  struct Entry {
+    std::uint64_t key;
+    std::size_t ring;
+    Pt a;
+    Pt b;
+  };
+
+  std::pair<std::int64_t, std::int64_t> cell_of(Pt p) const {
+    const auto index = [&](double v) {
+      return static_cast<std::int64_t>(std::clamp(std::floor(v / cell_), -1e9, 1e9));
+    };
+    return {index(p.x), index(p.y)};
+  }
+  static std::uint64_t key(std::int64_t x, std::int64_t y) {
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 32) |
+           static_cast<std::uint64_t>(static_cast<std::uint32_t>(y));
+  }
+
+  double cell_ = 1.0;
+  std::vector<Entry> entries_;
+};
+
+// The rings of all inset levels, outermost level first, and which rings of neighbouring
+// levels lie next to each other: each ring of a level lies one spacing inside the rings
+// of the level before that it was inset from.
+struct Levels {
+  Rings rings;
+  std::vector<std::size_t> level;                   // the level of each ring
+  std::vector<std::vector<std::size_t>> neighbours;  // rings of the levels before and after
+  std::vector<bool> inner;                          // has a ring of the next level inside it
+};
+
+Levels inset_levels(const Rings& rings, double f) {
+  Levels out;
   Rings level;
-  // Each level is stitched as soon as it is made (the order is the same as making all
-  // levels first), so a shape that has used up its room stops the insetting too.
+  std::size_t first = 0;  // where the level before begins in out.rings
   for (int i = 0; i < 2000; ++i) {
     if (out_of_room()) break;
     // Each level is the one before inset by one spacing. With round joins that is the
@@ -348,31 +432,136 @@ std::vector<Run> contour(const Rings& rings, const Params& params) {
     // that each round join adds from piling up from level to level.
     level = i == 0 ? polyops::offset_joined(rings, -0.5 * f, polyops::Join::round())
                    : polyops::offset_joined(thinned(level, thinning(f)), -f, polyops::Join::round());
+    std::erase_if(level, [](const Ring& r) { return r.empty(); });
     if (level.empty()) break;
-    for (const Ring& ring : level) {
-      if (ring.empty()) continue;
-      std::size_t start = 0;
-      if (last_end && ring.size() >= 2) {
-        double best = std::numeric_limits<double>::infinity();
-        for (std::size_t k = 0; k < ring.size(); ++k) {
-          const double d = Pt::dist(ring[k], *last_end);
-          if (d < best) {
-            best = d;
-            start = k;
-          }
-        }
+    std::size_t points = 0;
+    for (const Ring& r : level) points += r.size();
+    // The levels are all kept until they are sewn: they count as work of the object.
+    if (!budget::take(points)) break;
+    const std::size_t begin = out.rings.size();
+    for (Ring& r : level) {
+      out.rings.push_back(r);
+      out.level.push_back(static_cast<std::size_t>(i));
+    }
+    out.neighbours.resize(out.rings.size());
+    out.inner.resize(out.rings.size(), false);
+    if (i > 0) {
+      const auto link = [&](std::size_t outer, std::size_t ring) {
+        auto& mine = out.neighbours[ring];
+        if (std::find(mine.begin(), mine.end(), outer) != mine.end()) return;
+        mine.push_back(outer);
+        out.neighbours[outer].push_back(ring);
+        out.inner[outer] = true;
+      };
+      if (begin - first == 1) {
+        for (std::size_t r = begin; r < out.rings.size(); ++r) link(first, r);
+      } else {
+        // A ring's points lie one spacing from the rings it was inset from; half a
+        // spacing more keeps the rounding of thinning and arcs well inside.
+        const double reach = 1.5 * f;
+        const Rings before(out.rings.begin() + static_cast<std::ptrdiff_t>(first),
+                           out.rings.begin() + static_cast<std::ptrdiff_t>(begin));
+        const EdgeGrid grid(before, reach);
+        for (std::size_t r = begin; r < out.rings.size(); ++r)
+          for (const Pt q : out.rings[r]) grid.near(q, reach, [&](std::size_t b) { link(first + b, r); });
       }
-      std::vector<Pt> turned;
-      turned.reserve(ring.size() + 1);
-      turned.insert(turned.end(), ring.begin() + static_cast<std::ptrdiff_t>(start), ring.end());
-      turned.insert(turned.end(), ring.begin(), ring.begin() + static_cast<std::ptrdiff_t>(start));
-      turned.push_back(turned.front());
-      std::vector<Pt> run = run::run_stitch(turned, params.stitch_len);
-      if (!run.empty()) last_end = run.back();
-      stitched.push_back(std::move(run));
+    }
+    first = begin;
+  }
+  return out;
+}
+
+// The index of the ring's point nearest to p (the first of equally near ones) and the
+// distance to it.
+std::pair<std::size_t, double> nearest_point(const Ring& ring, Pt p) {
+  std::size_t best = 0;
+  double best_d = std::numeric_limits<double>::infinity();
+  for (std::size_t k = 0; k < ring.size(); ++k) {
+    const double d = Pt::dist(ring[k], p);
+    if (d < best_d) {
+      best_d = d;
+      best = k;
     }
   }
-  return join(std::move(stitched), 2.5 * f);
+  return {best, best_d};
+}
+
+}  // namespace
+
+// Level after level, the rings of a level lie far apart wherever the shape has holes or
+// branches (the ring round the outline, then the ring round each hole), so sewn in that
+// order every ring would begin a new run. Instead each ring is followed by the nearest
+// unsewn ring next to it when that lies within the join gap, so that the rings between
+// the outline and a hole, round one hole, or down one branch of the shape are sewn one
+// after the other. Otherwise the fill goes on at the nearest ring it may begin with: one
+// next to a ring already sewn, one of the outermost level, or an innermost one, so that
+// a chain of rings is begun at one of its ends and never in its middle. A shape whose
+// every level is one ring is sewn level after level as before.
+std::vector<Run> contour(const Rings& rings, const Params& params) {
+  const double f = std::fmax(params.spacing, 0.2);
+  const double gap = 2.5 * f;
+  const Levels levels = inset_levels(rings, f);
+  const std::size_t n = levels.rings.size();
+  if (n == 0) return {};
+
+  std::vector<BBox> boxes(n);
+  for (std::size_t r = 0; r < n; ++r)
+    for (const Pt q : levels.rings[r]) boxes[r].include(q);
+  std::vector<bool> sewn(n, false);
+  std::vector<bool> open(n, false);
+  std::vector<std::size_t> frontier;  // rings that may begin, some of them sewn since
+  const auto offer = [&](std::size_t r) {
+    if (sewn[r] || open[r]) return;
+    open[r] = true;
+    frontier.push_back(r);
+  };
+  for (std::size_t r = 0; r < n; ++r)
+    if (levels.level[r] == 0 || !levels.inner[r]) offer(r);
+
+  std::vector<std::vector<Pt>> stitched;
+  stitched.reserve(n);
+  std::optional<Pt> last_end;
+  std::optional<std::size_t> next = 0;
+  while (next) {
+    if (out_of_room()) break;
+    const std::size_t current = *next;
+    const Ring& ring = levels.rings[current];
+    const std::size_t start = last_end && ring.size() >= 2 ? nearest_point(ring, *last_end).first : 0;
+    std::vector<Pt> turned;
+    turned.reserve(ring.size() + 1);
+    turned.insert(turned.end(), ring.begin() + static_cast<std::ptrdiff_t>(start), ring.end());
+    turned.insert(turned.end(), ring.begin(), ring.begin() + static_cast<std::ptrdiff_t>(start));
+    turned.push_back(turned.front());
+    std::vector<Pt> run = run::run_stitch(turned, params.stitch_len);
+    if (!run.empty()) last_end = run.back();
+    stitched.push_back(std::move(run));
+    sewn[current] = true;
+    for (const std::size_t b : levels.neighbours[current]) offer(b);
+
+    // The next ring: the nearest unsewn neighbour when it joins on, else the nearest
+    // ring that may begin (the neighbours are among them). Equally near rings go in
+    // level order.
+    next.reset();
+    double best = std::numeric_limits<double>::infinity();
+    const auto consider = [&](std::size_t r) {
+      if (sewn[r] || !last_end || box_d2(boxes[r], *last_end) > best * best) return;
+      const double d = nearest_point(levels.rings[r], *last_end).second;
+      if (d < best || (d == best && next && r < *next)) {
+        best = d;
+        next = r;
+      }
+    };
+    for (const std::size_t b : levels.neighbours[current]) consider(b);
+    if (next && best <= gap) continue;
+    std::erase_if(frontier, [&](std::size_t r) { return sewn[r]; });
+    if (!last_end) {
+      // Nothing was sewn yet to go on from: the first ring left in level order.
+      if (!frontier.empty()) next = *std::min_element(frontier.begin(), frontier.end());
+      continue;
+    }
+    for (const std::size_t r : frontier) consider(r);
+  }
+  return join(std::move(stitched), gap);
 }
 
 // ---- stipple ----
