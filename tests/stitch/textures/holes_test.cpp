@@ -85,6 +85,12 @@ TEST(TextureHoles, Measure) {
       {"plate with 8 holes", plate_with_holes(7, 8)},
       {"ring", {disc({0, 0}, 20, 180), disc({0, 0}, 8, 90)}},
       {"disc", {disc({0, 0}, 20, 180)}},
+      {"plate 1", plate_with_holes(1, 8)},
+      {"plate 2", plate_with_holes(2, 8)},
+      {"plate 3", plate_with_holes(3, 12)},
+      {"plate 4", plate_with_holes(4, 12)},
+      {"plate 5", plate_with_holes(5, 16)},
+      {"plate 6", plate_with_holes(6, 16)},
   };
   struct Texture {
     const char* name;
@@ -103,6 +109,7 @@ TEST(TextureHoles, Measure) {
       Params p;
       p.spacing = t.spacing;
       p.stitch_len = t.stitch_len;
+      if (std::getenv("TV_ANGLE")) p.angle = std::atof(std::getenv("TV_ANGLE"));
       const auto runs = t.fill(s.rings, p);
       const Gaps g = gaps_over(runs, 2.5 * t.spacing);
       std::size_t pts = 0;
