@@ -139,7 +139,9 @@ class StartGrid {
         }
       }
     };
-    for (std::int64_t k = 0; k <= reach; ++k) {
+    // The rings of cells nearer to p than the grid's edge hold none of its cells.
+    const std::int64_t outside = std::max({cx - (nx_ - 1), -cx, cy - (ny_ - 1), -cy, std::int64_t{0}});
+    for (std::int64_t k = outside; k <= reach; ++k) {
       // The cells k steps away (as a king moves) from p's cell; every start beyond them
       // lies more than k cells away.
       for (std::int64_t x = std::max(cx - k, std::int64_t{0}); x <= std::min(cx + k, nx_ - 1); ++x) {
