@@ -518,6 +518,8 @@ class EdgeGrid {
     ny_ = static_cast<std::int64_t>(box.height() / cell_) + 1;
     std::vector<Entry> filed;
     std::vector<std::size_t> cells;
+    filed.reserve(2 * edges);
+    cells.reserve(2 * edges);
     for (std::size_t r = 0; r < rings.size(); ++r) {
       const Ring& ring = rings[r];
       for (std::size_t i = 0; i < ring.size(); ++i) {
@@ -676,24 +678,40 @@ Levels inset_levels(const Rings& rings, double f) {
           box.max = box.max + Pt{reach, reach};
         }
         // Every point of a ring lies one spacing from the level before. When the boxes
-        // of a few rings say only one of them can be that near, it is the one; the grid
-        // is asked only about the points that lie in more than one box.
-        const bool by_boxes = before.size() <= 16;
+        // of the rings say only one of them can be that near, it is the one; the grid
+        // is asked only about the points that lie in more than one box. The boxes are
+        // filed by the cells of a coarse grid over the level, so a point looks at those
+        // of its own cell only.
+        BBox all;
+        for (const BBox& box : boxes) all.merge(box);
+        constexpr std::int64_t bins = 32;
+        const double bin_w = std::fmax(all.width() / bins, 1e-9);
+        const double bin_h = std::fmax(all.height() / bins, 1e-9);
+        const auto bin = [&](double v, double lo, double w) {
+          return static_cast<std::int64_t>(std::fmax(0.0, std::fmin(std::floor((v - lo) / w), bins - 1.0)));
+        };
+        std::vector<std::vector<std::size_t>> binned(static_cast<std::size_t>(bins * bins));
+        for (std::size_t b = 0; b < boxes.size(); ++b)
+          for (std::int64_t y = bin(boxes[b].min.y, all.min.y, bin_h); y <= bin(boxes[b].max.y, all.min.y, bin_h); ++y)
+            for (std::int64_t x = bin(boxes[b].min.x, all.min.x, bin_w); x <= bin(boxes[b].max.x, all.min.x, bin_w); ++x)
+              binned[static_cast<std::size_t>(y * bins + x)].push_back(b);
         std::vector<std::pair<Pt, std::size_t>> asks;  // points that need the grid, and their ring
         BBox asked;
         for (std::size_t r = begin; r < out.rings.size(); ++r) {
           for (const Pt q : out.rings[r]) {
             std::size_t inside = 0;
             std::size_t which = 0;
-            for (std::size_t b = 0; by_boxes && b < boxes.size() && inside < 2; ++b) {
-              if (q.x >= boxes[b].min.x && q.x <= boxes[b].max.x && q.y >= boxes[b].min.y && q.y <= boxes[b].max.y) {
+            const auto& here = binned[static_cast<std::size_t>(bin(q.y, all.min.y, bin_h) * bins + bin(q.x, all.min.x, bin_w))];
+            for (std::size_t k = 0; k < here.size() && inside < 2; ++k) {
+              const BBox& box = boxes[here[k]];
+              if (q.x >= box.min.x && q.x <= box.max.x && q.y >= box.min.y && q.y <= box.max.y) {
                 ++inside;
-                which = b;
+                which = here[k];
               }
             }
-            if (by_boxes && inside == 1) {
+            if (inside == 1) {
               link(first + which, r);
-            } else if (!by_boxes || inside > 1) {
+            } else if (inside > 1) {
               asks.emplace_back(q, r);
               asked.include(q);
             }
