@@ -3,6 +3,7 @@
 // clip one line per row. These run whenever an object's cache is emptied.
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <numbers>
 #include <vector>
 
@@ -118,5 +119,46 @@ void BM_Guided_Flower300(benchmark::State& state) {
   run(state, [&] { return textures::guided(shape, std::nullopt, p); });
 }
 BENCHMARK(BM_Guided_Flower300)->Unit(benchmark::kMillisecond);
+
+// A 200 mm plate with 100 holes of 6 to 10 mm on a jittered 10 x 10 grid, 20 mm apart: a
+// contour fill's rings branch round every hole, guided rows cross ten holes a row. The
+// runs counter shows how often the fill jumps.
+Rings plate_with_holes() {
+  Rings out{rect(0, 0, 200, 200)};
+  std::uint64_t s = 12345;
+  const auto uniform = [&](double lo, double hi) {
+    s = s * 6364136223846793005ULL + 1442695040888963407ULL;
+    return lo + (hi - lo) * static_cast<double>(s >> 11) / 9007199254740992.0;
+  };
+  for (int i = 0; i < 10; ++i) {
+    for (int j = 0; j < 10; ++j) {
+      const double r = uniform(3.0, 5.0);
+      const Pt c{10.0 + 20.0 * i + uniform(-3.0, 3.0), 10.0 + 20.0 * j + uniform(-3.0, 3.0)};
+      out.push_back((i + j) % 2 == 0 ? rect(c.x - r, c.y - r, c.x + r, c.y + r) : flower(c, r, 48, 3));
+    }
+  }
+  return out;
+}
+
+void BM_Contour_PlateWith100Holes(benchmark::State& state) {
+  const Rings shape = plate_with_holes();
+  const Params p = with_spacing(0.6);
+  run(state, [&] { return textures::contour(shape, p); });
+}
+BENCHMARK(BM_Contour_PlateWith100Holes)->Unit(benchmark::kMillisecond);
+
+void BM_Guided_PlateWith100Holes(benchmark::State& state) {
+  const Rings shape = plate_with_holes();
+  const Params p = with_spacing(0.45);
+  run(state, [&] { return textures::guided(shape, std::nullopt, p); });
+}
+BENCHMARK(BM_Guided_PlateWith100Holes)->Unit(benchmark::kMillisecond);
+
+void BM_Motif_PlateWith100Holes(benchmark::State& state) {
+  const Rings shape = plate_with_holes();
+  const Params p = with_spacing(3.0);
+  run(state, [&] { return textures::motif(shape, p); });
+}
+BENCHMARK(BM_Motif_PlateWith100Holes)->Unit(benchmark::kMillisecond);
 
 }  // namespace

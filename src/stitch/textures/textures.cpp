@@ -84,6 +84,151 @@ double motif_offset(design::params::MotifKind kind, double c) {
   return 0.0;
 }
 
+// The starts of pieces filed by cells of a grid, for the search of the nearest start left.
+class StartGrid {
+ public:
+  StartGrid(const std::vector<std::vector<Pt>>& pieces, double cell) {
+    BBox box;
+    for (const auto& piece : pieces)
+      if (!piece.empty()) box.include(piece.front());
+    if (box.is_empty()) return;
+    // At most about a million cells, however far apart the starts lie.
+    cell_ = std::fmax(std::fmax(cell, 1e-6), std::fmax(box.width(), box.height()) / 1024.0);
+    origin_ = box.min;
+    nx_ = static_cast<std::int64_t>(box.width() / cell_) + 1;
+    ny_ = static_cast<std::int64_t>(box.height() / cell_) + 1;
+    const auto cells = static_cast<std::size_t>(nx_ * ny_);
+    first_.assign(cells + 1, 0);
+    left_.assign(cells, 0);
+    std::vector<std::size_t> cell_of(pieces.size(), cells);
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+      if (pieces[i].empty()) continue;
+      const auto [x, y] = cell_at(pieces[i].front());
+      cell_of[i] = static_cast<std::size_t>(std::clamp<std::int64_t>(y, 0, ny_ - 1) * nx_ +
+                                            std::clamp<std::int64_t>(x, 0, nx_ - 1));
+      ++first_[cell_of[i] + 1];
+      ++left_[cell_of[i]];
+    }
+    for (std::size_t c = 0; c < cells; ++c) first_[c + 1] += first_[c];
+    entries_.resize(first_[cells]);
+    std::vector<std::size_t> fill(first_.begin(), first_.end() - 1);
+    for (std::size_t i = 0; i < pieces.size(); ++i)
+      if (cell_of[i] < cells) entries_[fill[cell_of[i]]++] = i;
+    used_.assign(pieces.size(), false);
+  }
+
+  // The piece left whose start is nearest to p (the first of equally near ones), taken
+  // out of the grid; none when every piece is taken.
+  std::optional<std::size_t> take_nearest(Pt p, const std::vector<std::vector<Pt>>& pieces) {
+    if (nx_ == 0) return std::nullopt;
+    const auto [cx, cy] = cell_at(p);
+    const std::int64_t reach = std::max({cx, nx_ - 1 - cx, cy, ny_ - 1 - cy, std::int64_t{0}});
+    std::optional<std::size_t> best;
+    double best_d = std::numeric_limits<double>::infinity();
+    const auto look = [&](std::int64_t x, std::int64_t y) {
+      if (x < 0 || y < 0 || x >= nx_ || y >= ny_) return;
+      const auto c = static_cast<std::size_t>(y * nx_ + x);
+      if (left_[c] == 0) return;
+      for (std::size_t k = first_[c]; k < first_[c + 1]; ++k) {
+        const std::size_t i = entries_[k];
+        if (used_[i]) continue;
+        const double d = Pt::dist(pieces[i].front(), p);
+        if (d < best_d || (d == best_d && best && i < *best)) {
+          best_d = d;
+          best = i;
+        }
+      }
+    };
+    // The rings of cells nearer to p than the grid's edge hold none of its cells.
+    const std::int64_t outside = std::max({cx - (nx_ - 1), -cx, cy - (ny_ - 1), -cy, std::int64_t{0}});
+    for (std::int64_t k = outside; k <= reach; ++k) {
+      // The cells k steps away (as a king moves) from p's cell; every start beyond them
+      // lies more than k cells away.
+      for (std::int64_t x = std::max(cx - k, std::int64_t{0}); x <= std::min(cx + k, nx_ - 1); ++x) {
+        look(x, cy - k);
+        if (k > 0) look(x, cy + k);
+      }
+      for (std::int64_t y = std::max(cy - k + 1, std::int64_t{0}); y <= std::min(cy + k - 1, ny_ - 1); ++y) {
+        look(cx - k, y);
+        if (k > 0) look(cx + k, y);
+      }
+      if (best && best_d < static_cast<double>(k) * cell_) break;
+    }
+    if (best) take(*best, pieces);
+    return best;
+  }
+
+  // The first piece left (in the pieces' order) whose start lies within `gap` of p,
+  // taken out of the grid; `gap` is at most the cell width the grid was made with.
+  std::optional<std::size_t> take_first_within(Pt p, double gap, const std::vector<std::vector<Pt>>& pieces) {
+    if (nx_ == 0) return std::nullopt;
+    const auto [cx, cy] = cell_at(p);
+    std::optional<std::size_t> first;
+    for (std::int64_t y = std::max(cy - 1, std::int64_t{0}); y <= std::min(cy + 1, ny_ - 1); ++y) {
+      for (std::int64_t x = std::max(cx - 1, std::int64_t{0}); x <= std::min(cx + 1, nx_ - 1); ++x) {
+        const auto c = static_cast<std::size_t>(y * nx_ + x);
+        if (left_[c] == 0) continue;
+        for (std::size_t k = first_[c]; k < first_[c + 1]; ++k) {
+          const std::size_t i = entries_[k];
+          if (!used_[i] && (!first || i < *first) && !(Pt::dist(pieces[i].front(), p) > gap)) first = i;
+        }
+      }
+    }
+    if (first) take(*first, pieces);
+    return first;
+  }
+
+  void take(std::size_t i, const std::vector<std::vector<Pt>>& pieces) {
+    if (used_[i] || pieces[i].empty()) return;
+    used_[i] = true;
+    const auto [x, y] = cell_at(pieces[i].front());
+    --left_[static_cast<std::size_t>(std::clamp<std::int64_t>(y, 0, ny_ - 1) * nx_ +
+                                     std::clamp<std::int64_t>(x, 0, nx_ - 1))];
+  }
+
+ private:
+  std::pair<std::int64_t, std::int64_t> cell_at(Pt p) const {
+    // Kept within ±1e9, NaN included (it gives 1e9).
+    const auto index = [&](double v) { return static_cast<std::int64_t>(std::fmax(-1e9, std::fmin(std::floor(v / cell_), 1e9))); };
+    return {index(p.x - origin_.x), index(p.y - origin_.y)};
+  }
+
+  double cell_ = 1.0;
+  Pt origin_;
+  std::int64_t nx_ = 0;
+  std::int64_t ny_ = 0;
+  std::vector<std::size_t> first_;  // where each cell's entries begin
+  std::vector<std::size_t> left_;   // how many of them are not taken
+  std::vector<std::size_t> entries_;
+  std::vector<bool> used_;
+};
+
+// The pieces of rows across a shape in the order they are sewn: the first piece first,
+// then the earliest piece left, in the rows' order, that starts within `gap` of where
+// the last one ended, else the piece left whose start lies nearest. In the rows' order
+// every row that a hole or a bay of the outline cuts in two jumps across the gap and
+// back on the next row; in this order the pieces on one side follow one another row
+// after row as the serpentine laid them, and the fill moves across once the side is
+// done. Each piece keeps its direction and its needle points, and a shape whose rows
+// join up in their own order is sewn in it.
+std::vector<std::vector<Pt>> nearest_first(std::vector<std::vector<Pt>> pieces, double gap) {
+  std::erase_if(pieces, [](const std::vector<Pt>& piece) { return piece.size() < 2; });
+  if (pieces.size() < 3) return pieces;
+  StartGrid grid(pieces, gap);
+  std::vector<std::vector<Pt>> out;
+  out.reserve(pieces.size());
+  grid.take(0, pieces);
+  out.push_back(std::move(pieces[0]));
+  while (out.size() < pieces.size()) {
+    const Pt end = out.back().back();
+    std::optional<std::size_t> next = grid.take_first_within(end, gap, pieces);
+    if (!next) next = grid.take_nearest(end, pieces);
+    if (!next) break;
+    out.push_back(std::move(pieces[*next]));
+  }
+  return out;
+}
+
 }  // namespace
 
 // ---- shared routines ----
@@ -211,7 +356,8 @@ std::vector<Run> motif(const Rings& rings, const Params& params) {
     if (i % 2 == 1) reverse_row(passes[i]);
     for (const auto& piece : passes[i]) stitched.push_back(run::run_stitch(piece, q));
   }
-  std::vector<Run> runs = join(std::move(stitched), std::fmax(2.0 * p, 1.2 * q));
+  const double gap = std::fmax(2.0 * p, 1.2 * q);
+  std::vector<Run> runs = join(nearest_first(std::move(stitched), gap), gap);
 
   const double shortest = std::fmax(params.min_len, 0.3);
   std::vector<Run> out;
@@ -278,7 +424,8 @@ std::vector<Run> guided(const Rings& rings, const std::optional<std::vector<Pt>>
   }
 
   const double w = std::fmax(params.stitch_len, 0.5);
-  return join(serpentine(rows, w), std::fmax(4.0 * s, 1.2 * w));
+  const double gap = std::fmax(4.0 * s, 1.2 * w);
+  return join(nearest_first(serpentine(rows, w), gap), gap);
 }
 
 // ---- contour ----
@@ -328,15 +475,155 @@ Rings thinned(const Rings& level, double tol) {
   return out;
 }
 
-}  // namespace
+// The squared distance from p to the box, 0 inside it.
+double box_d2(const BBox& b, Pt p) {
+  const double dx = std::fmax(std::fmax(b.min.x - p.x, p.x - b.max.x), 0.0);
+  const double dy = std::fmax(std::fmax(b.min.y - p.y, p.y - b.max.y), 0.0);
+  return dx * dx + dy * dy;
+}
 
-std::vector<Run> contour(const Rings& rings, const Params& params) {
-  const double f = std::fmax(params.spacing, 0.2);
-  std::vector<std::vector<Pt>> stitched;
-  std::optional<Pt> last_end;
+// The edges of one level's rings, cut into pieces no longer than a cell and filed by the
+// cells their boxes touch, so that the rings passing within a cell's width of a point
+// are found by looking at the nine cells round it.
+class EdgeGrid {
+ public:
+  // Only the edges that reach into `keep` are filed.
+  EdgeGrid(std::span<const Ring> rings, double reach, const BBox& keep) {
+    const auto kept = [&](Pt a, Pt b) {
+      return (a.x >= keep.min.x || b.x >= keep.min.x) && (a.x <= keep.max.x || b.x <= keep.max.x) &&
+             (a.y >= keep.min.y || b.y >= keep.min.y) && (a.y <= keep.max.y || b.y <= keep.max.y);
+    };
+    BBox box;
+    double length = 0.0;
+    std::size_t edges = 0;
+    for (const Ring& ring : rings) {
+      for (std::size_t i = 0; i < ring.size(); ++i) {
+        const Pt a = ring[i];
+        const Pt b = ring[(i + 1) % ring.size()];
+        if (!kept(a, b)) continue;
+        box.include(a);
+        box.include(b);
+        length += std::sqrt(geom::dot(b - a, b - a));
+        ++edges;
+      }
+    }
+    if (box.is_empty() || edges == 0) return;
+    // Cells about as wide as an edge is long keep the pieces few on long straight edges,
+    // and no more cells than a few for every edge keep the grid's size to the level's.
+    const double area = std::fmax(box.width(), reach) * std::fmax(box.height(), reach);
+    cell_ = std::max({reach, length / static_cast<double>(edges), std::sqrt(area / (4.0 * static_cast<double>(edges)))});
+    if (!std::isfinite(cell_)) return;
+    origin_ = box.min;
+    nx_ = static_cast<std::int64_t>(box.width() / cell_) + 1;
+    ny_ = static_cast<std::int64_t>(box.height() / cell_) + 1;
+    std::vector<Entry> filed;
+    std::vector<std::size_t> cells;
+    filed.reserve(2 * edges);
+    cells.reserve(2 * edges);
+    for (std::size_t r = 0; r < rings.size(); ++r) {
+      const Ring& ring = rings[r];
+      for (std::size_t i = 0; i < ring.size(); ++i) {
+        const Pt a = ring[i];
+        const Pt b = ring[(i + 1) % ring.size()];
+        if (!kept(a, b)) continue;
+        const std::size_t pieces = std::max<std::size_t>(1, ceil_count(std::sqrt(geom::dot(b - a, b - a)) / cell_));
+        for (std::size_t k = 0; k < pieces; ++k) {
+          const Pt pa = a + (b - a) * (static_cast<double>(k) / static_cast<double>(pieces));
+          const Pt pb = a + (b - a) * (static_cast<double>(k + 1) / static_cast<double>(pieces));
+          const auto [x0, y0] = cell_at(Pt{std::fmin(pa.x, pb.x), std::fmin(pa.y, pb.y)});
+          const auto [x1, y1] = cell_at(Pt{std::fmax(pa.x, pb.x), std::fmax(pa.y, pb.y)});
+          for (std::int64_t x = x0; x <= x1; ++x)
+            for (std::int64_t y = y0; y <= y1; ++y) {
+              filed.push_back({r, pa, pb, 0});
+              cells.push_back(static_cast<std::size_t>(y * nx_ + x));
+            }
+        }
+      }
+    }
+    const auto count = static_cast<std::size_t>(nx_ * ny_);
+    first_.assign(count + 1, 0);
+    for (const std::size_t c : cells) ++first_[c + 1];
+    for (std::size_t c = 0; c < count; ++c) first_[c + 1] += first_[c];
+    entries_.resize(filed.size());
+    std::vector<std::size_t> fill(first_.begin(), first_.end() - 1);
+    for (std::size_t e = 0; e < filed.size(); ++e) entries_[fill[cells[e]]++] = filed[e];
+    // Within a cell the pieces of one ring lie together, in ring order: each entry keeps
+    // where the next ring's pieces begin, so a ring already found is passed over at once.
+    for (std::size_t c = 0; c < count; ++c) {
+      for (std::size_t e = first_[c + 1]; e-- > first_[c];) {
+        const bool last = e + 1 == first_[c + 1] || entries_[e + 1].ring != entries_[e].ring;
+        entries_[e].next_ring = last ? e + 1 : entries_[e + 1].next_ring;
+      }
+    }
+  }
+
+  // Calls found(ring) for every ring with an edge within `reach` of p (reach at most
+  // the reach the grid was made for) that wanted(ring) asks for, once for each such
+  // piece of edge.
+  template <class W, class F>
+  void near(Pt p, double reach, W&& wanted, F&& found) const {
+    if (nx_ == 0) return;
+    const auto [cx, cy] = cell_at(p);
+    const double reach2 = reach * reach;
+    for (std::int64_t y = std::max<std::int64_t>(cy - 1, 0); y <= std::min(cy + 1, ny_ - 1); ++y) {
+      for (std::int64_t x = std::max<std::int64_t>(cx - 1, 0); x <= std::min(cx + 1, nx_ - 1); ++x) {
+        const auto c = static_cast<std::size_t>(y * nx_ + x);
+        for (std::size_t e = first_[c]; e < first_[c + 1]; ++e) {
+          const Entry& it = entries_[e];
+          if (!wanted(it.ring)) {
+            e = it.next_ring - 1;
+            continue;
+          }
+          const Pt ab = it.b - it.a;
+          const Pt ap = p - it.a;
+          const double len2 = geom::dot(ab, ab);
+          const double t = len2 > 0.0 ? std::clamp(geom::dot(ap, ab) / len2, 0.0, 1.0) : 0.0;
+          const Pt off = ap - ab * t;
+          if (geom::dot(off, off) <= reach2) found(it.ring);
+        }
+      }
+    }
+  }
+
+ private:
+  struct Entry {
+    std::size_t ring;
+    Pt a;
+    Pt b;
+    std::size_t next_ring = 0;  // the first entry of the cell's next ring
+  };
+
+  // The cell of p, clamped to the grid (every edge lies inside it; a point outside it
+  // finds the edges of the border cells, which are as near as any).
+  std::pair<std::int64_t, std::int64_t> cell_at(Pt p) const {
+    const auto index = [&](double v, std::int64_t n) {
+      return static_cast<std::int64_t>(std::fmax(0.0, std::fmin(std::floor(v / cell_), static_cast<double>(n - 1))));
+    };
+    return {index(p.x - origin_.x, nx_), index(p.y - origin_.y, ny_)};
+  }
+
+  double cell_ = 1.0;
+  Pt origin_;
+  std::int64_t nx_ = 0;
+  std::int64_t ny_ = 0;
+  std::vector<std::size_t> first_;  // where each cell's entries begin
+  std::vector<Entry> entries_;
+};
+
+// The rings of all inset levels, outermost level first, and which rings of neighbouring
+// levels lie next to each other: each ring of a level lies one spacing inside the rings
+// of the level before that it was inset from.
+struct Levels {
+  Rings rings;
+  std::vector<std::size_t> level;                   // the level of each ring
+  std::vector<std::vector<std::size_t>> neighbours;  // rings of the levels before and after
+  std::vector<bool> inner;                          // has a ring of the next level inside it
+};
+
+Levels inset_levels(const Rings& rings, double f) {
+  Levels out;
   Rings level;
-  // Each level is stitched as soon as it is made (the order is the same as making all
-  // levels first), so a shape that has used up its room stops the insetting too.
+  std::size_t first = 0;  // where the level before begins in out.rings
   for (int i = 0; i < 2000; ++i) {
     if (out_of_room()) break;
     // Each level is the one before inset by one spacing. With round joins that is the
@@ -348,31 +635,200 @@ std::vector<Run> contour(const Rings& rings, const Params& params) {
     // that each round join adds from piling up from level to level.
     level = i == 0 ? polyops::offset_joined(rings, -0.5 * f, polyops::Join::round())
                    : polyops::offset_joined(thinned(level, thinning(f)), -f, polyops::Join::round());
+    std::erase_if(level, [](const Ring& r) { return r.empty(); });
     if (level.empty()) break;
-    for (const Ring& ring : level) {
-      if (ring.empty()) continue;
-      std::size_t start = 0;
-      if (last_end && ring.size() >= 2) {
-        double best = std::numeric_limits<double>::infinity();
-        for (std::size_t k = 0; k < ring.size(); ++k) {
-          const double d = Pt::dist(ring[k], *last_end);
-          if (d < best) {
-            best = d;
-            start = k;
+    std::size_t points = 0;
+    for (const Ring& r : level) points += r.size();
+    // The levels are all kept until they are sewn: they count as work of the object.
+    if (!budget::take(points)) break;
+    const std::size_t begin = out.rings.size();
+    for (Ring& r : level) {
+      out.rings.push_back(r);
+      out.level.push_back(static_cast<std::size_t>(i));
+    }
+    out.neighbours.resize(out.rings.size());
+    out.inner.resize(out.rings.size(), false);
+    if (i > 0) {
+      const auto link = [&](std::size_t outer, std::size_t ring) {
+        auto& mine = out.neighbours[ring];
+        if (!mine.empty() && mine.back() == outer) return;
+        if (std::find(mine.begin(), mine.end(), outer) != mine.end()) return;
+        mine.push_back(outer);
+        out.neighbours[outer].push_back(ring);
+        out.inner[outer] = true;
+      };
+      if (begin - first == 1) {
+        for (std::size_t r = begin; r < out.rings.size(); ++r) link(first, r);
+      } else {
+        // A ring's points lie one spacing from the rings it was inset from; half a
+        // spacing more keeps the rounding of thinning and arcs well inside.
+        const double reach = 1.5 * f;
+        const std::span<const Ring> before(out.rings.data() + first, begin - first);
+        std::vector<BBox> boxes(before.size());
+        for (std::size_t b = 0; b < before.size(); ++b) {
+          BBox& box = boxes[b];
+          for (const Pt q : before[b]) {
+            // Plain comparisons: the rings hold no NaN, and this runs for every point.
+            if (q.x < box.min.x) box.min.x = q.x;
+            if (q.x > box.max.x) box.max.x = q.x;
+            if (q.y < box.min.y) box.min.y = q.y;
+            if (q.y > box.max.y) box.max.y = q.y;
+          }
+          box.min = box.min - Pt{reach, reach};
+          box.max = box.max + Pt{reach, reach};
+        }
+        // Every point of a ring lies one spacing from the level before. When the boxes
+        // of the rings say only one of them can be that near, it is the one; the grid
+        // is asked only about the points that lie in more than one box. The boxes are
+        // filed by the cells of a coarse grid over the level, so a point looks at those
+        // of its own cell only.
+        BBox all;
+        for (const BBox& box : boxes) all.merge(box);
+        constexpr std::int64_t bins = 32;
+        const double bin_w = std::fmax(all.width() / bins, 1e-9);
+        const double bin_h = std::fmax(all.height() / bins, 1e-9);
+        const auto bin = [&](double v, double lo, double w) {
+          return static_cast<std::int64_t>(std::fmax(0.0, std::fmin(std::floor((v - lo) / w), bins - 1.0)));
+        };
+        std::vector<std::vector<std::size_t>> binned(static_cast<std::size_t>(bins * bins));
+        for (std::size_t b = 0; b < boxes.size(); ++b)
+          for (std::int64_t y = bin(boxes[b].min.y, all.min.y, bin_h); y <= bin(boxes[b].max.y, all.min.y, bin_h); ++y)
+            for (std::int64_t x = bin(boxes[b].min.x, all.min.x, bin_w); x <= bin(boxes[b].max.x, all.min.x, bin_w); ++x)
+              binned[static_cast<std::size_t>(y * bins + x)].push_back(b);
+        std::vector<std::pair<Pt, std::size_t>> asks;  // points that need the grid, and their ring
+        BBox asked;
+        for (std::size_t r = begin; r < out.rings.size(); ++r) {
+          for (const Pt q : out.rings[r]) {
+            std::size_t inside = 0;
+            std::size_t which = 0;
+            const auto& here = binned[static_cast<std::size_t>(bin(q.y, all.min.y, bin_h) * bins + bin(q.x, all.min.x, bin_w))];
+            for (std::size_t k = 0; k < here.size() && inside < 2; ++k) {
+              const BBox& box = boxes[here[k]];
+              if (q.x >= box.min.x && q.x <= box.max.x && q.y >= box.min.y && q.y <= box.max.y) {
+                ++inside;
+                which = here[k];
+              }
+            }
+            if (inside == 1) {
+              link(first + which, r);
+            } else if (inside > 1) {
+              asks.emplace_back(q, r);
+              asked.include(q);
+            }
+          }
+        }
+        if (!asks.empty()) {
+          asked.min = asked.min - Pt{reach, reach};
+          asked.max = asked.max + Pt{reach, reach};
+          const EdgeGrid grid(before, reach, asked);
+          for (const auto& [q, r] : asks) {
+            const auto& mine = out.neighbours[r];
+            grid.near(
+                q, reach, [&](std::size_t b) { return std::find(mine.begin(), mine.end(), first + b) == mine.end(); },
+                [&](std::size_t b) { link(first + b, r); });
           }
         }
       }
-      std::vector<Pt> turned;
-      turned.reserve(ring.size() + 1);
-      turned.insert(turned.end(), ring.begin() + static_cast<std::ptrdiff_t>(start), ring.end());
-      turned.insert(turned.end(), ring.begin(), ring.begin() + static_cast<std::ptrdiff_t>(start));
-      turned.push_back(turned.front());
-      std::vector<Pt> run = run::run_stitch(turned, params.stitch_len);
-      if (!run.empty()) last_end = run.back();
-      stitched.push_back(std::move(run));
+    }
+    first = begin;
+  }
+  return out;
+}
+
+// The index of the ring's point nearest to p (the first of equally near ones) and the
+// distance to it.
+std::pair<std::size_t, double> nearest_point(const Ring& ring, Pt p) {
+  std::size_t best = 0;
+  double best_d = std::numeric_limits<double>::infinity();
+  for (std::size_t k = 0; k < ring.size(); ++k) {
+    const double d = Pt::dist(ring[k], p);
+    if (d < best_d) {
+      best_d = d;
+      best = k;
     }
   }
-  return join(std::move(stitched), 2.5 * f);
+  return {best, best_d};
+}
+
+}  // namespace
+
+// Level after level, the rings of a level lie far apart wherever the shape has holes or
+// branches (the ring round the outline, then the ring round each hole), so sewn in that
+// order every ring would begin a new run. Instead each ring is followed by the nearest
+// unsewn ring next to it when that lies within the join gap, so that the rings between
+// the outline and a hole, round one hole, or down one branch of the shape are sewn one
+// after the other. Otherwise the fill goes on at the nearest ring it may begin with: one
+// next to a ring already sewn, one of the outermost level, or an innermost one, so that
+// a chain of rings is begun at one of its ends and never in its middle. A shape whose
+// every level is one ring is sewn level after level.
+std::vector<Run> contour(const Rings& rings, const Params& params) {
+  const double f = std::fmax(params.spacing, 0.2);
+  const double gap = 2.5 * f;
+  const Levels levels = inset_levels(rings, f);
+  const std::size_t n = levels.rings.size();
+  if (n == 0) return {};
+
+  std::vector<BBox> boxes(n);
+  for (std::size_t r = 0; r < n; ++r)
+    for (const Pt q : levels.rings[r]) boxes[r].include(q);
+  std::vector<bool> sewn(n, false);
+  std::vector<bool> open(n, false);
+  std::vector<std::size_t> frontier;  // rings that may begin, some of them sewn since
+  const auto offer = [&](std::size_t r) {
+    if (sewn[r] || open[r]) return;
+    open[r] = true;
+    frontier.push_back(r);
+  };
+  for (std::size_t r = 0; r < n; ++r)
+    if (levels.level[r] == 0 || !levels.inner[r]) offer(r);
+
+  std::vector<std::vector<Pt>> stitched;
+  stitched.reserve(n);
+  std::optional<Pt> last_end;
+  constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
+  std::size_t next = 0;
+  while (next != none) {
+    if (out_of_room()) break;
+    const std::size_t current = next;
+    const Ring& ring = levels.rings[current];
+    const std::size_t start = last_end && ring.size() >= 2 ? nearest_point(ring, *last_end).first : 0;
+    std::vector<Pt> turned;
+    turned.reserve(ring.size() + 1);
+    turned.insert(turned.end(), ring.begin() + static_cast<std::ptrdiff_t>(start), ring.end());
+    turned.insert(turned.end(), ring.begin(), ring.begin() + static_cast<std::ptrdiff_t>(start));
+    turned.push_back(turned.front());
+    std::vector<Pt> run = run::run_stitch(turned, params.stitch_len);
+    if (!run.empty()) last_end = run.back();
+    stitched.push_back(std::move(run));
+    sewn[current] = true;
+    for (const std::size_t b : levels.neighbours[current]) offer(b);
+
+    // The next ring: the nearest unsewn neighbour when it joins on, else the nearest
+    // ring that may begin (the neighbours are among them). Equally near rings go in
+    // level order.
+    next = none;
+    double best = std::numeric_limits<double>::infinity();  // squared
+    const auto consider = [&](std::size_t r) {
+      if (sewn[r] || !last_end || box_d2(boxes[r], *last_end) > best) return;
+      const Pt from = *last_end;
+      double d2 = std::numeric_limits<double>::infinity();
+      for (const Pt q : levels.rings[r]) d2 = std::fmin(d2, geom::dot(q - from, q - from));
+      if (d2 < best || (d2 == best && r < next)) {
+        best = d2;
+        next = r;
+      }
+    };
+    for (const std::size_t b : levels.neighbours[current]) consider(b);
+    if (next != none && best <= gap * gap) continue;
+    std::erase_if(frontier, [&](std::size_t r) { return sewn[r]; });
+    if (!last_end) {
+      // Nothing was sewn yet to go on from: the first ring left in level order.
+      if (!frontier.empty()) next = *std::min_element(frontier.begin(), frontier.end());
+      continue;
+    }
+    for (const std::size_t r : frontier) consider(r);
+  }
+  return join(std::move(stitched), gap);
 }
 
 // ---- stipple ----
