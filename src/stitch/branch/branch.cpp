@@ -2451,19 +2451,68 @@ std::optional<InnerRoutes::Found> InnerRoutes::route(std::size_t k, Pt from, Pt 
     // way that shows least, given up past `budget` cells. A walk counts what shows in
     // float steps of which few show, so a way within the allowance shows less than it
     // plus `slack` here.
+    //
+    // Its answer depends only on the cells whose least shown is within the allowance
+    // (whether they hold the start, and whether there are more than the budget), not on
+    // the order it looks at them in. So a cell reached without showing more than the one
+    // it is reached from is looked at next, off a stack, the heap holding only the cells
+    // reached by a step that shows: in the hidden area the search is a flood. A try with
+    // a larger budget goes on from where the last one stopped, and one that came to the
+    // start tells that every later try would too, so none is made. The least shown per
+    // cell lies in a record kept between questions, whose mark is twice the search's
+    // stamp once the cell is reached, and one more once it is looked at.
     constexpr double slack = 1e-3;
+    using ProbeEntry = std::pair<double, std::uint32_t>;
+    thread_local std::vector<ProbeEntry> heap;
+    thread_local std::vector<std::uint32_t> level;  // reached at the least shown being looked at
+    bool probing = false;
+    bool start_within = false;
+    std::uint64_t looked = 0;
+    std::uint32_t reached_mark = 0;
     const auto hopeless = [&](std::uint64_t budget) {
       const double most = static_cast<double>(shown_cap) + slack;
-      using Entry = std::pair<double, std::uint32_t>;
-      std::vector<Entry> heap{{0.0, static_cast<std::uint32_t>(target)}};
-      std::unordered_map<std::uint32_t, double> least{{static_cast<std::uint32_t>(target), 0.0}};
-      std::uint64_t looked = 0;
-      while (!heap.empty()) {
-        std::pop_heap(heap.begin(), heap.end(), std::greater<>{});
-        const auto [s, c] = heap.back();
-        heap.pop_back();
-        if (s > least[c]) continue;
-        if (++looked > budget) return false;
+      if (!probing) {
+        probing = true;
+        if (probe_mark_.size() < cols * rows) {
+          probe_mark_.assign(cols * rows, 0);
+          // Left unwritten: read only where the mark is set.
+          probe_least_.values.reset(new double[cols * rows]);
+          probe_least_.size = cols * rows;
+          probe_ = 0;
+        }
+        if (++probe_ >= stamp_limit) {
+          std::fill(probe_mark_.begin(), probe_mark_.end(), 0);
+          probe_ = 1;
+        }
+        reached_mark = probe_ * 2;
+        heap.assign(1, ProbeEntry{0.0, static_cast<std::uint32_t>(target)});
+        level.clear();
+        probe_least_.values[target] = 0.0;
+        probe_mark_[target] = reached_mark;
+      }
+      const std::uint32_t looked_mark = reached_mark + 1;
+      double* const least = probe_least_.values.get();
+      std::uint32_t* const mark = probe_mark_.data();
+      while (!heap.empty() || !level.empty()) {
+        std::uint32_t c = 0;
+        if (!level.empty()) {
+          c = level.back();
+          level.pop_back();
+        } else {
+          std::pop_heap(heap.begin(), heap.end(), std::greater<>{});
+          c = heap.back().second;
+          const double at = heap.back().first;
+          heap.pop_back();
+          if (at > least[c]) continue;
+        }
+        if (mark[c] == looked_mark) continue;
+        if (looked == budget) {
+          level.push_back(c);  // the least shown left: looked at first when the search goes on
+          return false;
+        }
+        ++looked;
+        mark[c] = looked_mark;
+        const double s = least[c];
         const std::size_t col = c % gcols, row = c / gcols;
         // Stepping from here towards the start, this cell is the one stepped into.
         const bool shows = cell_weight(reached[c]) > 1.0f;
@@ -2476,15 +2525,20 @@ std::optional<InnerRoutes::Found> InnerRoutes::route(std::size_t k, Pt from, Pt 
           const std::size_t q = ncol + gcols * nrow;
           const double ns = shows ? s + static_cast<double>(nb.diagonal ? diagonal_step : straight_step) : s;
           if (ns > most) continue;
-          if (q == first) return false;
-          if (!cell_open(q, ncol, nrow)) continue;
-          const auto [at, fresh] = least.try_emplace(static_cast<std::uint32_t>(q), ns);
-          if (!fresh) {
-            if (!(ns < at->second)) continue;
-            at->second = ns;
+          if (q == first) {
+            start_within = true;
+            return false;
           }
-          heap.emplace_back(ns, static_cast<std::uint32_t>(q));
-          std::push_heap(heap.begin(), heap.end(), std::greater<>{});
+          if (!cell_open(q, ncol, nrow)) continue;
+          if ((mark[q] == reached_mark || mark[q] == looked_mark) && !(ns < least[q])) continue;
+          mark[q] = reached_mark;
+          least[q] = ns;
+          if (ns == s) {
+            level.push_back(static_cast<std::uint32_t>(q));
+          } else {
+            heap.emplace_back(ns, static_cast<std::uint32_t>(q));
+            std::push_heap(heap.begin(), heap.end(), std::greater<>{});
+          }
         }
       }
       return true;
@@ -2505,7 +2559,7 @@ std::optional<InnerRoutes::Found> InnerRoutes::route(std::size_t k, Pt from, Pt 
         break;
       }
       if (++settled > cell_limit) return keep(std::nullopt);
-      if (pruned && settled >= next_probe) {
+      if (pruned && !start_within && settled >= next_probe) {
         next_probe = settled * 4;
         if (hopeless(settled / 4)) return std::nullopt;  // as the whole walk would, so not kept
       }
