@@ -2754,6 +2754,12 @@ constexpr double holed_detour_share = 0.5;
 // Weight per mm of what shows, as the plan's search counts it.
 constexpr double holed_shown_weight = 30.0;
 
+// A length no longer than `Pt::dist(a, b)` as it is computed, without its root: the
+// larger offset, less a millionth. The root is within a unit in the last place of the
+// exact length, itself no shorter than the larger offset, and adding the same to both
+// keeps their order, so a test this length passes the length itself passes too.
+double below_length(Pt a, Pt b) { return std::fmax(std::fabs(a.x - b.x), std::fabs(a.y - b.y)) * (1.0 - 1e-6); }
+
 // The owners of the fine and coarse cells for the blocks' regions in this order.
 void own_cells(InnerRoutes& out, std::span<const std::optional<Ring>> regions) {
   const Raster raster{out.origin, out.cols, out.rows};
@@ -2881,6 +2887,8 @@ std::optional<Route> HoledRoutes::route(std::size_t k, Pt from, Pt to) const {
         const std::size_t b = c + bucket_cols_ * r;
         for (std::uint32_t j = start_[b]; j < start_[b + 1]; ++j) {
           const Pt p = nodes_[order_[j]];
+          // Most points of the buckets lie beyond the reach by their larger offsets alone.
+          if (below_length(from, p) + below_length(p, to) > reach) continue;
           const double via = Pt::dist(from, p) + Pt::dist(p, to);
           if (via <= reach) near.emplace_back(via, order_[j]);
         }
@@ -2915,6 +2923,10 @@ std::optional<Route> HoledRoutes::route(std::size_t k, Pt from, Pt to) const {
     settled[u] = 1;
     for (std::size_t v = 0; v < n; ++v) {
       if (v == u || settled[v] != 0) continue;
+      // The tests below first with a length no longer than the segment's, which refuses
+      // most segments as the length itself would.
+      const double least = dist[u] + below_length(pts[u], pts[v]);
+      if (dist[v] <= least || least + ahead[v] >= dist[1]) continue;
       const double len = Pt::dist(pts[u], pts[v]);
       const double base = dist[u] + len;
       if (dist[v] <= base) continue;
