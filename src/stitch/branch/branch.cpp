@@ -2279,8 +2279,7 @@ class CellQueue {
   void push(const CellEntry& e) {
     const std::size_t band = band_of(e.f());
     if (band < next_) {
-      heap_.push_back(e);
-      std::push_heap(heap_.begin(), heap_.end(), CellAfter{});
+      heap_push(e);
       return;
     }
     if (band >= bands_.size()) bands_.resize(band + 1);
@@ -2293,11 +2292,13 @@ class CellQueue {
       std::vector<CellEntry>& band = bands_[next_++];
       heap_.swap(band);
       band.clear();
-      std::make_heap(heap_.begin(), heap_.end(), CellAfter{});
+      if (!heap_.empty())
+        for (std::size_t i = heap_.size() / ways + 1; i-- > 0;) sift_down(i, heap_[i]);
     }
-    std::pop_heap(heap_.begin(), heap_.end(), CellAfter{});
-    const CellEntry e = heap_.back();
+    const CellEntry e = heap_.front();
+    const CellEntry last = heap_.back();
     heap_.pop_back();
+    if (!heap_.empty()) sift_down(0, last);
     return e;
   }
   // The cell of the entry `pop` gives next, when it is known without taking a band.
@@ -2307,6 +2308,40 @@ class CellQueue {
   }
 
  private:
+  // The band being taken is a heap of four ways: half the levels of a binary one, and
+  // the four children of an entry lie side by side in memory. The order is total, so it
+  // gives the entries in the same order as any other heap would.
+  static constexpr std::size_t ways = 4;
+  static bool before(const CellEntry& a, const CellEntry& b) { return CellAfter{}(b, a); }
+  void heap_push(const CellEntry& e) {
+    std::size_t i = heap_.size();
+    heap_.push_back(e);
+    while (i > 0) {
+      const std::size_t up = (i - 1) / ways;
+      if (!before(e, heap_[up])) break;
+      heap_[i] = heap_[up];
+      i = up;
+    }
+    heap_[i] = e;
+  }
+  // Puts `e` at place i or below it, where the children are heaps already.
+  void sift_down(std::size_t i, const CellEntry e) {
+    const std::size_t n = heap_.size();
+    while (true) {
+      const std::size_t child = ways * i + 1;
+      if (child >= n) break;
+      std::size_t least = child;
+      const std::size_t end = std::min(child + ways, n);
+      for (std::size_t j = child + 1; j < end; ++j) {
+        if (before(heap_[j], heap_[least])) least = j;
+      }
+      if (!before(heap_[least], e)) break;
+      heap_[i] = heap_[least];
+      i = least;
+    }
+    heap_[i] = e;
+  }
+
   static constexpr double width = 1.0 / 32.0;  // mm of estimate per band
   static constexpr std::size_t bands = std::size_t{1} << 18;  // the last takes all beyond
 
