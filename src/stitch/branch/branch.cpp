@@ -2436,8 +2436,10 @@ std::optional<InnerRoutes::Found> InnerRoutes::route(std::size_t k, Pt from, Pt 
     };
     std::vector<Reached>& reached_store = fine ? fine_reached_ : coarse_reached_;
     if (reached_store.size() != n) {
-      reached_store.resize(n);
-      for (std::size_t c = 0; c < n; ++c) reached_store[c] = Reached{0.0f, 0.0f, 0, cell_owner[c]};
+      // Written once, not first cleared: the fine raster's records are tens of megabytes.
+      reached_store.clear();
+      reached_store.reserve(n);
+      for (std::size_t c = 0; c < n; ++c) reached_store.push_back(Reached{0.0f, 0.0f, 0, cell_owner[c]});
     }
     if (++search_ >= stamp_limit) {
       for (Reached& r : fine_reached_) r.mark = 0;
