@@ -2510,7 +2510,7 @@ std::optional<InnerRoutes::Found> InnerRoutes::route(std::size_t k, Pt from, Pt 
       const double most = static_cast<double>(shown_cap) + slack;
       if (!probing) {
         probing = true;
-        if (probe_mark_.size() < cols * rows) {
+        if (probe_least_.size < cols * rows) {  // none yet, or a copy's, which starts without
           probe_mark_.assign(cols * rows, 0);
           // Left unwritten: read only where the mark is set.
           probe_least_.values.reset(new double[cols * rows]);

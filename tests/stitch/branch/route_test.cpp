@@ -959,6 +959,16 @@ TEST(InnerRoutes, AnEndShutInByWhatShowsIsToldFromEitherSide) {
     const auto again = fresh.route(1, from, to, 8.0);
     ASSERT_TRUE(again.has_value());
     EXPECT_EQ(again->route, more->route);
+    // A copy of the raster asked before, whose working state stays behind, answers a
+    // new question as a fresh raster does.
+    const InnerRoutes copy = routes;
+    const Pt moved{12, mid};
+    const auto copied = copy.route(1, moved, to, 1.0, true);
+    const auto unasked = InnerRoutes::make(area, blocks).route(1, moved, to, 1.0, true);
+    ASSERT_EQ(copied.has_value(), unasked.has_value());
+    if (copied) {
+      EXPECT_EQ(copied->route, unasked->route);
+    }
   }
 }
 
