@@ -2279,8 +2279,7 @@ class CellQueue {
   void push(const CellEntry& e) {
     const std::size_t band = band_of(e.f());
     if (band < next_) {
-      heap_.push_back(e);
-      std::push_heap(heap_.begin(), heap_.end(), CellAfter{});
+      heap_push(e);
       return;
     }
     if (band >= bands_.size()) bands_.resize(band + 1);
@@ -2293,11 +2292,13 @@ class CellQueue {
       std::vector<CellEntry>& band = bands_[next_++];
       heap_.swap(band);
       band.clear();
-      std::make_heap(heap_.begin(), heap_.end(), CellAfter{});
+      if (!heap_.empty())
+        for (std::size_t i = heap_.size() / ways + 1; i-- > 0;) sift_down(i, heap_[i]);
     }
-    std::pop_heap(heap_.begin(), heap_.end(), CellAfter{});
-    const CellEntry e = heap_.back();
+    const CellEntry e = heap_.front();
+    const CellEntry last = heap_.back();
     heap_.pop_back();
+    if (!heap_.empty()) sift_down(0, last);
     return e;
   }
   // The cell of the entry `pop` gives next, when it is known without taking a band.
@@ -2307,6 +2308,40 @@ class CellQueue {
   }
 
  private:
+  // The band being taken is a heap of four ways: half the levels of a binary one, and
+  // the four children of an entry lie side by side in memory. The order is total, so it
+  // gives the entries in the same order as any other heap would.
+  static constexpr std::size_t ways = 4;
+  static bool before(const CellEntry& a, const CellEntry& b) { return CellAfter{}(b, a); }
+  void heap_push(const CellEntry& e) {
+    std::size_t i = heap_.size();
+    heap_.push_back(e);
+    while (i > 0) {
+      const std::size_t up = (i - 1) / ways;
+      if (!before(e, heap_[up])) break;
+      heap_[i] = heap_[up];
+      i = up;
+    }
+    heap_[i] = e;
+  }
+  // Puts `e` at place i or below it, where the children are heaps already.
+  void sift_down(std::size_t i, const CellEntry e) {
+    const std::size_t n = heap_.size();
+    while (true) {
+      const std::size_t child = ways * i + 1;
+      if (child >= n) break;
+      std::size_t least = child;
+      const std::size_t end = std::min(child + ways, n);
+      for (std::size_t j = child + 1; j < end; ++j) {
+        if (before(heap_[j], heap_[least])) least = j;
+      }
+      if (!before(heap_[least], e)) break;
+      heap_[i] = heap_[least];
+      i = least;
+    }
+    heap_[i] = e;
+  }
+
   static constexpr double width = 1.0 / 32.0;  // mm of estimate per band
   static constexpr std::size_t bands = std::size_t{1} << 18;  // the last takes all beyond
 
@@ -2401,8 +2436,10 @@ std::optional<InnerRoutes::Found> InnerRoutes::route(std::size_t k, Pt from, Pt 
     };
     std::vector<Reached>& reached_store = fine ? fine_reached_ : coarse_reached_;
     if (reached_store.size() != n) {
-      reached_store.resize(n);
-      for (std::size_t c = 0; c < n; ++c) reached_store[c] = Reached{0.0f, 0.0f, 0, cell_owner[c]};
+      // Written once, not first cleared: the fine raster's records are tens of megabytes.
+      reached_store.clear();
+      reached_store.reserve(n);
+      for (std::size_t c = 0; c < n; ++c) reached_store.push_back(Reached{0.0f, 0.0f, 0, cell_owner[c]});
     }
     if (++search_ >= stamp_limit) {
       for (Reached& r : fine_reached_) r.mark = 0;
@@ -2451,19 +2488,68 @@ std::optional<InnerRoutes::Found> InnerRoutes::route(std::size_t k, Pt from, Pt 
     // way that shows least, given up past `budget` cells. A walk counts what shows in
     // float steps of which few show, so a way within the allowance shows less than it
     // plus `slack` here.
+    //
+    // Its answer depends only on the cells whose least shown is within the allowance
+    // (whether they hold the start, and whether there are more than the budget), not on
+    // the order it looks at them in. So a cell reached without showing more than the one
+    // it is reached from is looked at next, off a stack, the heap holding only the cells
+    // reached by a step that shows: in the hidden area the search is a flood. A try with
+    // a larger budget goes on from where the last one stopped, and one that came to the
+    // start tells that every later try would too, so none is made. The least shown per
+    // cell lies in a record kept between questions, whose mark is twice the search's
+    // stamp once the cell is reached, and one more once it is looked at.
     constexpr double slack = 1e-3;
+    using ProbeEntry = std::pair<double, std::uint32_t>;
+    thread_local std::vector<ProbeEntry> heap;
+    thread_local std::vector<std::uint32_t> level;  // reached at the least shown being looked at
+    bool probing = false;
+    bool start_within = false;
+    std::uint64_t looked = 0;
+    std::uint32_t reached_mark = 0;
     const auto hopeless = [&](std::uint64_t budget) {
       const double most = static_cast<double>(shown_cap) + slack;
-      using Entry = std::pair<double, std::uint32_t>;
-      std::vector<Entry> heap{{0.0, static_cast<std::uint32_t>(target)}};
-      std::unordered_map<std::uint32_t, double> least{{static_cast<std::uint32_t>(target), 0.0}};
-      std::uint64_t looked = 0;
-      while (!heap.empty()) {
-        std::pop_heap(heap.begin(), heap.end(), std::greater<>{});
-        const auto [s, c] = heap.back();
-        heap.pop_back();
-        if (s > least[c]) continue;
-        if (++looked > budget) return false;
+      if (!probing) {
+        probing = true;
+        if (probe_least_.size < cols * rows) {  // none yet, or a copy's, which starts without
+          probe_mark_.assign(cols * rows, 0);
+          // Left unwritten: read only where the mark is set.
+          probe_least_.values.reset(new double[cols * rows]);
+          probe_least_.size = cols * rows;
+          probe_ = 0;
+        }
+        if (++probe_ >= stamp_limit) {
+          std::fill(probe_mark_.begin(), probe_mark_.end(), 0);
+          probe_ = 1;
+        }
+        reached_mark = probe_ * 2;
+        heap.assign(1, ProbeEntry{0.0, static_cast<std::uint32_t>(target)});
+        level.clear();
+        probe_least_.values[target] = 0.0;
+        probe_mark_[target] = reached_mark;
+      }
+      const std::uint32_t looked_mark = reached_mark + 1;
+      double* const least = probe_least_.values.get();
+      std::uint32_t* const mark = probe_mark_.data();
+      while (!heap.empty() || !level.empty()) {
+        std::uint32_t c = 0;
+        if (!level.empty()) {
+          c = level.back();
+          level.pop_back();
+        } else {
+          std::pop_heap(heap.begin(), heap.end(), std::greater<>{});
+          c = heap.back().second;
+          const double at = heap.back().first;
+          heap.pop_back();
+          if (at > least[c]) continue;
+        }
+        if (mark[c] == looked_mark) continue;
+        if (looked == budget) {
+          level.push_back(c);  // the least shown left: looked at first when the search goes on
+          return false;
+        }
+        ++looked;
+        mark[c] = looked_mark;
+        const double s = least[c];
         const std::size_t col = c % gcols, row = c / gcols;
         // Stepping from here towards the start, this cell is the one stepped into.
         const bool shows = cell_weight(reached[c]) > 1.0f;
@@ -2476,15 +2562,20 @@ std::optional<InnerRoutes::Found> InnerRoutes::route(std::size_t k, Pt from, Pt 
           const std::size_t q = ncol + gcols * nrow;
           const double ns = shows ? s + static_cast<double>(nb.diagonal ? diagonal_step : straight_step) : s;
           if (ns > most) continue;
-          if (q == first) return false;
-          if (!cell_open(q, ncol, nrow)) continue;
-          const auto [at, fresh] = least.try_emplace(static_cast<std::uint32_t>(q), ns);
-          if (!fresh) {
-            if (!(ns < at->second)) continue;
-            at->second = ns;
+          if (q == first) {
+            start_within = true;
+            return false;
           }
-          heap.emplace_back(ns, static_cast<std::uint32_t>(q));
-          std::push_heap(heap.begin(), heap.end(), std::greater<>{});
+          if (!cell_open(q, ncol, nrow)) continue;
+          if ((mark[q] == reached_mark || mark[q] == looked_mark) && !(ns < least[q])) continue;
+          mark[q] = reached_mark;
+          least[q] = ns;
+          if (ns == s) {
+            level.push_back(static_cast<std::uint32_t>(q));
+          } else {
+            heap.emplace_back(ns, static_cast<std::uint32_t>(q));
+            std::push_heap(heap.begin(), heap.end(), std::greater<>{});
+          }
         }
       }
       return true;
@@ -2505,7 +2596,7 @@ std::optional<InnerRoutes::Found> InnerRoutes::route(std::size_t k, Pt from, Pt 
         break;
       }
       if (++settled > cell_limit) return keep(std::nullopt);
-      if (pruned && settled >= next_probe) {
+      if (pruned && !start_within && settled >= next_probe) {
         next_probe = settled * 4;
         if (hopeless(settled / 4)) return std::nullopt;  // as the whole walk would, so not kept
       }
@@ -2700,6 +2791,12 @@ constexpr double holed_detour_share = 0.5;
 // Weight per mm of what shows, as the plan's search counts it.
 constexpr double holed_shown_weight = 30.0;
 
+// A length no longer than `Pt::dist(a, b)` as it is computed, without its root: the
+// larger offset, less a millionth. The root is within a unit in the last place of the
+// exact length, itself no shorter than the larger offset, and adding the same to both
+// keeps their order, so a test this length passes the length itself passes too.
+double below_length(Pt a, Pt b) { return std::fmax(std::fabs(a.x - b.x), std::fabs(a.y - b.y)) * (1.0 - 1e-6); }
+
 // The owners of the fine and coarse cells for the blocks' regions in this order.
 void own_cells(InnerRoutes& out, std::span<const std::optional<Ring>> regions) {
   const Raster raster{out.origin, out.cols, out.rows};
@@ -2827,6 +2924,8 @@ std::optional<Route> HoledRoutes::route(std::size_t k, Pt from, Pt to) const {
         const std::size_t b = c + bucket_cols_ * r;
         for (std::uint32_t j = start_[b]; j < start_[b + 1]; ++j) {
           const Pt p = nodes_[order_[j]];
+          // Most points of the buckets lie beyond the reach by their larger offsets alone.
+          if (below_length(from, p) + below_length(p, to) > reach) continue;
           const double via = Pt::dist(from, p) + Pt::dist(p, to);
           if (via <= reach) near.emplace_back(via, order_[j]);
         }
@@ -2861,6 +2960,10 @@ std::optional<Route> HoledRoutes::route(std::size_t k, Pt from, Pt to) const {
     settled[u] = 1;
     for (std::size_t v = 0; v < n; ++v) {
       if (v == u || settled[v] != 0) continue;
+      // The tests below first with a length no longer than the segment's, which refuses
+      // most segments as the length itself would.
+      const double least = dist[u] + below_length(pts[u], pts[v]);
+      if (dist[v] <= least || least + ahead[v] >= dist[1]) continue;
       const double len = Pt::dist(pts[u], pts[v]);
       const double base = dist[u] + len;
       if (dist[v] <= base) continue;

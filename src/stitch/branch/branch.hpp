@@ -269,12 +269,37 @@ struct InnerRoutes {
   mutable std::vector<Reached> fine_reached_;    // empty until a walk needs it
   mutable std::vector<Reached> coarse_reached_;  // likewise
   mutable std::uint32_t search_ = 0;
+  // The working state of the search from the end that tells a walk it cannot reach the
+  // end: the least shown per cell, valid where the mark is the search's stamp. As large
+  // as the fine raster once either raster needed it, and kept between questions. The
+  // least shown is read only where the mark is set, so it is left unwritten until then:
+  // memory never touched costs nothing, and a copy starts without any of it.
+  struct Unwritten {
+    std::unique_ptr<double[]> values;
+    std::size_t size = 0;
+    Unwritten() = default;
+    Unwritten(const Unwritten&) {}
+    Unwritten& operator=(const Unwritten&) {
+      values.reset();
+      size = 0;
+      return *this;
+    }
+    Unwritten(Unwritten&&) noexcept = default;
+    Unwritten& operator=(Unwritten&&) noexcept = default;
+    ~Unwritten() = default;
+  };
+  mutable Unwritten probe_least_;
+  mutable std::vector<std::uint32_t> probe_mark_;
+  mutable std::uint32_t probe_ = 0;
   // To be called whenever the owners change: the walks kept and the copies of the
-  // owners are theirs.
+  // owners are theirs. The state of the search from the end goes too, so that a copy
+  // does not carry it.
   void forget_walks() const {
     walks_.clear();
     fine_reached_.clear();
     coarse_reached_.clear();
+    probe_least_ = Unwritten{};
+    probe_mark_.clear();
   }
 };
 

@@ -913,24 +913,33 @@ TEST(InnerRoutes, AnEndShutInByWhatShowsIsToldFromEitherSide) {
   // A large hidden region before block 1 and a hidden pocket beyond a strip that is sewn
   // already: the search looks at much of the region before it comes to the strip, and
   // has given up steps into what shows by then. Across a strip narrower than the search
-  // allows there is a way; across a wider one there is none until more may show.
+  // allows there is a way; across a wider one there is none until more may show. A
+  // pocket larger than the first look from the end takes, and a region large enough
+  // for later looks, tell the same.
   struct Case {
     const char* what;
     double strip;  // mm between the region and the pocket
     bool found_within_a_millimetre;
+    double region_width = 100.0;  // mm, from x = 0
+    double height = 80.0;         // mm of the area and the region, from y = 0
+    double pocket_side = 8.0;     // mm across the pocket, at least 10 mm tall
+    double area_width = 120.0;    // mm, from x = 0
   };
   const Case cases[] = {
       {"a way showing less than the search allows", 2.0, true},
       {"no way within the search's allowance", 4.0, false},
+      {"a large pocket joined across a narrow strip", 2.0, true, 200.0, 100.0, 40.0, 260.0},
+      {"a large pocket shut in by a wide strip", 4.0, false, 200.0, 100.0, 40.0, 260.0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const Rings area{rect(0, 0, 120, 80)};
-    const double pocket = 100.0 + c.strip;
-    const std::vector<std::optional<Ring>> blocks{rect(0, 0, 120, 80), rect(0, 0, 100, 80),
-                                                  rect(pocket, 35, pocket + 8, 45)};
+    const double pocket = c.region_width + c.strip, mid = c.height / 2.0, half = c.pocket_side / 2.0;
+    const Rings area{rect(0, 0, c.area_width, c.height)};
+    const std::vector<std::optional<Ring>> blocks{area.front(), rect(0, 0, c.region_width, c.height),
+                                                  rect(pocket, mid - std::max(half, 5.0), pocket + c.pocket_side,
+                                                       mid + std::max(half, 5.0))};
     const InnerRoutes routes = InnerRoutes::make(area, blocks);
-    const Pt from{10, 40}, to{pocket + 4, 40};
+    const Pt from{10, mid}, to{pocket + half, mid};
     for (const bool thorough : {false, true}) {
       const auto found = routes.route(1, from, to, 1.0, thorough);
       ASSERT_EQ(found.has_value(), c.found_within_a_millimetre);
@@ -950,6 +959,16 @@ TEST(InnerRoutes, AnEndShutInByWhatShowsIsToldFromEitherSide) {
     const auto again = fresh.route(1, from, to, 8.0);
     ASSERT_TRUE(again.has_value());
     EXPECT_EQ(again->route, more->route);
+    // A copy of the raster asked before, whose working state stays behind, answers a
+    // new question as a fresh raster does.
+    const InnerRoutes copy = routes;
+    const Pt moved{12, mid};
+    const auto copied = copy.route(1, moved, to, 1.0, true);
+    const auto unasked = InnerRoutes::make(area, blocks).route(1, moved, to, 1.0, true);
+    ASSERT_EQ(copied.has_value(), unasked.has_value());
+    if (copied) {
+      EXPECT_EQ(copied->route, unasked->route);
+    }
   }
 }
 
