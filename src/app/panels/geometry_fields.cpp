@@ -20,6 +20,7 @@
 #include "zorl/ui/menu.hpp"
 #include "zorl/ui/widgets.hpp"
 #include "ops/align.hpp"
+#include "app/state/commands/key_dispatch.hpp"
 
 namespace tavelo::app::panels {
 
@@ -239,7 +240,7 @@ void align(gui::Region& row, App& app) {
     const std::string text = geometry::align_tip(b.label, target, geometry::chord_text(app, b.command));
     if (kit::icon_button_sized(row, b.glyph, text, 2, icon_side).clicked) app.command(b.command);
   }
-  const std::size_t units = app.units_selected();
+  const std::size_t units = units_selected(app);
   const gui::Response button = zui::widgets::ghost_button(row, "\uE1D6 \uE136");
   if (gui::AccessNode* node = row.ctx().access_node(button.id)) {
     node->label = "Align to";

@@ -1029,7 +1029,6 @@ class App {
 
   // ---- frame steps that do not draw ----
   void command(std::string_view id);
-  void keys(Host& host);
   void settle_front(Host& host);
   bool keyboard_on_canvas(const Host& host) const;
   void tick_simulation(Host& host);
@@ -1037,7 +1036,6 @@ class App {
   // The frame's `rebuild`: a large design is planned on a worker while the window goes
   // on with the stitches it has; anything that needs the plan now calls `rebuild`.
   void rebuild_in_frame();
-  void poll_jobs(Host& host);
   void continue_quit(Host& host);
   void answer_discard(DiscardAnswer answer, Host& host);
   void autosave(Host& host);
@@ -1097,10 +1095,6 @@ class App {
   void zoom_by(float factor);
 
   // ---- the command executor and told runs ----
-  // Performs one menu action (menu_action.hpp) on the front document and the window's
-  // state. Never fails: what a person or an agent must learn of is a toast, a sheet
-  // that opens or a change of state; an unmet precondition does nothing.
-  void exec(const struct MenuAction& action);
   // The settings of `source` given to the rest of the selection.
   void take_settings_from(ObjectId source);
 
@@ -1108,27 +1102,9 @@ class App {
   // The command table whose rows the keys are checked against; none: a bound chord
   // stands for its command as it is.
   const zorl::commands::registry::Registry<App>* key_rows = nullptr;
-  // The command a press's chords mean in `scope` ("" the global one): the first chord that
-  // is bound there to a row a key can run, else the first that matches a row loosely.
-  std::optional<std::string> press_command(std::span<const zorl::commands::keys::Chord> chords,
-                                           std::string_view scope) const;
-  void delete_key();
-  void escape_key();
-  void return_key();
-  void select_all_key();
-  void group_key(bool ungroup);
-  // Moves what the tool and the picks say by (dx, dy) mm.
-  void nudge(double dx, double dy);
-  // Steps the pick to the next (+1) or previous (-1) point, segment, rung, stop or
-  // letter; false, with the pick cleared, past either end.
-  bool step_key(int direction);
   // The selected array (its index in the design's arrays) and its picked copy.
   std::optional<std::pair<std::size_t, std::size_t>> picked_copy() const;
-  bool one_open_line() const;
-  std::size_t units_selected() const;
-  const design::EmbObject* the_one() const;
   bool can_kern() const;
-  bool on_points() const;
 
   // ---- preferences, support archive and updates ----
   prefs::WindowState prefs;  // the preferences window's open flag and page
@@ -1152,9 +1128,6 @@ class App {
   // Saves the library after an edit of it; false, with the error toast "Couldn't save the
   // library: …", when that failed.
   bool save_library_edit();
-  // Asks where to save the support archive and writes it there.
-  void save_support_file();
-  void write_support_file(const std::filesystem::path& path);
   // Installs the update: a staged release is kept for the quit and the window asked to
   // close when this copy can be replaced; an offered one starts downloading, to be
   // installed once it is ready.
@@ -1162,12 +1135,7 @@ class App {
   // Starts a check on the person's request and shows the Updates sheet; while a release
   // downloads or waits to be installed, only shows the sheet.
   void check_for_updates_now();
-  // The updater's share of a frame: the start noted once, finished results taken, the
-  // automatic check, the download's repaints, an install asked for earlier, and the
-  // updates sheet when the updater asks for it.
-  void updater_frame(Host& window);
-  // The product's display name and web host, as the updater's messages name them.
-  std::string product_name() const;
+  // The product's web host, as the updater's messages name it.
   std::string web_host() const;
 
   // ---- session, recovery copies and quitting ----
@@ -1304,8 +1272,6 @@ class App {
   std::string describe_line(const ops::arrange::Line& line, bool vertical) const;
   // The object's name with what moves with it: "Fill 3 (array of 4)", "Fill 3 and 2 more".
   std::string unit_name(ObjectId id) const;
-  // The "Convert" menu for the current selection, resolved against the command table.
-  zorl::commands::menu::MenuBar convert_menu() const;
 
   // ---- agents ----
   // The windowless application that serves agents over MCP: its own host (no window, no

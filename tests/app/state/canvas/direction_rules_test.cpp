@@ -13,6 +13,7 @@
 #include "app/state/core/app.hpp"
 #include "app/state/canvas_input_support.hpp"
 #include "app/state/state_support.hpp"
+#include "app/state/commands/key_dispatch.hpp"
 
 namespace tavelo::app {
 namespace canvas {
@@ -305,7 +306,7 @@ TEST_F(Handle, ADragWithNoButtonDownEndsAndEscapeRestores) {
   app.front.design.get(b)->params.angle = 45;
   (void)grip(1, drag_at(grip_centre(view, {15, 5}, 30, 1), true), 0.0);
   (void)grip(1, drag_at(towards(90)), 0.1);
-  app.escape_key();
+  escape_key(app);
   EXPECT_EQ(angle(a), 30.0);
   EXPECT_EQ(angle(b), 45.0);
   (void)grip(1, drag_at(grip_centre(view, {15, 5}, 30, 1), true), 0.0);

@@ -12,6 +12,7 @@
 #include "app/state/state_support.hpp"
 #include "app/state/canvas/glyph_boxes.hpp"
 #include "app/state/canvas/canvas_input.hpp"
+#include "app/state/commands/key_dispatch.hpp"
 
 namespace {
 
@@ -239,7 +240,7 @@ TEST_F(LetteringTool, EscapeMidBaselineDragPutsTheLetteringBack) {
   pointer.press(at(handles->curve));
   for (int i = 1; i <= 5; ++i) pointer.move(at(handles->curve + handles->normal * static_cast<double>(i)));
   ASSERT_NE(*app.front.design.get(id), at_press);
-  app.escape_key();
+  escape_key(app);
   EXPECT_EQ(*app.front.design.get(id), at_press);
   EXPECT_FALSE(app.front.history.changed);
   pointer.release();

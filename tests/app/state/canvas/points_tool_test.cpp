@@ -10,6 +10,7 @@
 #include "app/state/state_support.hpp"
 #include "app/state/canvas/canvas_input.hpp"
 #include "design/paths/node_path.hpp"
+#include "app/state/commands/key_dispatch.hpp"
 
 namespace {
 
@@ -551,7 +552,7 @@ TEST_F(PointsTool, EscapeMidDragPutsTheObjectBackAsItWasAtThePress) {
     for (int i = 1; i <= 5; ++i) pointer.move(at(c.from.x + i, c.from.y + 2 * i));
     ASSERT_TRUE(app.front.drag) << c.name;
     EXPECT_NE(object(id), at_press) << c.name;
-    app.escape_key();
+    escape_key(app);
     EXPECT_EQ(object(id), at_press) << c.name;
     EXPECT_FALSE(app.front.history.changed) << c.name;
     pointer.release();

@@ -15,6 +15,7 @@
 #include "app/state/canvas_input_support.hpp"
 #include "app/state/state_support.hpp"
 #include "ops/snapping.hpp"
+#include "app/state/commands/key_dispatch.hpp"
 
 namespace tavelo::app {
 namespace canvas {
@@ -354,7 +355,7 @@ TEST_F(SelectTool, AnAltDragMovesCopiesAndEscapeTakesThemAway) {
   const ObjectId copy = app.front.selection.at(0);
   EXPECT_NE(copy, a);
   EXPECT_NEAR(box_of(copy).min.x, 10.0, 1e-9);
-  app.escape_key();
+  escape_key(app);
   EXPECT_EQ(stored(app.front.design), before);
   EXPECT_EQ(app.front.selection, std::vector<ObjectId>{a});
   EXPECT_FALSE(app.front.drag);
@@ -378,7 +379,7 @@ TEST_F(SelectTool, EscapeMidDragPutsEveryObjectBackAsThePressFoundIt) {
     ASSERT_TRUE(t.app.front.drag) << kind;
     EXPECT_EQ(static_cast<int>(t.app.front.drag->what.index()), 3 + kind);  // Move, Scale, Rotate
     EXPECT_NE(stored(t.app.front.design), before) << kind;
-    t.app.escape_key();
+    escape_key(t.app);
     EXPECT_EQ(stored(t.app.front.design), before) << kind;
     EXPECT_FALSE(t.app.front.history.changed) << kind;
     t.pointer.release();

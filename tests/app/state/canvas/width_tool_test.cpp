@@ -14,6 +14,7 @@
 #include "ops/width_stops.hpp"
 #include "app/state/state_support.hpp"
 #include "app/state/canvas/canvas_input.hpp"
+#include "app/state/commands/key_dispatch.hpp"
 
 namespace tavelo::app {
 namespace canvas {
@@ -196,7 +197,7 @@ TEST_F(WidthTool, EscapePutsTheSatinBackAsTheDragFoundIt) {
   pointer.press(at(knob(0).one));
   pointer.move(at({-20, 3.0}));
   ASSERT_NE(stops(), start);
-  app.escape_key();
+  escape_key(app);
   EXPECT_EQ(stops(), start);
   EXPECT_FALSE(app.front.drag.has_value());
 }

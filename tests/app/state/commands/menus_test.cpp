@@ -237,7 +237,7 @@ TEST_F(MenusTest, TheConvertMenuResolvesItsRowsForTheCurrentState) {
   // The window's own menu reads the process's table: with nothing selected, its note.
   app.command_search_open = false;
   app.front.selection.clear();
-  const zorl_menu::MenuBar own = app.convert_menu();
+  const zorl_menu::MenuBar own = convert_menu(app);
   ASSERT_EQ(own.menus.size(), 1u);
   EXPECT_EQ(own.menus[0].title, "Convert");
   ASSERT_EQ(own.menus[0].entries.size(), 1u);

@@ -13,6 +13,7 @@
 #include "app/state/shapes/shape_edits.hpp"
 #include "app/state/state_support.hpp"
 #include "design/object.hpp"
+#include "app/state/commands/key_dispatch.hpp"
 
 namespace {
 
@@ -206,12 +207,12 @@ TEST_F(LetteringEdits, TabStepsLettersOutsideTheWidthTool) {
   for (const Tool tool : {Tool::Points, Tool::Select}) {
     app.tool = tool;
     app.front.picked_letter.reset();
-    EXPECT_TRUE(app.step_key(-1));
+    EXPECT_TRUE(step_key(app, -1));
     EXPECT_EQ(app.front.picked_letter, 1u);
   }
   app.tool = Tool::Width;
   app.front.picked_letter.reset();
-  EXPECT_FALSE(app.step_key(1));
+  EXPECT_FALSE(step_key(app, 1));
   EXPECT_FALSE(app.front.picked_letter) << "the Width tool steps width stops, and a lettering has none";
 }
 
