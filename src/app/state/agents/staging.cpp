@@ -34,6 +34,7 @@
 #include "ops/align.hpp"
 #include "formats/formats.hpp"
 #include "zorl/update/updater.hpp"
+#include "app/state/canvas/arrange.hpp"
 
 namespace tavelo::app {
 
@@ -585,7 +586,7 @@ void stage_curves(App& app, std::string_view scene) {
 
 std::vector<ObjectId> stage_copies(App& app, std::span<const ObjectId> ids, double step) {
   app.front.selection.assign(ids.begin(), ids.end());
-  std::optional<std::vector<ObjectId>> copies = app.duplicate_by(step, 0.0);
+  std::optional<std::vector<ObjectId>> copies = duplicate_by(app, step, 0.0);
   // The duplicate's "Duplicated" toast is not part of any scene.
   app.toasts.clear();
   app.fill_stitch_caches();
@@ -636,10 +637,10 @@ void snapshot_layout(App& app, std::string_view scene, Host& window) {
     if (!copies.empty()) {
       const geom::BBox copied = ops::unit_bbox(app.front.design, copies);
       const geom::Pt centre{(copied.min.x + copied.max.x) / 2.0, (copied.min.y + copied.max.y) / 2.0};
-      const geom::Pt moved = app.snapped_move(centre, {centre.x - 3.0, centre.y + 0.4}, copied, false);
+      const geom::Pt moved = snapped_move(app, centre, {centre.x - 3.0, centre.y + 0.4}, copied, false);
       app.translate_selected(moved.x, moved.y);
       app.front.drag = Drag(Drag::Move{{}, centre, {}, copied, false});
-      app.show_gaps(window.now(), std::numeric_limits<double>::infinity());
+      show_gaps(app, window.now(), std::numeric_limits<double>::infinity());
     }
   } else if (scene == "hover") {
     stage_copies(app, sources, step);

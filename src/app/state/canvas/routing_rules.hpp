@@ -24,4 +24,8 @@ using CopyLookup =
 void update_hover(App& app, std::optional<geom::Pt> at, double tolerance, const CopyLookup& copy_at);
 
 }  // namespace canvas
+// The pick mode served before any tool: the picked object's entry or exit point set to
+// the snapped click.
+void set_picked_point(App& app, geom::Pt at, float zoom);
+
 }  // namespace tavelo::app

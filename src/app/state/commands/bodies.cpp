@@ -26,6 +26,7 @@
 #include "ops/snapping.hpp"
 #include "app/state/commands/exec.hpp"
 #include "app/state/commands/key_dispatch.hpp"
+#include "app/state/canvas/arrange.hpp"
 
 namespace tavelo::app {
 namespace bodies {
@@ -706,7 +707,7 @@ Spec::RunFn run(std::string_view id) {
   if (const auto* s = step_of(jumps, id)) {
     return told_body([jump = s->value](App& app) {
       const int step = jump.forward ? 1 : -1;
-      app.jump_to_next_snap(jump.horizontal ? step : 0, jump.horizontal ? 0 : step);
+      jump_to_next_snap(app, jump.horizontal ? step : 0, jump.horizontal ? 0 : step);
     });
   }
   if (const auto* s = step_of(width_steps, id)) {
@@ -912,7 +913,7 @@ Spec::CheckedFn checked(std::string_view id) {
   }
   if (const ActionRow* row = action_row(id); row != nullptr && row->action.tag == Tag::SetAlignTarget) {
     const auto target = static_cast<ops::AlignTarget>(row->action.arg);
-    return [target](const App& app, const Value&) { return app.align_target() == target; };
+    return [target](const App& app, const Value&) { return align_target(app) == target; };
   }
   if (id == "object.key_object") {
     return [](const App& app, const Value& data) {

@@ -21,6 +21,7 @@
 #include "app/state/commands/exec.hpp"
 #include "app/state/commands/key_dispatch.hpp"
 #include "app/state/commands/support.hpp"
+#include "app/state/canvas/arrange.hpp"
 
 namespace tavelo::app {
 
@@ -132,7 +133,7 @@ void edit_original(App& app) {
   app.front.picked_points.clear();
   app.front.picked_stitches.clear();
   app.tool = Tool::Points;
-  app.say("Editing the original: every copy follows");
+  say(app, "Editing the original: every copy follows");
 }
 
 }  // namespace exec_detail
@@ -206,22 +207,22 @@ void exec(App& app, const MenuAction& action) {
     case Tag::Cut: app.copy_selected(*app.host, true); return;
     case Tag::Copy: app.copy_selected(*app.host, false); return;
     case Tag::Paste: app.paste(); return;
-    case Tag::Duplicate: app.duplicate_selected(); return;
+    case Tag::Duplicate: duplicate_selected(app); return;
     case Tag::Delete: delete_key(app); return;
     case Tag::SelectAll: select_all_key(app); return;
     case Tag::Group: group_key(app, false); return;
     case Tag::Ungroup: group_key(app, true); return;
 
     // ---- Arrange ----
-    case Tag::Align: app.align_selected(static_cast<ops::AlignTo>(action.arg)); return;
+    case Tag::Align: align_selected(app, static_cast<ops::AlignTo>(action.arg)); return;
     case Tag::SetAlignTarget: app.align_to = action.arg; return;
     case Tag::KeyObject:
       doc.key_object = ObjectId{action.value};
       app.align_to = static_cast<std::uint8_t>(ops::AlignTarget::Key);
       return;
-    case Tag::SpaceAcross: app.distribute_selected(true, ops::Spacing::Centres, 0.0); return;
-    case Tag::SpaceDown: app.distribute_selected(false, ops::Spacing::Centres, 0.0); return;
-    case Tag::EqualGaps: app.distribute_selected(action.arg != 0, ops::Spacing::Gaps, 0.0); return;
+    case Tag::SpaceAcross: distribute_selected(app, true, ops::Spacing::Centres, 0.0); return;
+    case Tag::SpaceDown: distribute_selected(app, false, ops::Spacing::Centres, 0.0); return;
+    case Tag::EqualGaps: distribute_selected(app, action.arg != 0, ops::Spacing::Gaps, 0.0); return;
     case Tag::SpaceByGap: app.open_sheet(SheetKind::Spacing); return;
     case Tag::MoveBy: app.open_sheet(SheetKind::MoveBy); return;
 
@@ -333,7 +334,7 @@ void exec(App& app, const MenuAction& action) {
       doc.design.guides_locked = !doc.design.guides_locked;
       app.mark_changed();
       return;
-    case Tag::ClearGuides: app.clear_guides(); return;
+    case Tag::ClearGuides: clear_guides(app); return;
     case Tag::ResetPanels: app.reset_panels = true; return;
     case Tag::Larger:
     case Tag::Smaller:

@@ -24,6 +24,9 @@
 #include "stitch/stitch.hpp"
 #include "app/state/core/command_registry.hpp"
 #include "ops/snapping.hpp"
+#include "app/state/canvas/arrange.hpp"
+#include "app/state/canvas/rung_edits.hpp"
+#include "app/state/canvas/canvas_rules.hpp"
 
 namespace tavelo::app {
 
@@ -309,7 +312,7 @@ void delete_key(App& app) {
     return;
   }
   if (app.tool == Tool::Points && d.picked_rung) {
-    app.delete_rung();
+    delete_rung(app);
     return;
   }
   if (app.tool == Tool::Width && d.picked_stop) {
@@ -512,8 +515,8 @@ void nudge(App& app, double dx, double dy) {
     if (d.picked_rung) {
       for (const int end : {0, 1}) {
         const auto side = static_cast<std::uint8_t>(end);
-        if (const auto along = app.rung_end_along(d.design.objects, id, *d.picked_rung, side)) {
-          app.set_rung_end_along(id, *d.picked_rung, side, *along + (dx + dy));
+        if (const auto along = rung_end_along(d.design.objects, id, *d.picked_rung, side)) {
+          set_rung_end_along(app, id, *d.picked_rung, side, *along + (dx + dy));
         }
       }
       return;
@@ -528,7 +531,7 @@ void nudge(App& app, double dx, double dy) {
   for (const ObjectId id : d.selection) {
     const design::EmbObject* o = d.design.get(id);
     if (o != nullptr && o->role && o->role->kind == design::RoleKind::Reference && !o->role->unlocked) {
-      app.say("A reference is held in place. Unlock it to move it.");
+      say(app, "A reference is held in place. Unlock it to move it.");
       return;
     }
   }
@@ -541,7 +544,7 @@ void nudge(App& app, double dx, double dy) {
   } else {
     d.nudge = Doc::Nudge{dx, dy, now};
   }
-  app.show_gaps(now, 1.5);
+  show_gaps(app, now, 1.5);
 }
 
 // ---- Tab stepping ----
@@ -550,7 +553,7 @@ bool step_key(App& app, int direction) {
   Doc& d = app.front;
   if (d.selection.empty()) return false;
   const design::EmbObject* object = d.design.get(d.selection.front());
-  if (app.tool == Tool::Width && app.width_target()) {
+  if (app.tool == Tool::Width && width_target(app)) {
     const std::vector<design::params::WidthStop> stops = ops::satin_ops::stops_of(*object);
     std::optional<std::size_t> next;
     if (d.picked_stop) {

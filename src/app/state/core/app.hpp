@@ -124,7 +124,6 @@ struct BaselineHandles;
 class BoxCache;
 struct MarkerHit;
 class CurveCache;
-struct StopGrab;
 // Seconds a toast lives: 9 with an action, else 6 for an error, else 3.6.
 double toast_life(bool has_action, bool error);
 }  // namespace canvas
@@ -803,13 +802,6 @@ class App {
   // ---- the Checks tab and the optimise sheet ----
   // ---- the options bar ----
   // ---- the point fields ----
-  // The distance along its rail (0 left, 1 right), from the column's start, of the rail
-  // point nearest to a rung's end; none when the object is not a column or has no such rung.
-  static std::optional<double> rung_end_along(std::span<const design::EmbObject> objects, ObjectId id,
-                                              std::size_t rung, std::uint8_t end);
-  void set_rung_end_along(ObjectId id, std::size_t rung, std::uint8_t end, double distance);
-  void delete_rung();
-  void add_rung_at_point();
   // ---- the geometry fields ----
   double rotate_step = 15.0;  // degrees each rotate button turns the selection
   // ---- selection conversions and the stitch direction section ----
@@ -842,13 +834,8 @@ class App {
   // direction from the last point to 15° steps at the pointer's distance; otherwise
   // snapping, where a curve point takes points but never guides or the grid.
   std::pair<geom::Pt, bool> place(geom::Pt p, float zoom, bool curve) const;
-  // A click at `p` closes the draft: more than two points, not continuing a line, a
-  // closable tool, and `p` on the first point.
-  bool closes_draft(geom::Pt p) const;
-  // The pick modes served before any tool: the picked object's entry or exit point set
-  // to the snapped click, and the settings of the object under the click given to the
-  // rest of the selection.
-  void set_picked_point(geom::Pt at, float zoom);
+  // The pick mode served before any tool that gives the settings of the object under the
+  // click to the rest of the selection.
   void take_settings_from(geom::Pt at, double tolerance);
 
   // ---- export ----
@@ -1238,40 +1225,6 @@ class App {
   // ---- arranging and spoken feedback ----
   // The canvas records each frame whether the key that suspends snapping is held.
   bool free_move = false;
-  // Replaces the spoken-feedback line; it is not shown yet.
-  void say(std::string text);
-  // Guides: added at the position rounded to 0.1 mm; removing one says which it was.
-  void add_guide(bool vertical, double position);
-  void remove_guide(std::size_t index);
-  void clear_guides();
-  // "Guide, on the centre line" or "Guide, 12.0 mm above centre".
-  static std::string guide_name(bool inches, double position, bool vertical);
-  // What the align commands line up with for the current selection.
-  ops::AlignTarget align_target() const;
-  void align_selected(ops::AlignTo to);
-  void distribute_selected(bool across, ops::Spacing mode, double spacing);
-  // Copies of the selection moved by the step; the copies become the selection.
-  std::optional<std::vector<ObjectId>> duplicate_by(double dx, double dy);
-  // Duplicates by the remembered step while the last copies are still selected, else by
-  // 5 mm right and down.
-  void duplicate_selected();
-  void move_by(double dx, double dy, bool copy);
-  // A selected reference is held in place.
-  bool selection_pinned() const;
-  // The whole of one array is selected.
-  bool selection_is_array() const;
-  // The selection's units as (first member, name), in unit order.
-  std::vector<std::pair<ObjectId, std::string>> selected_units() const;
-  // The move (mm, rounded to 0.1 mm) of a drag from `start` to `pointer` of the
-  // selection whose box was `start_box` when it began, snapped to the enabled targets.
-  geom::Pt snapped_move(geom::Pt start, geom::Pt pointer, const geom::BBox& start_box, bool lock);
-  // Moves the selection to the next snap target in a direction (-1, 0 or 1 each).
-  void jump_to_next_snap(int x, int y);
-  void show_gaps(double now, double duration);
-  void say_move(double dx, double dy);
-  std::string describe_line(const ops::arrange::Line& line, bool vertical) const;
-  // The object's name with what moves with it: "Fill 3 (array of 4)", "Fill 3 and 2 more".
-  std::string unit_name(ObjectId id) const;
 
   // ---- agents ----
   // The windowless application that serves agents over MCP: its own host (no window, no
@@ -1316,52 +1269,12 @@ class App {
   // The Select tool: the geometry fields' "Keep proportions" switch. A corner handle
   // scales evenly while it is on; Shift turns it the other way for the drag.
   bool keep_proportions = true;
-  // The objects' boxes the hit test keeps with their stitch caches.
-  canvas::BoxCache& canvas_boxes();
-  const canvas::BoxCache& canvas_boxes() const;
-  // The topmost shown object of `objects` within `tolerance` mm of (x, y).
-  std::optional<ObjectId> hit_test(std::span<const design::EmbObject> objects, double x, double y,
-                                   double tolerance);
-  // The point (x, y) after snapping at `zoom` points per mm, and whether it landed on a
-  // point; `excluded` is the node being dragged, `axes` lets guides and the grid apply.
-  std::pair<geom::Pt, bool> snap_to(double x, double y, float zoom,
-                                    std::optional<std::pair<ObjectId, std::size_t>> excluded, bool axes) const;
-  // The Measure tool's point.
-  geom::Pt measure_snap(double x, double y, float zoom) const;
-  // Which pin of the one selected object is under the screen point.
-  canvas::MarkerHit marker_at(float x, float y, const canvas::View& view) const;
   // The front document's art map while it matches the artwork and its placement as they
   // are now; none while it is being made, and without visible decoded artwork.
   clickstitch::SharedMap art() const;
-  // The width tool: one selected centre-line satin to edit the profile of.
-  bool width_target() const;
-  canvas::StopGrab stop_grab(std::span<const design::EmbObject> objects, ObjectId target, float x, float y,
-                             const canvas::View& view) const;
-  // One frame of the width tool; answers the cursor to show.
-  canvas::Cursor width_tool_input(const canvas::CanvasInput& input, const canvas::View& view, double tolerance);
-  // One frame of drawing cross lines over an outline satin.
-  canvas::Cursor outline_lines_input(const canvas::CanvasInput& input, const canvas::View& view);
-  // Sets a linked offset's distance when it differs, marking the document changed.
-  void set_offset_distance(ObjectId id, double distance);
-  // The signed distance, rounded to 0.1 mm and never 0, an offset of `source` would need
-  // to pass through `point`.
-  static std::optional<double> offset_distance_at(const design::EmbObject& source, geom::Pt point);
   // Puts every original back into the design transformed by the drag's whole transform.
   void restore(std::span<const design::EmbObject> originals, double tx, double ty, const design::Matrix& m);
-  // Array copies: one (object, offset mm) entry per sewn copy of each id's array, (0, 0)
-  // for an id in no array; and the array copy under a point as (array id, copy index,
-  // member id), each sewn copy past the first hit-tested at the point moved back by its
-  // offset.
-  static std::vector<std::pair<ObjectId, geom::Pt>> with_copies(std::span<const design::ArrayRec> arrays,
-                                                                 std::span<const ObjectId> ids);
-  std::optional<std::tuple<ObjectId, std::size_t, ObjectId>> copy_at(geom::Pt p, double tolerance) const;
 
-  // ---- the Angle tool's edits ----
-  // The Angle tool's edits until the shape tools have their own: where a line dragged
-  // across a column crosses its rails (lengthened by half at each end), and a line the
-  // fill's rows turn between; false when the object is not a filled shape.
-  static std::optional<design::Rung> rung_from_line(const design::Column& rails, geom::Pt start, geom::Pt end);
-  bool fill_angle_line(ObjectId id, geom::Pt start, geom::Pt end);
   // The curvature comb's reports, kept per selected object until its curves change.
   std::shared_ptr<canvas::CombCache> comb_cache;
   // The knobs and grips over the canvas this frame: holding the keyboard they keep only
@@ -1369,34 +1282,10 @@ class App {
   std::vector<WidgetId> canvas_knobs;
 
   // ---- Points tool and lettering glyph boxes ----
-  // The letters of the lettering the Points tool edits, rebuilt at the start of every
-  // canvas frame (empty otherwise) from layouts kept while nothing changes; the straight
-  // layouts the first line's length is measured on are kept apart.
-  std::vector<canvas::GlyphBox>& glyph_boxes();
-  const std::vector<canvas::GlyphBox>& glyph_boxes() const;
-  canvas::GlyphBoxCache& glyph_cache();
-  const canvas::GlyphBoxCache& glyph_cache() const;
-  canvas::GlyphBoxCache& line_cache();
-  const canvas::GlyphBoxCache& line_cache() const;
   // What the Points tool's pointer is over this frame, for the overlay: a curve segment
   // (node list, segment in it) and a letter (character index).
   std::optional<std::pair<std::size_t, std::size_t>> hover_segment;
   std::optional<std::size_t> hover_letter;
-  // The edited object's curve segments, kept while its node lists stay the same.
-  canvas::CurveCache& curve_cache();
-  const canvas::CurveCache& curve_cache() const;
-  void refresh_glyph_boxes();
-  // The tilt and curve handles of the edited lettering's first line, from `glyph_boxes`.
-  std::optional<canvas::BaselineHandles> baseline_handles() const;
-  // The first line's length, laid out at the origin, unturned and straight (mm).
-  double first_line_length(const design::Lettering& lettering);
-  // A node's handle moved to (x, y) mm: its automatic handles frozen first, the opposite
-  // turned to match unless `corner` makes it a corner.
-  void move_handle(ObjectId id, std::size_t node, bool out, double x, double y, bool corner);
-  // A rung's end on the first (or `second`) rail slid to the rail's point nearest (x, y).
-  void slide_rung(ObjectId id, std::size_t rung, bool second, double x, double y);
-  // A rung of the column through (x, y) mm; false when none could be placed.
-  bool add_rung(ObjectId id, double x, double y);
 
   // ---- objects overlay, Measure tool and marks ----
   // The object whose row the pointer is over in the object list; the overlay lights it

@@ -19,7 +19,7 @@ namespace move_space_guide {
 MoveByView move_by_view(const App& app) {
   MoveByView v;
   v.can_move = !app.front.selection.empty();
-  v.held = app.selection_pinned();
+  v.held = selection_pinned(app);
   const std::string key = geometry::chord_text(app, "edit.duplicate");
   v.copy_tip = key.empty()
                    ? "Leave the selection where it is and move a copy; Duplicate then repeats it"
@@ -29,14 +29,14 @@ MoveByView move_by_view(const App& app) {
 
 void move(App& app) {
   const auto& f = app.forms.move_by;
-  if (!app.front.selection.empty() && !app.selection_pinned()) app.translate_selected(f.dx, f.dy);
+  if (!app.front.selection.empty() && !selection_pinned(app)) app.translate_selected(f.dx, f.dy);
   app.close_sheet();
 }
 
 void copy(App& app) {
   const auto& f = app.forms.move_by;
   if (!app.front.selection.empty()) {
-    if (auto copies = app.duplicate_by(f.dx, f.dy)) {
+    if (auto copies = duplicate_by(app, f.dx, f.dy)) {
       app.front.last_duplicate = std::pair{std::move(*copies), geom::Pt{f.dx, f.dy}};
     }
   }
@@ -53,7 +53,7 @@ SpacingView spacing_view(const App& app) {
 }
 
 void space(App& app, bool across) {
-  app.distribute_selected(across, ops::Spacing::ByGap, app.forms.spacing.gap);
+  distribute_selected(app, across, ops::Spacing::ByGap, app.forms.spacing.gap);
   app.close_sheet();
 }
 
@@ -113,7 +113,7 @@ void guide_primary(App& app) {
 }
 
 void remove_guide(App& app) {
-  if (const auto index = edited_guide(app)) app.remove_guide(*index);
+  if (const auto index = edited_guide(app)) remove_guide(app, *index);
   app.close_sheet();
 }
 

@@ -153,7 +153,7 @@ TEST_F(AngleTool, AltAddsAnAngleLineToAFill) {
   // The fill's present angle stands as a line of its own beside the new one.
   EXPECT_EQ(app.front.design.get(fill)->params.angle_lines.size(), 2u);
   EXPECT_EQ(toasts(), (std::vector<std::pair<std::string, bool>>{{std::string(angle_line_added), false}}));
-  EXPECT_FALSE(app.fill_angle_line(add(angle_line({0, 50}, {10, 50}), Style::Run), {0, 0}, {1, 1}));
+  EXPECT_FALSE(fill_angle_line(app, add(angle_line({0, 50}, {10, 50}), Style::Run), {0, 0}, {1, 1}));
 }
 
 TEST_F(AngleTool, AClickSelectsOrClears) {

@@ -16,6 +16,7 @@
 #include "app/state/state_support.hpp"
 #include "ops/snapping.hpp"
 #include "app/state/commands/key_dispatch.hpp"
+#include "app/state/canvas/arrange.hpp"
 
 namespace tavelo::app {
 namespace canvas {
@@ -449,7 +450,7 @@ TEST_F(SelectTool, AnArraySelectionHasNoKnobOrHandlesButMovesFromInsideItsBox) {
   rec.members = {a, b};
   app.front.design.arrays.push_back(rec);
   app.front.selection = {a, b};
-  ASSERT_TRUE(app.selection_is_array());
+  ASSERT_TRUE(selection_is_array(app));
   // The box runs from (396, 296) to (804, 404): its knob would stand at (600, 270).
   EXPECT_EQ(pointer.hover({600, 270}), Cursor::Default);
   EXPECT_EQ(pointer.hover({804, 350}), Cursor::Default);

@@ -10,6 +10,7 @@
 #include "app/state/commands/command_table.hpp"
 #include "ops/units.hpp"
 #include "app/state/state_support.hpp"
+#include "app/state/canvas/arrange.hpp"
 
 namespace tavelo::app {
 namespace {
@@ -264,7 +265,7 @@ TEST_F(MoveSpaceGuide, RemovingTheEditedGuideSaysWhichItWas) {
   app.open_sheet(SheetKind::Guide);
   msg::remove_guide(app);
   EXPECT_EQ(design().guides, (std::vector<design::Guide>{{true, 5.0}}));
-  EXPECT_EQ(said(), App::guide_name(false, -12.0, false) + " removed");
+  EXPECT_EQ(said(), guide_name(false, -12.0, false) + " removed");
   EXPECT_EQ(app.sheet, SheetKind::None);
 }
 
