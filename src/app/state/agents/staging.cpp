@@ -35,6 +35,8 @@
 #include "formats/formats.hpp"
 #include "zorl/update/updater.hpp"
 #include "app/state/canvas/arrange.hpp"
+#include "app/state/documents/document_forms.hpp"
+#include "app/state/shapes/shape_forms.hpp"
 
 namespace tavelo::app {
 
@@ -430,8 +432,8 @@ void stage_dialog(App& app, Host& window, const staging::DialogValue& dialog, co
   } else if (name == "limits") {
     app.open_sheet(SheetKind::Limits);
   } else if (name == "offset") {
-    app.forms.offset.mode = arg == "overlaps" ? Forms::Offset::Mode::RemoveOverlaps : Forms::Offset::Mode::Offset;
-    if (arg == "rows") app.forms.offset.rows = 3;
+    shape_forms(app).offset.mode = arg == "overlaps" ? ShapeForms::Offset::Mode::RemoveOverlaps : ShapeForms::Offset::Mode::Offset;
+    if (arg == "rows") shape_forms(app).offset.rows = 3;
     app.open_sheet(SheetKind::Offset);
   } else if (name == "threads") {
     app.open_sheet(SheetKind::Threads);
@@ -477,7 +479,7 @@ void stage_dialog(App& app, Host& window, const staging::DialogValue& dialog, co
     app.open_sheet(SheetKind::Tutorials);
   } else if (name == "import-svg") {
     std::filesystem::path svg = recovery_path;
-    app.forms.import_svg.file = svg.replace_extension("svg");
+    document_forms(app).import_svg.file = svg.replace_extension("svg");
     app.open_sheet(SheetKind::ImportSvg);
   } else if (name == "personalize") {
     app.open_sheet(SheetKind::Personalize);
@@ -544,7 +546,7 @@ void stage_curves(App& app, std::string_view scene) {
     link.distance = 2.5;
     if (!app.fonts) app.fonts = std::make_unique<lettering::FontCache>();
     Design copy = app.front.design;
-    if (auto made = ops::linked_offsets(copy, app.front.selection, link, 1, app.forms.offset.spacing, *app.fonts)) {
+    if (auto made = ops::linked_offsets(copy, app.front.selection, link, 1, shape_forms(app).offset.spacing, *app.fonts)) {
       app.front.design = std::move(copy);
       app.front.selection = std::move(*made);
       app.mark_changed();
@@ -675,7 +677,7 @@ void snapshot_layout(App& app, std::string_view scene, Host& window) {
     app.front.selection = sources;
   } else if (scene == "import") {
     const std::filesystem::path temp = std::filesystem::temp_directory_path();
-    app.forms.import_files.files = {temp / "placement.dst", temp / "sew.dst"};
+    document_forms(app).import_files.files = {temp / "placement.dst", temp / "sew.dst"};
     app.open_sheet(SheetKind::ImportFiles);
   } else if (scene == "move-by") {
     app.front.selection = sources;

@@ -22,6 +22,7 @@
 #include "app/state/commands/key_dispatch.hpp"
 #include "app/state/commands/support.hpp"
 #include "app/state/canvas/arrange.hpp"
+#include "app/state/shapes/shape_forms.hpp"
 
 namespace tavelo::app {
 
@@ -253,7 +254,7 @@ void exec(App& app, const MenuAction& action) {
     }
     case Tag::RemoveOverlaps:
     case Tag::Offset:
-      app.forms.offset.mode = action.tag == Tag::RemoveOverlaps ? Forms::Offset::Mode::RemoveOverlaps : Forms::Offset::Mode::Offset;
+      shape_forms(app).offset.mode = action.tag == Tag::RemoveOverlaps ? ShapeForms::Offset::Mode::RemoveOverlaps : ShapeForms::Offset::Mode::Offset;
       app.open_sheet(SheetKind::Offset);
       return;
     case Tag::Simplify:

@@ -443,50 +443,6 @@ struct Forms {
     double gap = 8.0;  // mm
   } personalize;
   std::vector<RecoveredWork> recovered;
-  struct ImportFiles {
-    std::vector<std::filesystem::path> files;
-    bool centre = false;
-    bool one_piece = true;
-    bool reference = false;
-  } import_files;
-  struct ImportSvg {
-    std::optional<std::filesystem::path> file;
-    double width = 80.0;  // mm
-    bool keep_size = true;
-  } import_svg;
-  struct Optimize {
-    std::optional<OrderProposal> proposal;  // the sewing order waiting to be applied
-  } optimize;
-  struct Offset {
-    enum class Mode : std::uint8_t { Offset, RemoveOverlaps };
-    Mode mode = Mode::Offset;  // which of its two jobs the Offset sheet opens for
-    double distance = 1.0;     // mm, positive grows
-    std::uint32_t rows = 1;    // 0 counts as 1
-    double spacing = 1.5;      // mm between rows
-    double overlap = 0.4;      // mm kept where overlaps are removed
-    design::OffsetCorners corners = design::OffsetCorners::Round;
-    bool holes = true;
-    design::OffsetSides sides = design::OffsetSides::Both;
-    design::OffsetEnds ends = design::OffsetEnds::Round;
-    bool replace = false;  // reshape the selection itself instead of adding linked offsets
-    static constexpr double mitre_limit = 4.0;
-  } offset;
-  struct Simplify {
-    double tolerance = 0.1;  // mm
-  } simplify;
-  struct MoveBy {
-    double dx = 10.0;  // mm
-    double dy = 0.0;
-  } move_by;
-  // The Space by a gap and guide sheets' values, kept for the run.
-  struct Spacing {
-    double gap = 6.0;  // mm of bare fabric between units
-  } spacing;
-  struct Guide {
-    std::optional<std::size_t> edit;  // the guide being moved; none while adding
-    double at = 0.0;                  // mm from the hoop's centre
-    bool down = true;                 // a line at x = `at`, else at y = `at`
-  } guide;
 };
 
 // The sew-out player of one document.

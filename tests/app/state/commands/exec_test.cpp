@@ -10,6 +10,7 @@
 #include "project/project.hpp"
 #include "app/state/state_support.hpp"
 #include "app/state/commands/exec.hpp"
+#include "app/state/shapes/shape_forms.hpp"
 
 namespace {
 
@@ -326,10 +327,10 @@ TEST_F(ExecTest, SheetActionsOpenTheirSheet) {
 
 TEST_F(ExecTest, TheOffsetSheetOpensForTheJobAskedFor) {
   exec(app, Tag::RemoveOverlaps);
-  EXPECT_EQ(app.forms.offset.mode, Forms::Offset::Mode::RemoveOverlaps);
+  EXPECT_EQ(shape_forms(app).offset.mode, ShapeForms::Offset::Mode::RemoveOverlaps);
   app.close_sheet();
   exec(app, Tag::Offset);
-  EXPECT_EQ(app.forms.offset.mode, Forms::Offset::Mode::Offset);
+  EXPECT_EQ(shape_forms(app).offset.mode, ShapeForms::Offset::Mode::Offset);
   EXPECT_EQ(app.sheet, SheetKind::Offset);
 }
 
