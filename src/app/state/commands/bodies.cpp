@@ -27,6 +27,7 @@
 #include "app/state/commands/exec.hpp"
 #include "app/state/commands/key_dispatch.hpp"
 #include "app/state/canvas/arrange.hpp"
+#include "app/state/core/clipboard.hpp"
 
 namespace tavelo::app {
 namespace bodies {
@@ -441,7 +442,7 @@ void paste_body(App& app) {
   }
   // A paste event's text that the object clipboard did not put there came from another
   // program; the text fields take it themselves.
-  if (app.clip && app.clip->text == text) app.paste();
+  if (held_clip(app) && held_clip(app)->text == text) paste(app);
 }
 
 struct Nudge {
@@ -673,7 +674,7 @@ Spec::RunFn run(std::string_view id) {
   }
   if (id == "file.insert_design") {
     return path_row(
-        Tag::InsertDesign, [](App& app, const std::filesystem::path& path) { app.insert_design(path); },
+        Tag::InsertDesign, [](App& app, const std::filesystem::path& path) { insert_design(app, path); },
         objects_brought_in);
   }
   if (id == "file.export") return commands::told_write(export_body());
@@ -753,7 +754,7 @@ Spec::EnabledFn enabled(std::string_view id) {
     return [](const App& app) { return when(app.front.selection.empty() && !app.typing, "Select something first"); };
   }
   if (id == "edit.paste") {
-    return [](const App& app) { return when(!app.clip && !app.typing, "Nothing copied yet"); };
+    return [](const App& app) { return when(!held_clip(app) && !app.typing, "Nothing copied yet"); };
   }
   if (id == "edit.paste_settings") {
     return [](const App& app) {

@@ -23,6 +23,7 @@
 #include "app/state/commands/support.hpp"
 #include "app/state/canvas/arrange.hpp"
 #include "app/state/shapes/shape_forms.hpp"
+#include "app/state/core/clipboard.hpp"
 
 namespace tavelo::app {
 
@@ -191,7 +192,7 @@ void exec(App& app, const MenuAction& action) {
     case Tag::ImportStitches: app.pick_embroidery(); return;
     case Tag::InsertDesign:
       app.pick_file([](App& a, Host&, std::optional<std::filesystem::path> path) {
-        if (path) a.insert_design(*path);
+        if (path) insert_design(a, *path);
       });
       return;
     case Tag::ExportSheet: app.open_sheet(SheetKind::Export); return;
@@ -205,9 +206,9 @@ void exec(App& app, const MenuAction& action) {
     // ---- Edit ----
     case Tag::Undo: app.undo(); return;
     case Tag::Redo: app.redo(); return;
-    case Tag::Cut: app.copy_selected(*app.host, true); return;
-    case Tag::Copy: app.copy_selected(*app.host, false); return;
-    case Tag::Paste: app.paste(); return;
+    case Tag::Cut: copy_selected(app, *app.host, true); return;
+    case Tag::Copy: copy_selected(app, *app.host, false); return;
+    case Tag::Paste: paste(app); return;
     case Tag::Duplicate: duplicate_selected(app); return;
     case Tag::Delete: delete_key(app); return;
     case Tag::SelectAll: select_all_key(app); return;

@@ -23,7 +23,6 @@
 #include <variant>
 #include <vector>
 
-#include "app/state/core/clipboard.hpp"
 #include "app/state/core/host.hpp"
 #include "app/state/core/job.hpp"
 #include "app/state/core/optimize_model.hpp"
@@ -1109,18 +1108,6 @@ class App {
   void request_quit(Host& host);
   // The window's exit steps, run once when it closes.
   void on_exit();
-
-  // ---- clipboard ----
-  std::optional<tabs::Clip> clip;  // absent until the first copy
-  // Copies the front document's selected objects into the clip and puts their
-  // description on the system clipboard; `cut` also removes them.
-  void copy_selected(Host& window, bool cut);
-  // Pastes the clip into the front document, 5 mm further at each paste of a copy into
-  // its own design, and selects what was pasted.
-  void paste();
-  // Pastes every object of a design file where it was on that file's hoop; the clip is
-  // left as it was.
-  void insert_design(const std::filesystem::path& path);
 
   // ---- drawing and point editing ----
   void push_draft(double x, double y, bool curve, std::optional<geom::Pt> handle);

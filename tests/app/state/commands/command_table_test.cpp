@@ -23,6 +23,7 @@
 #include "ops/snapping.hpp"
 #include "app/state/core/command_registry.hpp"
 #include "app/state/commands/key_dispatch.hpp"
+#include "app/state/core/clipboard.hpp"
 
 namespace {
 
@@ -463,7 +464,7 @@ TEST(CommandTableMenus, EditRowsFollowTypingSelectionClipboardAndHistory) {
       {"something copied",
        [](TableCase& t) {
          t.select_squares(1);
-         t.app.copy_selected(t.host, false);
+         copy_selected(t.app, t.host, false);
          t.app.front.selection.clear();
        },
        false,

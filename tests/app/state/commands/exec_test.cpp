@@ -11,6 +11,7 @@
 #include "app/state/state_support.hpp"
 #include "app/state/commands/exec.hpp"
 #include "app/state/shapes/shape_forms.hpp"
+#include "app/state/core/clipboard.hpp"
 
 namespace {
 
@@ -517,8 +518,8 @@ TEST_F(ExecTest, EditArrangeAndFileActionsReachTheirMethods) {
   app.front.selection = {a, b};
 
   exec(app, Tag::Copy);
-  ASSERT_TRUE(app.clip);
-  EXPECT_EQ(app.clip->objects.size(), 2u);
+  ASSERT_TRUE(held_clip(app));
+  EXPECT_EQ(held_clip(app)->objects.size(), 2u);
   EXPECT_FALSE(host.copied.empty()) << "the description goes to the system clipboard";
   exec(app, Tag::Paste);
   EXPECT_EQ(design().objects.size(), 5u);
