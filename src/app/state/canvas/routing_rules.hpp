@@ -1,6 +1,6 @@
 // What the canvas's pointer routing decides before any tool sees the frame: the
 // object (and array copy) under the pointer that the overlay highlights. The pick modes
-// themselves are `App::set_picked_point` and `App::take_settings_from`.
+// themselves are `set_picked_point` below and `App::take_settings_from`.
 #pragma once
 
 #include <cstddef>
