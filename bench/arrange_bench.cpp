@@ -13,6 +13,7 @@
 #include "production/library.hpp"
 #include "sample_designs.hpp"
 #include "ops/snapping.hpp"
+#include "app/state/canvas/arrange.hpp"
 
 namespace {
 
@@ -45,7 +46,7 @@ void BM_SnappedMoveDragFrame(benchmark::State& state) {
   std::size_t frame = 0;
   std::size_t snaps = 0;
   for (auto _ : state) {
-    const tavelo::geom::Pt move = app.snapped_move(start, pointer[frame++ % pointer.size()], start_box, false);
+    const tavelo::geom::Pt move = snapped_move(app, start, pointer[frame++ % pointer.size()], start_box, false);
     benchmark::DoNotOptimize(move);
     snaps += app.front.snaps.size();
   }

@@ -81,7 +81,7 @@ void BM_PointsHoverOnTheCurve(benchmark::State& state) {
   const auto nodes = wave();
   const canvas::CanvasInput in = hover_at(rig, (nodes[2550].p + nodes[2551].p) * 0.5);
   for (auto _ : state) benchmark::DoNotOptimize(canvas::points_tool_input(rig.app, in, rig.view, rig.tolerance()));
-  state.counters["segments_built"] = static_cast<double>(rig.app.curve_cache().builds());
+  state.counters["segments_built"] = static_cast<double>(curve_cache(rig.app).builds());
 }
 BENCHMARK(BM_PointsHoverOnTheCurve)->Unit(benchmark::kMicrosecond);
 
@@ -143,25 +143,25 @@ void on_lettering(Rig& rig) {
 void BM_LetterBoxesKept(benchmark::State& state) {
   Rig rig;
   on_lettering(rig);
-  rig.app.refresh_glyph_boxes();
+  refresh_glyph_boxes(rig.app);
   for (auto _ : state) {
-    rig.app.refresh_glyph_boxes();
-    benchmark::DoNotOptimize(rig.app.glyph_boxes().data());
+    refresh_glyph_boxes(rig.app);
+    benchmark::DoNotOptimize(glyph_boxes(rig.app).data());
   }
-  state.counters["boxes"] = static_cast<double>(rig.app.glyph_boxes().size());
+  state.counters["boxes"] = static_cast<double>(glyph_boxes(rig.app).size());
 }
 BENCHMARK(BM_LetterBoxesKept)->Unit(benchmark::kMicrosecond);
 
 void BM_LetterBoxesLaidOut(benchmark::State& state) {
   Rig rig;
   on_lettering(rig);
-  rig.app.refresh_glyph_boxes();  // the font is loaded once, as in a running window
+  refresh_glyph_boxes(rig.app);  // the font is loaded once, as in a running window
   for (auto _ : state) {
-    rig.app.glyph_cache().clear();
-    rig.app.refresh_glyph_boxes();
-    benchmark::DoNotOptimize(rig.app.glyph_boxes().data());
+    glyph_cache(rig.app).clear();
+    refresh_glyph_boxes(rig.app);
+    benchmark::DoNotOptimize(glyph_boxes(rig.app).data());
   }
-  state.counters["boxes"] = static_cast<double>(rig.app.glyph_boxes().size());
+  state.counters["boxes"] = static_cast<double>(glyph_boxes(rig.app).size());
 }
 BENCHMARK(BM_LetterBoxesLaidOut)->Unit(benchmark::kMicrosecond);
 

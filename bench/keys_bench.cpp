@@ -94,9 +94,9 @@ void BM_CollectAndResolveTenPresses(benchmark::State& state) {
   for (auto _ : state) {
     const auto presses = commands::collect_presses(events);
     for (const auto& p : presses) {
-      if (app.press_command(p.chords, "window")) ++found;
+      if (press_command(app, p.chords, "window")) ++found;
       for (const std::string_view scope : {"sewout", "letter", "satin", ""}) {
-        if (app.press_command(p.chords, scope)) {
+        if (press_command(app, p.chords, scope)) {
           ++found;
           break;
         }
@@ -119,7 +119,7 @@ void BM_KeyPassTenPresses(benchmark::State& state) {
   app.run_command = [&](App&, std::string_view) { ++ran; };
   host.frame_events = ten_presses();
   for (auto _ : state) {
-    app.keys(host);
+    keys(app, host);
     benchmark::DoNotOptimize(ran);
   }
 }

@@ -15,6 +15,7 @@
 #include "app/state/core/fake_host.hpp"
 #include "app/state/shapes/simplify_upgrade.hpp"
 #include "largest_sample.hpp"
+#include "app/state/shapes/shape_forms.hpp"
 
 namespace {
 
@@ -34,7 +35,7 @@ struct Rig {
   Rig() : app(make(host)) {
     app.front.design = sample().clone();
     for (const auto& o : app.front.design.objects) app.front.selection.push_back(o.id);
-    app.forms.simplify.tolerance = 0.3;
+    shape_forms(app).simplify.tolerance = 0.3;
   }
   static App make(FakeHost& host) {
     const fs::path data = fs::temp_directory_path() / ("tavelo-simplify-bench-" + std::to_string(::getpid()));

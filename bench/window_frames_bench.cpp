@@ -38,6 +38,7 @@
 #include "project/project.hpp"
 #include "stitch/stitch.hpp"
 #include "window_bench.hpp"
+#include "app/state/commands/key_dispatch.hpp"
 
 namespace {
 
@@ -318,7 +319,7 @@ void BM_EditLargeDesign(benchmark::State& state) {
           if (edited < 0) {
             if (!keep) app.front.plan_memory.reset();
             app.front.selection = {app.front.design.objects[moved].id};
-            app.nudge(0.5, 0.0);
+            nudge(app, 0.5, 0.0);
             generation = app.front.plan_generation;
             edited = start;
             frames = 0;
@@ -459,8 +460,8 @@ void BM_MemoryCycles(benchmark::State& state) {
           if (step == 0) app.show_in_tab(designs[static_cast<std::size_t>(cycle) % designs.size()].clone(), std::nullopt,
                                          shell.host());
           if (step == 9) {
-            app.select_all_key();
-            app.nudge(0.5, 0.25);
+            select_all_key(app);
+            nudge(app, 0.5, 0.25);
           }
           if (step == cycle_frames - 1) {
             app.sheet = tavelo::app::SheetKind::None;

@@ -5,6 +5,6 @@
 
 namespace tavelo::app::canvas {
 
-void glyph_phase(App& app) { app.refresh_glyph_boxes(); }
+void glyph_phase(App& app) { refresh_glyph_boxes(app); }
 
 }  // namespace tavelo::app::canvas

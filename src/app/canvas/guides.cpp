@@ -7,6 +7,7 @@
 #include "app/canvas/paint.hpp"
 #include "app/state/canvas/guide_rules.hpp"
 #include "zorl/gui/painter.hpp"
+#include "app/state/canvas/arrange.hpp"
 
 namespace tavelo::app::canvas {
 
@@ -103,7 +104,7 @@ void rulers_and_guides(const LayerFrame& f) {
       const design::Guide g = d.design.guides[i];
       const GuidePlace place = guide_place(g, f.view, canvas, rulers);
       if (off_canvas(place, canvas)) continue;
-      const std::string name = App::guide_name(inches, g.at, g.down);
+      const std::string name = guide_name(inches, g.at, g.down);
 
       KnobRequest wanted;
       wanted.id = "guide knob";
@@ -146,7 +147,7 @@ void rulers_and_guides(const LayerFrame& f) {
           if (const auto to = nudged(d.design.guides[i], keys); to && *to != d.design.guides[i].at) {
             d.design.guides[i].at = *to;
             app.mark_changed();
-            app.flash_note = std::pair{App::guide_name(inches, *to, g.down), std::optional<double>{}};
+            app.flash_note = std::pair{guide_name(inches, *to, g.down), std::optional<double>{}};
           }
           if (knob.delete_key) remove = i;
         }
@@ -166,7 +167,7 @@ void rulers_and_guides(const LayerFrame& f) {
       if (rulers) knobs.push_back({drawn.knob, now.down, hot, knob.focused});
     }
 
-    if (remove) app.remove_guide(*remove);
+    if (remove) remove_guide(app, *remove);
     if (sheet && *sheet < d.design.guides.size()) {
       const design::Guide& g = d.design.guides[*sheet];
       app.guide_sheet = App::GuideSheetRequest{*sheet, g.down, g.at};

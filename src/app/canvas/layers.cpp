@@ -9,6 +9,7 @@
 #include "lettering/lettering.hpp"
 #include "zorl/gui/painter.hpp"
 #include "zorl/theme/tokens.hpp"
+#include "app/state/shapes/shape_forms.hpp"
 
 namespace tavelo::app::canvas {
 
@@ -45,8 +46,8 @@ void paint_ghost_layer(App& app, const gui::Painter& painter, const View& view, 
   in.design = &d.design;
   // The preview draws what the Offset button would add, from the same template.
   const OffsetTemplate settings = offset_settings(app);
-  in.offset.remove_overlaps = app.forms.offset.mode == Forms::Offset::Mode::RemoveOverlaps;
-  in.offset.replace = app.forms.offset.replace;
+  in.offset.remove_overlaps = shape_forms(app).offset.mode == ShapeForms::Offset::Mode::RemoveOverlaps;
+  in.offset.replace = shape_forms(app).offset.replace;
   in.offset.distance = settings.link.distance;
   in.offset.rows = static_cast<std::uint32_t>(settings.rows);
   in.offset.spacing = settings.spacing;
@@ -58,7 +59,7 @@ void paint_ghost_layer(App& app, const gui::Painter& painter, const View& view, 
   if (app.sheet == SheetKind::UpgradeCurves && pending_upgrade(app)) in.upgrade = pending_upgrade(app)->ids;
   if (app.sheet == SheetKind::Simplify) {
     in.simplified = simplify_preview(app).copies;
-    in.tolerance = app.forms.simplify.tolerance;
+    in.tolerance = shape_forms(app).simplify.tolerance;
   }
   const GhostSheets sheets{static_cast<std::uint8_t>(SheetKind::Offset), static_cast<std::uint8_t>(SheetKind::Simplify),
                            static_cast<std::uint8_t>(SheetKind::UpgradeCurves)};

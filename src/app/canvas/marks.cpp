@@ -18,6 +18,8 @@
 #include "zorl/theme/tokens.hpp"
 #include "ops/snapping.hpp"
 #include "ops/align.hpp"
+#include "app/state/canvas/arrange.hpp"
+#include "app/state/canvas/canvas_rules.hpp"
 
 namespace tavelo::app::canvas {
 
@@ -108,7 +110,7 @@ void hover_gaps(const LayerFrame& f) {
     app.hover_gaps.clear();
     return;
   }
-  const auto hit = app.hit_test(d.design.objects, point->x, point->y, pick_points / f.view.zoom);
+  const auto hit = hit_test(app, d.design.objects, point->x, point->y, pick_points / f.view.zoom);
   app.hover_gaps = gaps_toward(d.design, d.selection, hit);
 }
 
@@ -147,7 +149,7 @@ void snap_lines(const LayerFrame& f, const geom::BBox& selection) {
 void key_object(const LayerFrame& f) {
   const App& app = f.app;
   const Doc& d = app.front;
-  if (app.align_target() != ops::AlignTarget::Key || !d.key_object) return;
+  if (align_target(app) != ops::AlignTarget::Key || !d.key_object) return;
   std::vector<ObjectId> unit;
   for (const ObjectId id : d.design.unit_of(*d.key_object)) {
     if (d.design.get(id) != nullptr) unit.push_back(id);

@@ -2,6 +2,7 @@
 // after the button comes up; the marks draw it.
 #include "app/canvas/layers.hpp"
 #include "app/state/canvas/measure_rules.hpp"
+#include "app/state/canvas/canvas_rules.hpp"
 
 namespace tavelo::app::canvas {
 
@@ -15,11 +16,11 @@ void measure_input(const LayerFrame& f) {
   const ButtonFacts& primary = f.input.primary();
   if (primary.drag_started && primary.down && f.input.press_origin) {
     const geom::Pt origin = f.view.w(*f.input.press_origin);
-    d.drag = Drag{Drag::Measure{app.measure_snap(origin.x, origin.y, zoom)}};
+    d.drag = Drag{Drag::Measure{measure_snap(app, origin.x, origin.y, zoom)}};
   }
   if (const auto* m = d.drag ? d.drag->as<Drag::Measure>() : nullptr; m && f.input.pointer) {
     const geom::Pt p = f.view.w(*f.input.pointer);
-    const geom::Pt end = measure_end(m->start, app.measure_snap(p.x, p.y, zoom), f.input.shift());
+    const geom::Pt end = measure_end(m->start, measure_snap(app, p.x, p.y, zoom), f.input.shift());
     d.measure = std::pair{m->start, end};
   }
   if (primary.drag_stopped) d.drag.reset();

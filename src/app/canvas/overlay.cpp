@@ -19,6 +19,9 @@
 #include "zorl/gui/painter.hpp"
 #include "zorl/gui/text.hpp"
 #include "zorl/theme/tokens.hpp"
+#include "app/state/canvas/arrange.hpp"
+#include "app/state/canvas/array_copies.hpp"
+#include "app/state/canvas/canvas_rules.hpp"
 
 namespace tavelo::app::canvas {
 
@@ -142,13 +145,13 @@ void hover(const LayerFrame& f) {
   const std::optional<ObjectId> id = f.app.hover_object ? f.app.hover_object : f.app.list_hover;
   if (!id || selected(d, *id) || d.drag) return;
   const std::vector<ObjectId> unit = d.design.unit_of(*id);
-  const auto entries = App::with_copies(d.design.arrays, unit);
+  const auto entries = with_copies(d.design.arrays, unit);
   stroke_entries(f.painter, f.view, d.design, entries, {3.5f, shadow_90}, {2.0f, f.tokens.accent});
 }
 
 void selection(const LayerFrame& f) {
   const Doc& d = f.app.front;
-  const auto entries = App::with_copies(d.design.arrays, d.selection);
+  const auto entries = with_copies(d.design.arrays, d.selection);
   stroke_entries(f.painter, f.view, d.design, entries, {2.5f, shadow_110}, {1.0f, white});
 }
 
@@ -262,7 +265,7 @@ void transform_frame(const LayerFrame& f) {
   frame.stroke = {3.0f, shadow_90};
   f.painter.add(frame);
   f.painter.dashed(corners(r, true), {1.2f, white}, 5.0f, 4.0f);
-  if (app.selection_is_array()) return;
+  if (selection_is_array(app)) return;
   gui::Context& ctx = f.surface.context();
   const Vec2 top{(r.min.x + r.max.x) / 2, r.min.y};
   const Vec2 knob{top.x, top.y - 26};
@@ -289,17 +292,17 @@ void transform_frame(const LayerFrame& f) {
 // The lettering's letters and baseline handles, from the glyph boxes of this frame.
 std::vector<LetterBox> letter_boxes(const App& app) {
   std::vector<LetterBox> out;
-  out.reserve(app.glyph_boxes().size());
-  for (const GlyphBox& g : app.glyph_boxes()) out.push_back({g.bbox, g.index});
+  out.reserve(glyph_boxes(app).size());
+  for (const GlyphBox& g : glyph_boxes(app)) out.push_back({g.bbox, g.index});
   return out;
 }
 // The baseline runs between the first line's first and last letters' baseline points.
 std::optional<BaselineMarks> baseline_marks(const App& app) {
-  const auto handles = app.baseline_handles();
+  const auto handles = baseline_handles(app);
   if (!handles) return std::nullopt;
   const GlyphBox* first = nullptr;
   const GlyphBox* last = nullptr;
-  for (const GlyphBox& g : app.glyph_boxes()) {
+  for (const GlyphBox& g : glyph_boxes(app)) {
     if (g.line != 0) continue;
     if (first == nullptr) first = &g;
     last = &g;
@@ -373,7 +376,7 @@ void points_marks(const LayerFrame& f) {
     // 6. Where a dragged node will land.
     if (const auto* drag = d.drag ? d.drag->as<Drag::Point>() : nullptr; drag && f.hover) {
       const geom::Pt p = f.view.w(*f.hover);
-      const auto [snapped, hit] = app.snap_to(p.x, p.y, f.view.zoom_f32, std::pair{drag->id, drag->index}, false);
+      const auto [snapped, hit] = snap_to(app, p.x, p.y, f.view.zoom_f32, std::pair{drag->id, drag->index}, false);
       if (hit) ring(f.painter, at(f.view, snapped), 8.0f, {1.5f, accent});
     }
   }
@@ -433,7 +436,7 @@ void stitches_marks(const LayerFrame& f) {
 
 void width_marks(const LayerFrame& f) {
   const App& app = f.app;
-  if (!app.width_target()) return;
+  if (!width_target(app)) return;
   const EmbObject* o = app.front.design.get(app.front.selection.front());
   const auto* path = o == nullptr ? nullptr : std::get_if<design::Path>(&o->shape);
   if (path == nullptr) return;

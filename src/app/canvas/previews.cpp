@@ -17,6 +17,7 @@
 #include "app/state/auto/clickstitch.hpp"
 #include "design/paths/node_path.hpp"
 #include "design/paths/parametric.hpp"
+#include "app/state/canvas/canvas_rules.hpp"
 
 namespace tavelo::app::canvas {
 
@@ -112,7 +113,7 @@ void paint_draft(const LayerFrame& f) {
                          true};
   } else if (f.hover) {
     const auto [p, snapped] = app.place(view.w(*f.hover), view.zoom_f32, flipped);
-    if (snapped && app.closes_draft(p)) {
+    if (snapped && closes_draft(app, p)) {
       closing = true;
     } else {
       cursor = CursorPoint{p, flipped, std::nullopt, false};
@@ -212,10 +213,10 @@ void paint_hover_marker(const LayerFrame& f) {
   if (app.modifiers.shift && !d.draft.empty()) return;
   const bool curve = lines_tool && app.modifiers.alt != (app.new_point_kind == 1);
   const geom::Pt pointer = f.view.w(*f.hover);
-  const auto [p, snapped] = app.snap_to(pointer.x, pointer.y, f.view.zoom_f32, std::nullopt, !curve);
+  const auto [p, snapped] = snap_to(app, pointer.x, pointer.y, f.view.zoom_f32, std::nullopt, !curve);
   const ScreenPt at = f.view.s(p);
   const gui::Stroke ring{1.5f, f.tokens.accent};
-  if (snapped && app.closes_draft(p)) {
+  if (snapped && closes_draft(app, p)) {
     f.painter.circle_stroke(vec(at), 10.0f, ring);
     widget_label(f.surface.context(), f.painter, at.x + 14.0f, at.y + 14.0f, "Click to close the shape", f.tokens);
   } else if (snapped) {

@@ -8,6 +8,10 @@
 #include "app/state/canvas/hit_snap.hpp"
 #include "app/state/canvas/routing_rules.hpp"
 #include "app/state/canvas/canvas_input.hpp"
+#include "app/state/canvas/array_copies.hpp"
+#include "app/state/canvas/canvas_rules.hpp"
+#include "app/state/canvas/outline_lines.hpp"
+#include "app/state/canvas/width_tool.hpp"
 
 namespace tavelo::app::canvas {
 
@@ -38,12 +42,12 @@ void route_pointer(const LayerFrame& f) {
   // 5. The entry or exit pick takes the click at its snapped place.
   if (d.point_pick) {
     show(Cursor::Crosshair);
-    if (in.primary().clicked && pointer_mm) app.set_picked_point(*pointer_mm, view.zoom_f32);
+    if (in.primary().clicked && pointer_mm) set_picked_point(app, *pointer_mm, view.zoom_f32);
     return;
   }
 
   // 6. What the overlay highlights.
-  update_hover(app, hover_mm, tolerance, [&](geom::Pt p, double t) { return app.copy_at(p, t); });
+  update_hover(app, hover_mm, tolerance, [&](geom::Pt p, double t) { return copy_at(app, p, t); });
 
   // 7. Taking settings from the object clicked, hit or miss.
   if (app.taking_settings) {
@@ -60,9 +64,9 @@ void route_pointer(const LayerFrame& f) {
     case Tool::Run:
     case Tool::Fill: show(drawing_input(app, in, view)); break;
     case Tool::Satin:
-      show(d.satin_outline ? app.outline_lines_input(in, view) : drawing_input(app, in, view));
+      show(d.satin_outline ? outline_lines_input(app, in, view) : drawing_input(app, in, view));
       break;
-    case Tool::Width: show(app.width_tool_input(in, view, tolerance)); break;
+    case Tool::Width: show(width_tool_input(app, in, view, tolerance)); break;
     case Tool::Shape: show(shape_input(app, in, view)); break;
     case Tool::Text: show(text_input(app, in, view)); break;
     case Tool::Angle: direction_tool_input(f, tolerance); break;

@@ -8,6 +8,7 @@
 #include "zorl/theme/tokens.hpp"
 #include "zorl/ui/sections.hpp"
 #include "zorl/ui/widgets.hpp"
+#include "app/state/documents/document_forms.hpp"
 
 namespace tavelo::app::dialogs {
 
@@ -49,12 +50,12 @@ void comparison(gui::Region& ui, const OrderProposal& proposal, production::Unit
 
 SheetBody optimize_sheet() {
   return {"branch", optimize_detail::title, [](gui::Region& ui, App& app) {
-            if (!app.forms.optimize.proposal) {
+            if (!document_forms(app).optimize.proposal) {
               app.close_sheet();
               return zui::panel::WindowResponse{};
             }
             // A copy: the buttons below empty the slot while the sheet still draws.
-            const OrderProposal proposal = *app.forms.optimize.proposal;
+            const OrderProposal proposal = *document_forms(app).optimize.proposal;
             const bool changed = proposal.changed();
             const production::Units units = app.library.units;
             enum class Choice { None, Use, Keep };
@@ -81,7 +82,7 @@ SheetBody optimize_sheet() {
             if (choice == Choice::Use) {
               app.apply_proposal();
             } else if (choice == Choice::Keep) {
-              app.forms.optimize.proposal.reset();
+              document_forms(app).optimize.proposal.reset();
               app.close_sheet();
             }
             return shown;

@@ -20,6 +20,8 @@
 #include "zorl/ui/menu.hpp"
 #include "zorl/ui/widgets.hpp"
 #include "ops/align.hpp"
+#include "app/state/commands/key_dispatch.hpp"
+#include "app/state/canvas/arrange.hpp"
 
 namespace tavelo::app::panels {
 
@@ -234,12 +236,12 @@ void rotate_and_mirror(gui::Region& row, App& app) {
 
 void align(gui::Region& row, App& app) {
   vsep(row);
-  const ops::AlignTarget target = app.align_target();
+  const ops::AlignTarget target = align_target(app);
   for (const geometry::AlignButton& b : geometry::align_buttons) {
     const std::string text = geometry::align_tip(b.label, target, geometry::chord_text(app, b.command));
     if (kit::icon_button_sized(row, b.glyph, text, 2, icon_side).clicked) app.command(b.command);
   }
-  const std::size_t units = app.units_selected();
+  const std::size_t units = units_selected(app);
   const gui::Response button = zui::widgets::ghost_button(row, "\uE1D6 \uE136");
   if (gui::AccessNode* node = row.ctx().access_node(button.id)) {
     node->label = "Align to";
@@ -296,7 +298,7 @@ void geometry_fields(gui::Region& row, App& app, bool inches) {
     const design::ArrayRec array = app.front.design.arrays[*at];
     here::array_block(row, app, array);
   }
-  const bool covers_array = app.selection_is_array();
+  const bool covers_array = selection_is_array(app);
   here::place_and_size(row, app, box, covers_array, inches);
   here::next_copy(row, app, inches);
   if (!covers_array) here::rotate_and_mirror(row, app);

@@ -23,6 +23,8 @@
 #include "zorl/ui/layout.hpp"
 #include "zorl/ui/container.hpp"
 #include "zorl/ui/widgets.hpp"
+#include "app/state/canvas/points_tool.hpp"
+#include "app/state/canvas/rung_edits.hpp"
 
 namespace tavelo::app::panels {
 
@@ -161,7 +163,7 @@ void rung_state(gui::Region& row, App& app, const design::EmbObject& object, boo
                                   fmt::format("Rung {} of {}", rung + 1, column != nullptr ? column->rungs.size() : 0));
   announce_pick(row, title, stop_description(app));
   for (std::uint8_t end = 0; end < 2; ++end) {
-    const std::optional<double> along = App::rung_end_along(app.front.design.objects, object.id, rung, end);
+    const std::optional<double> along = rung_end_along(app.front.design.objects, object.id, rung, end);
     if (!along) continue;
     const std::string_view name = end == 0 ? "Left end" : "Right end";
     double value = *along;
@@ -171,11 +173,11 @@ void rung_state(gui::Region& row, App& app, const design::EmbObject& object, boo
                      "How far along its edge this end of the rung is, from the column's start. The arrow keys move "
                      "the whole rung 0.1 mm, Shift 1 mm.",
                      focus)) {
-      app.set_rung_end_along(object.id, rung, end, value);
+      set_rung_end_along(app, object.id, rung, end, value);
     }
   }
   if (tavelo::ui::widgets::icon_button_sized(row, delete_glyph, "Delete rung  (Delete)", 2, icon_size).clicked) {
-    app.delete_rung();
+    delete_rung(app);
   }
   {
     gui::Style& style = row.style_mut();
@@ -208,7 +210,7 @@ void handle_fields(gui::Region& row, App& app, const design::EmbObject& object, 
     (void)length_field(row, length, 0.05, 0.0, 200.0, inches, name, "", false);
     if (std::fabs(angle - old.angle) > moved || std::fabs(length - old.length) > moved) {
       const geom::Pt at = pfields::handle_at(node.p, angle, length);
-      app.move_handle(object.id, i, which == 1, at.x, at.y, node.kind == design::NodeKind::Corner);
+      move_handle(app, object.id, i, which == 1, at.x, at.y, node.kind == design::NodeKind::Corner);
     }
   }
 }
@@ -269,7 +271,7 @@ void point_state(gui::Region& row, App& app, const design::EmbObject& object, bo
   if (std::holds_alternative<design::Column>(object.shape) && !object.on_guide(i)) {
     const gui::Response r = zui::widgets::secondary_button(row, "Add rung");
     tip(row, r, "A rung across the column from this point: the stitches meet the edges there");
-    if (r.clicked) app.add_rung_at_point();
+    if (r.clicked) add_rung_at_point(app);
   }
   if (picks.size() >= 2) {
     const gui::Response r = zui::widgets::secondary_button(row, "Harmonize");

@@ -29,6 +29,7 @@
 #include "zorl/ui/sections.hpp"
 #include "zorl/ui/swatches.hpp"
 #include "zorl/ui/widgets.hpp"
+#include "app/state/commands/menus.hpp"
 
 namespace tavelo::app::properties {
 
@@ -211,7 +212,7 @@ StyleCardResult style_card(Region& ui, App& app, const design::EmbObject& object
           in, convert, "Fill to outline, satin to column, lettering to shapes, anything to plain stitches");
       // The menu's rows cost a walk of the command table: built only while it is shown.
       if (!convert.clicked && !zui::menu::Menu::is_open(in.ctx(), zui::menu::Menu::id_for(convert))) return;
-      const zorl::commands::menu::MenuBar bar = app.convert_menu();
+      const zorl::commands::menu::MenuBar bar = convert_menu(app);
       std::vector<zui::menu::Item> items;
       if (!bar.menus.empty()) items = zui::command_menus::menu_rows(bar.menus.front(), true);
       const zui::menu::MenuOutput picked = zui::menu::Menu::button_items_output(in.ctx(), convert, items);

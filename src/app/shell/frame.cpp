@@ -56,6 +56,8 @@
 #include "zorl/workflow_gui/painting.hpp"
 #include "zorl/workflow_gui/port.hpp"
 #include "app/state/core/command_registry.hpp"
+#include "app/state/commands/frame_jobs.hpp"
+#include "app/state/commands/support.hpp"
 
 namespace tavelo::app::shell {
 
@@ -180,7 +182,7 @@ void WindowApp::frame_ui(gui::Region& root) {
   zui::look::app::sync(ctx);
 
   step("updater");
-  app_.updater_frame(host_);
+  updater_frame(app_, host_);
 
   step("art");
   art_tick(app_);
@@ -214,7 +216,7 @@ void WindowApp::frame_ui(gui::Region& root) {
   step("keys");
   host_.refresh();
   // The window's own file panel is modal: its keys (Backspace, Enter, letters) are its own.
-  if (!host_.file_dialog_open()) app_.keys(host_);
+  if (!host_.file_dialog_open()) keys(app_, host_);
 
   step("agents");
   agents_port_.deliver_screenshots();
@@ -222,7 +224,7 @@ void WindowApp::frame_ui(gui::Region& root) {
 
   step("jobs");
   app_.poll_panels(host_);
-  app_.poll_jobs(host_);
+  poll_jobs(app_, host_);
   app_.rebuild_in_frame();
 
   step("player");

@@ -15,6 +15,7 @@
 #include "zorl/ui/container.hpp"
 #include "zorl/ui/sections.hpp"
 #include "zorl/ui/widgets.hpp"
+#include "app/state/documents/document_forms.hpp"
 
 namespace tavelo::app::shell {
 
@@ -25,7 +26,7 @@ namespace forms = import_forms;
 SheetBody import_svg_sheet() {
   return {"import_svg", forms::svg_title, [](gui::Region& ui, App& app) {
             const zorl::theme::Tokens t = zorl::theme::Tokens::get();
-            auto& form = app.forms.import_svg;
+            auto& form = document_forms(app).import_svg;
             return dialogs::sheet_shell(
                 ui, app, forms::svg_title, forms::svg_intro,
                 [&](gui::Region& b) {
@@ -74,7 +75,7 @@ SheetBody import_svg_sheet() {
 
 SheetBody import_files_sheet() {
   return {"import_files", forms::files_title, [](gui::Region& ui, App& app) -> zui::panel::WindowResponse {
-            auto& form = app.forms.import_files;
+            auto& form = document_forms(app).import_files;
             if (form.files.empty()) {
               app.close_sheet();
               return {};

@@ -10,6 +10,7 @@
 #include "zorl/ui/choice.hpp"
 #include "zorl/ui/container.hpp"
 #include "zorl/ui/widgets.hpp"
+#include "app/state/shapes/shape_forms.hpp"
 
 namespace tavelo::app::shell {
 
@@ -36,7 +37,7 @@ void info_note(gui::Region& ui, std::string_view text) {
 
 SheetBody move_by_sheet() {
   return {"crosshair", msg::move_title, [](gui::Region& ui, App& app) {
-            auto& f = app.forms.move_by;
+            auto& f = shape_forms(app).move_by;
             const msg::MoveByView v = msg::move_by_view(app);
             return dialogs::sheet_shell(
                 ui, app, msg::move_title, msg::move_intro,
@@ -68,7 +69,7 @@ SheetBody spacing_sheet() {
             return dialogs::sheet_shell(
                 ui, app, msg::spacing_title, msg::spacing_intro,
                 [&](gui::Region& b) {
-                  const gui::Response gap = length_row(b, "Gap", app.forms.spacing.gap, msg::gap_limit, inches(app));
+                  const gui::Response gap = length_row(b, "Gap", shape_forms(app).spacing.gap, msg::gap_limit, inches(app));
                   dialogs::autofocus(b, app, gap);
                   if (!v.can_space) info_note(b, msg::two_units_note);
                 },
@@ -87,7 +88,7 @@ SheetBody spacing_sheet() {
 
 SheetBody guide_sheet() {
   return {"ruler", "Guide", [](gui::Region& ui, App& app) {
-            auto& f = app.forms.guide;
+            auto& f = shape_forms(app).guide;
             const msg::GuideView v = msg::guide_view(app);
             return dialogs::sheet_shell(
                 ui, app, v.title, msg::guide_intro,

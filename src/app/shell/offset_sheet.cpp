@@ -15,6 +15,7 @@
 #include "zorl/ui/container.hpp"
 #include "zorl/ui/sections.hpp"
 #include "zorl/ui/widgets.hpp"
+#include "app/state/shapes/shape_forms.hpp"
 
 namespace tavelo::app::shell {
 
@@ -59,9 +60,9 @@ void checkbox(gui::Region& row, bool& value, std::string_view label, std::string
 }
 
 void offset_body(gui::Region& b, App& app, const of::View& v, bool inches) {
-  Forms::Offset& f = app.forms.offset;
+  ShapeForms::Offset& f = shape_forms(app).offset;
   const gui::Response distance = zui::widgets::param(
-      b, f.distance, length_param(of::distance_param, Forms::Offset{}.distance), inches, false);
+      b, f.distance, length_param(of::distance_param, ShapeForms::Offset{}.distance), inches, false);
   dialogs::autofocus(b, app, distance);
   {
     auto row = b.child(gui::Layout::wrapping());
@@ -74,7 +75,7 @@ void offset_body(gui::Region& b, App& app, const of::View& v, bool inches) {
     tip(*row, rows, of::rows_tooltip);
   }
   if (of::shows(v, of::Row::Spacing)) {
-    (void)zui::widgets::param(b, f.spacing, length_param(of::spacing_param, Forms::Offset{}.spacing), inches, false);
+    (void)zui::widgets::param(b, f.spacing, length_param(of::spacing_param, ShapeForms::Offset{}.spacing), inches, false);
   }
   if (of::shows(v, of::Row::Lines)) {
     auto row = b.child(gui::Layout::wrapping());
@@ -105,7 +106,7 @@ SheetBody offset_sheet() {
                   const bool inches = app.library.units == production::Units::Inches;
                   if (v.removing) {
                     const gui::Response keep = zui::widgets::param(
-                        b, app.forms.offset.overlap, d::length_param(of::overlap_param, Forms::Offset{}.overlap),
+                        b, shape_forms(app).offset.overlap, d::length_param(of::overlap_param, ShapeForms::Offset{}.overlap),
                         inches, false);
                     dialogs::autofocus(b, app, keep);
                   } else {

@@ -8,6 +8,7 @@
 #include "production/units.hpp"
 #include "zorl/theme/tokens.hpp"
 #include "zorl/ui/widgets.hpp"
+#include "app/state/shapes/shape_forms.hpp"
 
 namespace tavelo::app::shell {
 
@@ -38,7 +39,7 @@ SheetBody simplify_sheet() {
                 ui, app, su::simplify_title, su::simplify_intro,
                 [&](gui::Region& b) {
                   const bool inches = app.library.units == production::Units::Inches;
-                  const gui::Response keep = zui::widgets::param(b, app.forms.simplify.tolerance, keep_within_param(),
+                  const gui::Response keep = zui::widgets::param(b, shape_forms(app).simplify.tolerance, keep_within_param(),
                                                                  inches, false);
                   dialogs::autofocus(b, app, keep);
                   (void)zui::widgets::faint(b, v.counts);

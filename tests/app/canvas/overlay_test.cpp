@@ -13,6 +13,7 @@
 #include "zorl/gui/region.hpp"
 #include "zorl/gui/text.hpp"
 #include "zorl/theme/tokens.hpp"
+#include "app/state/canvas/canvas_rules.hpp"
 
 namespace overlay_test {
 
@@ -313,7 +314,7 @@ TEST_F(OverlayTest, TheWidthToolShowsEveryStopAndRingsThePickedOne) {
   const ObjectId id = select_new(p, tavelo::design::params::Style::Satin);
   app.front.design.get(id)->params.width_stops = {{0.0, 2.0}, {0.5, 4.0}, {1.0, 2.0}};
   app.front.picked_stop = 1;
-  ASSERT_TRUE(app.width_target());
+  ASSERT_TRUE(width_target(app));
   const Shapes s = paint();
   const auto diamonds = all<shape::Path>(s, [&](const shape::Path& x) { return x.closed && x.fill == tokens.accent; });
   EXPECT_EQ(diamonds.size(), 3u);

@@ -25,13 +25,13 @@ TEST(PointsHooks, TheGlyphPhaseMakesTheBoxesEveryFrameAndOnlyForPoints) {
   f.app.front.selection = {id};
   f.app.tool = Tool::Points;
   f.frame();
-  EXPECT_EQ(f.app.glyph_boxes().size(), 2u);
-  const std::size_t layouts = f.app.glyph_cache().layouts();
+  EXPECT_EQ(glyph_boxes(f.app).size(), 2u);
+  const std::size_t layouts = glyph_cache(f.app).layouts();
   f.frame();
-  EXPECT_EQ(f.app.glyph_cache().layouts(), layouts) << "an unchanged frame lays nothing out";
+  EXPECT_EQ(glyph_cache(f.app).layouts(), layouts) << "an unchanged frame lays nothing out";
   f.app.tool = Tool::Select;
   f.frame();
-  EXPECT_TRUE(f.app.glyph_boxes().empty());
+  EXPECT_TRUE(glyph_boxes(f.app).empty());
 }
 
 TEST(PointsHooks, TheToolsCursorGoesToTheSurface) {

@@ -19,6 +19,7 @@
 #include "zorl/gui/frame_driver.hpp"
 #include "zorl/look/icons/base.hpp"
 #include "zorl/ui/look.hpp"
+#include "app/state/documents/document_forms.hpp"
 
 namespace tavelo::app {
 namespace {
@@ -119,7 +120,7 @@ TEST_F(OptimizeSheet, AChangedOrderIsComparedAndOffered) {
   three_squares(ThreadIndex{1});
   open();
   ASSERT_EQ(app().sheet, SheetKind::Optimize);
-  const OrderProposal p = *app().forms.optimize.proposal;
+  const OrderProposal p = *document_forms(app()).optimize.proposal;
   ASSERT_TRUE(p.changed());
   for (const std::string_view text :
        {"Optimize sewing order", "Fewer colour changes and shorter jumps, keeping what has to stay put.", "Now",
@@ -146,7 +147,7 @@ TEST_F(OptimizeSheet, AChangedOrderIsComparedAndOffered) {
 TEST_F(OptimizeSheet, AnOrderAlreadyAtItsBestOffersOnlyClose) {
   three_squares(ThreadIndex{0});
   open();
-  ASSERT_FALSE(app().forms.optimize.proposal->changed());
+  ASSERT_FALSE(document_forms(app()).optimize.proposal->changed());
   const gui::AccessNode* use = node("Use the new order");
   ASSERT_NE(use, nullptr);
   EXPECT_TRUE(use->disabled);
@@ -170,7 +171,7 @@ TEST_F(OptimizeSheet, KeepMineAndCloseLeaveTheDesignAlone) {
     const std::vector<ObjectId> before = order();
     click(middle == ThreadIndex{1} ? "Keep mine" : "Close", true);
     EXPECT_EQ(app().sheet, SheetKind::None);
-    EXPECT_FALSE(app().forms.optimize.proposal);
+    EXPECT_FALSE(document_forms(app()).optimize.proposal);
     EXPECT_EQ(order(), before);
     EXPECT_FALSE(marked());
     EXPECT_EQ(app().front.history.undo_depth(), undo);
@@ -185,7 +186,7 @@ TEST_F(OptimizeSheet, UseTheNewOrderByClickOrReturn) {
     app().toasts.clear();
     three_squares(ThreadIndex{1});
     open();
-    const OrderProposal p = *app().forms.optimize.proposal;
+    const OrderProposal p = *document_forms(app()).optimize.proposal;
     if (by_return) {
       driver.key(gui::Key::Enter, true);
       frame();
@@ -195,7 +196,7 @@ TEST_F(OptimizeSheet, UseTheNewOrderByClickOrReturn) {
       click("Use the new order");
     }
     EXPECT_EQ(app().sheet, SheetKind::None);
-    EXPECT_FALSE(app().forms.optimize.proposal);
+    EXPECT_FALSE(document_forms(app()).optimize.proposal);
     EXPECT_EQ(order()[2], ids[1]) << "the red square sews last";
     ASSERT_FALSE(app().toasts.empty());
     EXPECT_EQ(app().toasts[0].text, optimised_message(p));
@@ -240,10 +241,10 @@ TEST_F(OptimizeSheet, TheHeadersCloseKeepsTheProposalAndAnEmptySlotClosesTheShee
   driver.release();
   frames(2);
   EXPECT_EQ(app().sheet, SheetKind::None);
-  EXPECT_TRUE(app().forms.optimize.proposal) << "left for the next look";
+  EXPECT_TRUE(document_forms(app()).optimize.proposal) << "left for the next look";
   EXPECT_FALSE(marked());
 
-  app().forms.optimize.proposal.reset();
+  document_forms(app()).optimize.proposal.reset();
   app().open_sheet(SheetKind::Optimize);
   frames(2);
   EXPECT_EQ(app().sheet, SheetKind::None);

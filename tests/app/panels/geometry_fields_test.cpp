@@ -14,6 +14,7 @@
 #include "app/state/properties/geometry_model.hpp"
 #include "ops/units.hpp"
 #include "ops/align.hpp"
+#include "app/state/canvas/arrange.hpp"
 
 namespace props_panel_test {
 namespace geometry_fields_test {
@@ -197,7 +198,7 @@ TEST(GeometryFields, AlignToNamesTheHoopForOneObjectAndTheSummarySpeaks) {
   const gui::AccessNode* summary = bar.node("1 object");
   ASSERT_NE(summary, nullptr);
   EXPECT_EQ(summary->value, "1 object");
-  bar.app().say("Moved 2 mm right");
+  say(bar.app(), "Moved 2 mm right");
   bar.frames(2);
   EXPECT_EQ(bar.node("1 object")->value, "Moved 2 mm right");
   // The rotate buttons turn the object by the step.
@@ -298,7 +299,7 @@ TEST(GeometryFields, NextCopyFieldsFollowDuplicateAndNameItsChord) {
   bar.app().front.selection = {id};
   bar.frames(2);
   EXPECT_EQ(bar.field("Next copy across"), nullptr);
-  bar.app().duplicate_selected();
+  duplicate_selected(bar.app());
   bar.frames(3);
   ASSERT_NE(bar.field("Next copy across"), nullptr);
   EXPECT_EQ(bar.field("Next copy across")->numeric_value, std::optional<double>(5.0));

@@ -3,6 +3,7 @@
 // in its Remove overlaps mode, which previews nothing. The pictures go to
 // test-output/offset-window/.
 #include "../properties/window_scenes.hpp"
+#include "app/state/shapes/shape_forms.hpp"
 
 namespace props_window_test {
 namespace {
@@ -27,22 +28,22 @@ design::Design square_and_line() {
 }
 
 TEST(OffsetWindow, TheSheetOverItsPreviewInBothThemes) {
-  const auto offset_of = [](std::vector<std::size_t> picks, Forms::Offset::Mode mode) {
+  const auto offset_of = [](std::vector<std::size_t> picks, ShapeForms::Offset::Mode mode) {
     return [picks, mode](App& app) {
       app.close_sheet();
       app.tool = Tool::Select;
       app.front.selection.clear();
       for (const std::size_t i : picks) app.front.selection.push_back(app.front.design.objects[i].id);
-      app.forms.offset.mode = mode;
-      app.forms.offset.distance = 2.5;
-      app.forms.offset.rows = 2;
+      shape_forms(app).offset.mode = mode;
+      shape_forms(app).offset.distance = 2.5;
+      shape_forms(app).offset.rows = 2;
       app.open_sheet(SheetKind::Offset);
     };
   };
   const std::vector<Scene> scenes{
-      {"offset", offset_of({0, 2}, Forms::Offset::Mode::Offset)},
-      {"offset-nothing-selected", offset_of({}, Forms::Offset::Mode::Offset)},
-      {"remove-overlaps", offset_of({0, 1}, Forms::Offset::Mode::RemoveOverlaps)},
+      {"offset", offset_of({0, 2}, ShapeForms::Offset::Mode::Offset)},
+      {"offset-nothing-selected", offset_of({}, ShapeForms::Offset::Mode::Offset)},
+      {"remove-overlaps", offset_of({0, 1}, ShapeForms::Offset::Mode::RemoveOverlaps)},
   };
   const std::vector<Shot> shots = run_scenes("offset", square_and_line(), scenes, "offset-window");
   ASSERT_EQ(shots.size(), 2 * scenes.size());

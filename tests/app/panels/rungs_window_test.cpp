@@ -4,6 +4,8 @@
 #include <variant>
 
 #include "../properties/window_scenes.hpp"
+#include "app/state/canvas/points_tool.hpp"
+#include "app/state/canvas/rung_edits.hpp"
 
 namespace props_window_test {
 namespace {
@@ -26,9 +28,9 @@ void add_rungs(App& app) {
   if (!std::get<design::Column>(o.shape).rungs.empty()) return;
   // Leaning the outer two against the bend turns the stitches visibly along the column.
   for (const geom::Pt at : {geom::Pt{-32, -2}, geom::Pt{0, -11}, geom::Pt{30, -3}})
-    (void)app.add_rung(o.id, at.x, at.y);
-  app.set_rung_end_along(o.id, 0, 1, 14.0);
-  app.set_rung_end_along(o.id, 2, 1, 92.0);
+    (void)add_rung(app, o.id, at.x, at.y);
+  set_rung_end_along(app, o.id, 0, 1, 14.0);
+  set_rung_end_along(app, o.id, 2, 1, 92.0);
 }
 
 std::size_t changed_pixels(const gui::ColorImage& a, const gui::ColorImage& b) {

@@ -9,6 +9,7 @@
 #include "../properties/window_scenes.hpp"
 #include "app/state/shapes/array_form.hpp"
 #include "app/state/shapes/simplify_upgrade.hpp"
+#include "app/state/shapes/shape_forms.hpp"
 
 namespace props_window_test {
 namespace {
@@ -88,7 +89,7 @@ TEST(ShapeToolsWindow, ArraySheetPreviewAndBaselineHandlesInBothThemes) {
          app.close_sheet();
          app.tool = Tool::Select;
          app.front.selection = {app.front.design.objects[3].id};
-         app.forms.simplify.tolerance = 0.3;
+         shape_forms(app).simplify.tolerance = 0.3;
          app.open_sheet(SheetKind::Simplify);
        }},
       {"upgrade",

@@ -13,6 +13,7 @@
 
 #include "app/state/properties/properties_object.hpp"
 #include "panel_support.hpp"
+#include "app/state/commands/menus.hpp"
 
 namespace props_panel_test {
 namespace {
@@ -297,7 +298,7 @@ TEST_F(ObjectView, AConversionThatRemovesTheObjectEndsTheViewSafely) {
     state.front.design.objects.clear();
   };
   show(id);
-  const auto bar = app().convert_menu();
+  const auto bar = convert_menu(app());
   const auto items = bar.items();
   ASSERT_FALSE(items.empty());
   const std::string label = items.front().get().label;
@@ -340,7 +341,7 @@ TEST_F(ObjectView, AConversionThatKeepsTheIdButChangesTheKindEndsTheViewSafely) 
       c.convert(*state.front.design.get(id));
     };
     show(id);
-    const auto bar = app().convert_menu();
+    const auto bar = convert_menu(app());
     const auto items = bar.items();
     ASSERT_FALSE(items.empty()) << c.name;
     const std::string label = items.front().get().label;

@@ -11,6 +11,7 @@
 #include "app/sequence/sequence.hpp"
 #include "app/state/commands/command_table.hpp"
 #include "zorl/ui/widgets.hpp"
+#include "app/state/commands/key_dispatch.hpp"
 
 namespace props_panel_test {
 namespace {
@@ -24,7 +25,7 @@ class LeftPanel : public ::testing::Test, public Panel {
     drawer = [this](gui::Region& ui, App& a) {
       if (run_keys) {
         window->host().refresh();
-        a.keys(window->host());
+        keys(a, window->host());
       }
       if (with_field) {
         zorl::ui::fields::TextBox box;
@@ -38,7 +39,7 @@ class LeftPanel : public ::testing::Test, public Panel {
     commands::attach(app());
     app().run_command = [this](App& a, std::string_view id) {
       this->commands.emplace_back(id);
-      if (id == "edit.escape") a.escape_key();
+      if (id == "edit.escape") escape_key(a);
     };
     app().front.design.threads = {design::Thread::make("Green", {10, 200, 30}),
                                   design::Thread::make("Blue", {20, 40, 220})};

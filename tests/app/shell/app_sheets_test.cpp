@@ -20,6 +20,7 @@
 #include "zorl/ui/look.hpp"
 #include "zorl/ui/registry.hpp"
 #include "zorl/update/updater.hpp"
+#include "app/state/documents/document_forms.hpp"
 
 namespace tavelo::app::shell {
 namespace app_sheets_test {
@@ -258,7 +259,7 @@ TEST(ImportSvgSheet, APathShortenedTheWidthRowOnlyWhenScalingAndCancelKeepsTheCh
       "/home/someone/embroidery/customers/2026/december/a-rather-long-folder-name/with-one-more-level-below";
   const std::string whole = folder + "/logo.svg";
   ASSERT_GE(whole.size(), 100u);
-  s.app().forms.import_svg.file = std::filesystem::path(whole);
+  document_forms(s.app()).import_svg.file = std::filesystem::path(whole);
   s.open(SheetKind::ImportSvg);
   EXPECT_TRUE(s.shows("logo.svg")) << s.labels();
   EXPECT_FALSE(s.shows(whole)) << "shown shortened";
@@ -272,14 +273,14 @@ TEST(ImportSvgSheet, APathShortenedTheWidthRowOnlyWhenScalingAndCancelKeepsTheCh
   EXPECT_FALSE(s.node("Import")->disabled);
 
   ASSERT_TRUE(s.click("Scale to a width")) << s.labels();
-  EXPECT_FALSE(s.app().forms.import_svg.keep_size);
+  EXPECT_FALSE(document_forms(s.app()).import_svg.keep_size);
   EXPECT_TRUE(s.shows_off_rail("Width")) << s.labels();
   ASSERT_TRUE(s.click("Cancel"));
   EXPECT_EQ(s.app().sheet, SheetKind::None);
-  s.app().forms.import_svg.file = std::filesystem::path("/art/other.svg");
+  document_forms(s.app()).import_svg.file = std::filesystem::path("/art/other.svg");
   s.open(SheetKind::ImportSvg);
-  EXPECT_FALSE(s.app().forms.import_svg.keep_size);
-  EXPECT_EQ(s.app().forms.import_svg.width, 80.0);
+  EXPECT_FALSE(document_forms(s.app()).import_svg.keep_size);
+  EXPECT_EQ(document_forms(s.app()).import_svg.width, 80.0);
   EXPECT_TRUE(s.shows_off_rail("Width"));
 }
 
@@ -291,8 +292,8 @@ TEST(ImportSvgSheet, TheWidthShowsInThePersonsUnits) {
   for (const Case& c : {Case{production::Units::Millimetres, "80.0 mm"}, Case{production::Units::Inches, " in"}}) {
     Shell s;
     s.app().library.units = c.units;
-    s.app().forms.import_svg.file = std::filesystem::path("/art/logo.svg");
-    s.app().forms.import_svg.keep_size = false;
+    document_forms(s.app()).import_svg.file = std::filesystem::path("/art/logo.svg");
+    document_forms(s.app()).import_svg.keep_size = false;
     s.open(SheetKind::ImportSvg);
     bool found = false;
     std::string values;
@@ -301,7 +302,7 @@ TEST(ImportSvgSheet, TheWidthShowsInThePersonsUnits) {
       if (n.value.find(c.shows) != std::string::npos) found = true;
     }
     EXPECT_TRUE(found) << c.shows << ": " << values;
-    EXPECT_EQ(s.app().forms.import_svg.width, 80.0) << "held in millimetres whatever is shown";
+    EXPECT_EQ(document_forms(s.app()).import_svg.width, 80.0) << "held in millimetres whatever is shown";
   }
 }
 
@@ -326,7 +327,7 @@ TEST(ImportFilesSheet, RowsSwapOnTheNextFrameAndTheCheckBoxTakesTheKeyboard) {
   EXPECT_EQ(s.driver.ctx().focused_id(), refs->id);
 
   ASSERT_TRUE(s.click("Sew a.dst later"));
-  EXPECT_EQ(s.app().forms.import_files.files,
+  EXPECT_EQ(document_forms(s.app()).import_files.files,
             (std::vector<std::filesystem::path>{"/in/b.dst", "/in/a.dst"}));
   // The frame of the click drew the rows before the swap; the next one shows it.
   EXPECT_TRUE(s.node("Sew b.dst later")->disabled);
@@ -339,7 +340,7 @@ TEST(ImportFilesSheet, AnEmptiedListClosesTheSheetUndrawnAndCancelEmptiesIt) {
   Shell s;
   s.app().import_embroidery_files({"/in/a.dst", "/in/b.dst"});
   s.frame();
-  s.app().forms.import_files.files.clear();
+  document_forms(s.app()).import_files.files.clear();
   s.frame();
   EXPECT_EQ(s.app().sheet, SheetKind::None);
   EXPECT_FALSE(s.shows("Import stitch files"));
@@ -350,7 +351,7 @@ TEST(ImportFilesSheet, AnEmptiedListClosesTheSheetUndrawnAndCancelEmptiesIt) {
   c.frame();
   ASSERT_TRUE(c.click("Cancel")) << c.labels();
   EXPECT_EQ(c.app().sheet, SheetKind::None);
-  EXPECT_TRUE(c.app().forms.import_files.files.empty());
+  EXPECT_TRUE(document_forms(c.app()).import_files.files.empty());
 }
 
 }  // namespace

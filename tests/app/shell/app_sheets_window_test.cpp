@@ -19,6 +19,7 @@
 #include "window_support.hpp"
 #include "zorl/ui/look.hpp"
 #include "zorl/update/updater.hpp"
+#include "app/state/documents/document_forms.hpp"
 
 namespace tavelo::app::shell {
 namespace {
@@ -49,12 +50,12 @@ void stage(App& app, SheetKind kind) {
       app.tutorial = 5;
       break;
     case SheetKind::ImportSvg:
-      app.forms.import_svg.file =
+      document_forms(app).import_svg.file =
           std::filesystem::path("/home/someone/embroidery/customers/2026/december/a-rather-long-folder/logo.svg");
-      app.forms.import_svg.keep_size = false;
+      document_forms(app).import_svg.keep_size = false;
       break;
     case SheetKind::ImportFiles:
-      app.forms.import_files.files = {"/home/someone/patches/placement.dst", "/home/someone/patches/sew.dst",
+      document_forms(app).import_files.files = {"/home/someone/patches/placement.dst", "/home/someone/patches/sew.dst",
                                       "/home/someone/patches/border.dst"};
       break;
     default:

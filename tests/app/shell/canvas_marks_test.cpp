@@ -21,6 +21,7 @@
 #include "zorl/gui/frame_driver.hpp"
 #include "zorl/look/icons/base.hpp"
 #include "zorl/ui/look.hpp"
+#include "app/state/canvas/arrange.hpp"
 
 namespace tavelo::app::shell {
 namespace canvas_marks_test {
@@ -100,7 +101,7 @@ TEST(CanvasGuides, PulledFromTheTopRulerNudgedWithItsKnobAndDeleted) {
   s.frames(2);
 
   // The knob on the left ruler carries the guide's name and place; a click focuses it.
-  const std::string name = App::guide_name(false, g.at, false);
+  const std::string name = guide_name(false, g.at, false);
   const auto* knob = s.node(name);
   ASSERT_NE(knob, nullptr) << name;
   ASSERT_TRUE(knob->bounds);
@@ -114,7 +115,7 @@ TEST(CanvasGuides, PulledFromTheTopRulerNudgedWithItsKnobAndDeleted) {
   s.tap(gui::Key::Delete);
   EXPECT_TRUE(s.app().front.design.guides.empty());
   ASSERT_TRUE(s.app().flash_note);
-  EXPECT_EQ(s.app().flash_note->first, App::guide_name(false, g.at + 0.9, false) + " removed");
+  EXPECT_EQ(s.app().flash_note->first, guide_name(false, g.at + 0.9, false) + " removed");
 }
 
 TEST(CanvasReadout, ItsNodeCarriesItsText) {

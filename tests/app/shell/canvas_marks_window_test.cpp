@@ -19,6 +19,7 @@
 #include "samples/fixtures.hpp"
 #include "ui/ui.hpp"
 #include "zorl/ui/look.hpp"
+#include "app/state/canvas/arrange.hpp"
 
 namespace tavelo::app::shell {
 namespace {
@@ -57,7 +58,7 @@ class Scripted final : public tavelo::app::shell::window_support::AroundWindow {
         }
       }
       if (d.selection.empty() && !d.design.objects.empty()) d.selection = {d.design.objects.front().id};
-      app.flash_note = std::pair{App::guide_name(false, 20.0, true), std::optional<double>{}};
+      app.flash_note = std::pair{guide_name(false, 20.0, true), std::optional<double>{}};
       app.toast("Centred in the hoop");
       app.toast_err("The file could not be written: the disk is full.");
       Toast offer;
@@ -68,7 +69,7 @@ class Scripted final : public tavelo::app::shell::window_support::AroundWindow {
     // The guide's note shows for four seconds; a loaded machine can take longer than
     // that to reach the first picture, so the note is fresh on every frame until it is taken.
     if (frame_ > 3 && !seen_.arranging) {
-      app.flash_note = std::pair{App::guide_name(false, 20.0, true), std::optional<double>{}};
+      app.flash_note = std::pair{guide_name(false, 20.0, true), std::optional<double>{}};
     }
     window.ui(root);
     if (frame_ == 10 || frame_ == 22) ctx.request_screenshot();

@@ -12,6 +12,7 @@
 #include "app/state/core/app.hpp"
 #include "app/state/core/fake_host.hpp"
 #include "zorl/gui/frame_driver.hpp"
+#include "app/state/commands/key_dispatch.hpp"
 
 namespace tavelo::app::shell {
 namespace {
@@ -53,7 +54,7 @@ struct Keys {
   std::vector<std::string> press(std::vector<input::Event> events) {
     ran.clear();
     host.frame_events = std::move(events);
-    app.keys(host);
+    keys(app, host);
     return ran;
   }
 };
@@ -149,7 +150,7 @@ TEST(KeyPassInTheToolkit, CtrlCRunsCopyOnce) {
   const auto frame = [&] {
     driver.frame([&](gui::Region&) {
       window.refresh();
-      app.keys(window);
+      keys(app, window);
     });
   };
   gui::Modifiers ctrl;

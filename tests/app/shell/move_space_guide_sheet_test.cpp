@@ -12,6 +12,7 @@
 #include "app/state/shapes/move_space_guide.hpp"
 #include "ops/units.hpp"
 #include "sheet_frame.hpp"
+#include "app/state/shapes/shape_forms.hpp"
 
 namespace tavelo::app::shell {
 namespace move_space_guide_sheet_test {
@@ -41,7 +42,7 @@ TEST(MoveBySheet, AcrossHasTheKeyboardReturnMovesOnceCopyCopiesAndEscapeCloses) 
   App& app = s.app();
   const ObjectId a = square_at(app, 0, 0, 10);
   app.front.selection = {a};
-  app.forms.move_by = {4.0, 2.0};
+  shape_forms(app).move_by = {4.0, 2.0};
   s.open(SheetKind::MoveBy);
   EXPECT_EQ(s.focused_label(), "Across");
   EXPECT_TRUE(s.node("Down"));
@@ -67,7 +68,7 @@ TEST(MoveBySheet, AcrossHasTheKeyboardReturnMovesOnceCopyCopiesAndEscapeCloses) 
   EXPECT_FALSE(sheet_enabled(s, "Move"));
   s.press(gui::Key::Escape);
   EXPECT_EQ(app.sheet, SheetKind::None);
-  EXPECT_EQ(app.forms.move_by.dx, 4.0);
+  EXPECT_EQ(shape_forms(app).move_by.dx, 4.0);
 }
 
 TEST(SpacingSheet, GapHasTheKeyboardTwoUnitsAreNeededAndReturnSpacesAcross) {
@@ -76,7 +77,7 @@ TEST(SpacingSheet, GapHasTheKeyboardTwoUnitsAreNeededAndReturnSpacesAcross) {
   const ObjectId a = square_at(app, 0, 0, 10);
   const ObjectId b = square_at(app, 50, 40, 10);
   app.front.selection = {a};
-  app.forms.spacing.gap = 3.0;
+  shape_forms(app).spacing.gap = 3.0;
   s.open(SheetKind::Spacing);
   EXPECT_EQ(s.focused_label(), "Gap");
   EXPECT_FALSE(sheet_enabled(s, "Space across"));
@@ -110,7 +111,7 @@ TEST(GuideSheet, AddingTakesTheKeyboardAndReturnAKnobsGuideIsMovedOrRemoved) {
   EXPECT_TRUE(s.node("Add a guide"));
   EXPECT_TRUE(s.node("Runs"));
   EXPECT_EQ(s.focused_label(), "Right of centre");
-  app.forms.guide.at = -7.25;
+  shape_forms(app).guide.at = -7.25;
   s.press_return();
   EXPECT_EQ(app.sheet, SheetKind::None);
   EXPECT_EQ(app.front.design.guides, (std::vector<design::Guide>{{true, -7.3}}));

@@ -10,6 +10,7 @@
 #include "app/shell/shape_sheets.hpp"
 #include "app/state/shapes/offset_form.hpp"
 #include "sheet_frame.hpp"
+#include "app/state/shapes/shape_forms.hpp"
 
 namespace tavelo::app::shell {
 namespace offset_sheet_test {
@@ -82,28 +83,28 @@ TEST(OffsetSheet, SpacingShowsFromTwoRowsAndTheChoicesTakeClicks) {
   app.front.selection = {square(app, 0)};
   s.open(SheetKind::Offset);
   EXPECT_FALSE(in_sheet(s, "Spacing"));
-  app.forms.offset.rows = 2;
+  shape_forms(app).offset.rows = 2;
   s.frames(2);
   EXPECT_TRUE(in_sheet(s, "Spacing"));
 
   s.click_sheet_node("Sharp");
-  EXPECT_EQ(app.forms.offset.corners, design::OffsetCorners::Mitre);
+  EXPECT_EQ(shape_forms(app).offset.corners, design::OffsetCorners::Mitre);
   s.click_sheet_node("Replace the shape");
-  EXPECT_TRUE(app.forms.offset.replace);
+  EXPECT_TRUE(shape_forms(app).offset.replace);
 
   // Cancel runs nothing and keeps the choices.
   s.click_sheet_node("Cancel");
   EXPECT_EQ(app.sheet, SheetKind::None);
   EXPECT_EQ(app.front.design.objects.size(), 1u);
-  EXPECT_EQ(app.forms.offset.rows, 2u);
-  EXPECT_TRUE(app.forms.offset.replace);
+  EXPECT_EQ(shape_forms(app).offset.rows, 2u);
+  EXPECT_TRUE(shape_forms(app).offset.replace);
 }
 
 TEST(OffsetSheet, RemoveOverlapsModeTrimsWithItsOwnButton) {
   Shell s;
   App& app = s.app();
   app.front.selection = {square(app, 0), square(app, 5)};
-  app.forms.offset.mode = Forms::Offset::Mode::RemoveOverlaps;
+  shape_forms(app).offset.mode = ShapeForms::Offset::Mode::RemoveOverlaps;
   s.open(SheetKind::Offset);
   EXPECT_EQ(s.focused_label(), "Keep an overlap of");
   EXPECT_FALSE(in_sheet(s, "Distance"));

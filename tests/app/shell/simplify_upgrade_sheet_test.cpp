@@ -12,6 +12,7 @@
 #include "app/shell/shape_sheets.hpp"
 #include "app/state/shapes/simplify_upgrade.hpp"
 #include "sheet_frame.hpp"
+#include "app/state/shapes/shape_forms.hpp"
 
 namespace tavelo::app::shell {
 namespace simplify_upgrade_sheet_test {
@@ -39,7 +40,7 @@ TEST(SimplifySheet, KeepWithinHasTheKeyboardAndReturnSimplifiesOnce) {
   App& app = s.app();
   const ObjectId a = line_of(app, 10, NodeKind::Curve, false);
   app.front.selection = {a};
-  app.forms.simplify.tolerance = 0.2;
+  shape_forms(app).simplify.tolerance = 0.2;
   s.open(SheetKind::Simplify);
   EXPECT_EQ(s.focused_label(), "Keep within");
   EXPECT_TRUE(s.node("10 points now, 2 after"));
@@ -60,7 +61,7 @@ TEST(SimplifySheet, KeepWithinHasTheKeyboardAndReturnSimplifiesOnce) {
   EXPECT_EQ(app.sheet, SheetKind::Simplify);
   s.press(gui::Key::Escape);
   EXPECT_EQ(app.sheet, SheetKind::None);
-  EXPECT_EQ(app.forms.simplify.tolerance, 0.2);
+  EXPECT_EQ(shape_forms(app).simplify.tolerance, 0.2);
 
   // Cancel changes nothing.
   const ObjectId b = line_of(app, 10, NodeKind::Curve, false);

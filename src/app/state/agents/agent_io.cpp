@@ -19,6 +19,7 @@
 #include "zorl/commands/told.hpp"
 #include "zorl/core/utf8.hpp"
 #include "formats/formats.hpp"
+#include "app/state/documents/document_forms.hpp"
 
 namespace tavelo::app {
 
@@ -41,7 +42,7 @@ Reply refuse(std::string text) { return std::unexpected(std::move(text)); }
 // person opens next shows what they left there.
 class SvgFormKept {
  public:
-  explicit SvgFormKept(Forms::ImportSvg& form) : form_(form), file_(form.file), keep_size_(form.keep_size) {}
+  explicit SvgFormKept(DocumentForms::ImportSvg& form) : form_(form), file_(form.file), keep_size_(form.keep_size) {}
   SvgFormKept(const SvgFormKept&) = delete;
   SvgFormKept& operator=(const SvgFormKept&) = delete;
   ~SvgFormKept() {
@@ -50,7 +51,7 @@ class SvgFormKept {
   }
 
  private:
-  Forms::ImportSvg& form_;
+  DocumentForms::ImportSvg& form_;
   std::optional<fs::path> file_;
   bool keep_size_;
 };
@@ -129,9 +130,9 @@ std::expected<zorl::commands::registry::Json, std::string> App::import_artwork_f
 
   const auto body = [&](App& app) {
     if (svg) {
-      const SvgFormKept kept(app.forms.import_svg);
-      app.forms.import_svg.file = source;
-      app.forms.import_svg.keep_size = true;
+      const SvgFormKept kept(document_forms(app).import_svg);
+      document_forms(app).import_svg.file = source;
+      document_forms(app).import_svg.keep_size = true;
       app.import_svg();
       return;
     }

@@ -13,6 +13,7 @@
 #include "app/state/shapes/offset_form.hpp"
 #include "product/tavelo.hpp"
 #include "zorl/control/methods.hpp"
+#include "app/state/commands/frame_jobs.hpp"
 
 namespace tavelo::app {
 
@@ -77,10 +78,10 @@ bool any_job(const App& app) {
 void catch_up(App& app, std::chrono::milliseconds limit, std::chrono::milliseconds poll) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   if (app.host != nullptr) {
-    app.poll_jobs(*app.host);
+    poll_jobs(app, *app.host);
     while (any_job(app) && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(poll, deadline - std::chrono::steady_clock::now()));
-      app.poll_jobs(*app.host);
+      poll_jobs(app, *app.host);
       app.poll_openings(*app.host);
     }
   }

@@ -34,6 +34,9 @@
 #include "ops/align.hpp"
 #include "formats/formats.hpp"
 #include "zorl/update/updater.hpp"
+#include "app/state/canvas/arrange.hpp"
+#include "app/state/documents/document_forms.hpp"
+#include "app/state/shapes/shape_forms.hpp"
 
 namespace tavelo::app {
 
@@ -429,8 +432,8 @@ void stage_dialog(App& app, Host& window, const staging::DialogValue& dialog, co
   } else if (name == "limits") {
     app.open_sheet(SheetKind::Limits);
   } else if (name == "offset") {
-    app.forms.offset.mode = arg == "overlaps" ? Forms::Offset::Mode::RemoveOverlaps : Forms::Offset::Mode::Offset;
-    if (arg == "rows") app.forms.offset.rows = 3;
+    shape_forms(app).offset.mode = arg == "overlaps" ? ShapeForms::Offset::Mode::RemoveOverlaps : ShapeForms::Offset::Mode::Offset;
+    if (arg == "rows") shape_forms(app).offset.rows = 3;
     app.open_sheet(SheetKind::Offset);
   } else if (name == "threads") {
     app.open_sheet(SheetKind::Threads);
@@ -476,7 +479,7 @@ void stage_dialog(App& app, Host& window, const staging::DialogValue& dialog, co
     app.open_sheet(SheetKind::Tutorials);
   } else if (name == "import-svg") {
     std::filesystem::path svg = recovery_path;
-    app.forms.import_svg.file = svg.replace_extension("svg");
+    document_forms(app).import_svg.file = svg.replace_extension("svg");
     app.open_sheet(SheetKind::ImportSvg);
   } else if (name == "personalize") {
     app.open_sheet(SheetKind::Personalize);
@@ -543,7 +546,7 @@ void stage_curves(App& app, std::string_view scene) {
     link.distance = 2.5;
     if (!app.fonts) app.fonts = std::make_unique<lettering::FontCache>();
     Design copy = app.front.design;
-    if (auto made = ops::linked_offsets(copy, app.front.selection, link, 1, app.forms.offset.spacing, *app.fonts)) {
+    if (auto made = ops::linked_offsets(copy, app.front.selection, link, 1, shape_forms(app).offset.spacing, *app.fonts)) {
       app.front.design = std::move(copy);
       app.front.selection = std::move(*made);
       app.mark_changed();
@@ -585,7 +588,7 @@ void stage_curves(App& app, std::string_view scene) {
 
 std::vector<ObjectId> stage_copies(App& app, std::span<const ObjectId> ids, double step) {
   app.front.selection.assign(ids.begin(), ids.end());
-  std::optional<std::vector<ObjectId>> copies = app.duplicate_by(step, 0.0);
+  std::optional<std::vector<ObjectId>> copies = duplicate_by(app, step, 0.0);
   // The duplicate's "Duplicated" toast is not part of any scene.
   app.toasts.clear();
   app.fill_stitch_caches();
@@ -636,10 +639,10 @@ void snapshot_layout(App& app, std::string_view scene, Host& window) {
     if (!copies.empty()) {
       const geom::BBox copied = ops::unit_bbox(app.front.design, copies);
       const geom::Pt centre{(copied.min.x + copied.max.x) / 2.0, (copied.min.y + copied.max.y) / 2.0};
-      const geom::Pt moved = app.snapped_move(centre, {centre.x - 3.0, centre.y + 0.4}, copied, false);
+      const geom::Pt moved = snapped_move(app, centre, {centre.x - 3.0, centre.y + 0.4}, copied, false);
       app.translate_selected(moved.x, moved.y);
       app.front.drag = Drag(Drag::Move{{}, centre, {}, copied, false});
-      app.show_gaps(window.now(), std::numeric_limits<double>::infinity());
+      show_gaps(app, window.now(), std::numeric_limits<double>::infinity());
     }
   } else if (scene == "hover") {
     stage_copies(app, sources, step);
@@ -674,7 +677,7 @@ void snapshot_layout(App& app, std::string_view scene, Host& window) {
     app.front.selection = sources;
   } else if (scene == "import") {
     const std::filesystem::path temp = std::filesystem::temp_directory_path();
-    app.forms.import_files.files = {temp / "placement.dst", temp / "sew.dst"};
+    document_forms(app).import_files.files = {temp / "placement.dst", temp / "sew.dst"};
     app.open_sheet(SheetKind::ImportFiles);
   } else if (scene == "move-by") {
     app.front.selection = sources;

@@ -92,36 +92,36 @@ std::string duplicated_text(std::size_t copies, std::size_t unlinked) {
 }  // namespace arrange_detail
 }  // namespace
 
-void App::say(std::string text) { said = std::pair<std::string, double>{std::move(text), -1.0}; }
+void say(App& app, std::string text) { app.said = std::pair<std::string, double>{std::move(text), -1.0}; }
 
 // ---- guides ----
 
-void App::add_guide(bool vertical, double position) {
+void add_guide(App& app, bool vertical, double position) {
   // A position that is not a number would be stored in the file as null, which the
   // reader refuses: such a guide is never made.
   if (!std::isfinite(position)) return;
-  front.design.guides.push_back(design::Guide{vertical, arranging::to_tenth(position)});
-  mark_changed();
+  app.front.design.guides.push_back(design::Guide{vertical, arranging::to_tenth(position)});
+  app.mark_changed();
 }
 
-void App::remove_guide(std::size_t index) {
-  if (index >= front.design.guides.size()) return;
-  const design::Guide guide = front.design.guides[index];
-  const std::string name = guide_name(library.units == production::Units::Inches, guide.at, guide.down);
-  front.design.guides.erase(front.design.guides.begin() + static_cast<std::ptrdiff_t>(index));
-  mark_changed();
-  say(fmt::format("{} removed", name));
-  flash_note = std::pair{fmt::format("{} removed", name), std::optional<double>{}};
+void remove_guide(App& app, std::size_t index) {
+  if (index >= app.front.design.guides.size()) return;
+  const design::Guide guide = app.front.design.guides[index];
+  const std::string name = guide_name(app.library.units == production::Units::Inches, guide.at, guide.down);
+  app.front.design.guides.erase(app.front.design.guides.begin() + static_cast<std::ptrdiff_t>(index));
+  app.mark_changed();
+  say(app, fmt::format("{} removed", name));
+  app.flash_note = std::pair{fmt::format("{} removed", name), std::optional<double>{}};
 }
 
-void App::clear_guides() {
-  if (front.design.guides.empty()) return;
-  front.design.guides.clear();
-  mark_changed();
-  toast("Guides cleared");
+void clear_guides(App& app) {
+  if (app.front.design.guides.empty()) return;
+  app.front.design.guides.clear();
+  app.mark_changed();
+  app.toast("Guides cleared");
 }
 
-std::string App::guide_name(bool inches, double position, bool vertical) {
+std::string guide_name(bool inches, double position, bool vertical) {
   if (std::fabs(position) < 0.05) return "Guide, on the centre line";
   const auto units = inches ? production::Units::Inches : production::Units::Millimetres;
   const std::string_view side = vertical ? (position < 0.0 ? "left of" : "right of")
@@ -131,105 +131,105 @@ std::string App::guide_name(bool inches, double position, bool vertical) {
 
 // ---- aligning and spacing ----
 
-ops::AlignTarget App::align_target() const {
-  const std::vector<ops::Unit> units = ops::units(front.design, front.selection);
+ops::AlignTarget align_target(const App& app) {
+  const std::vector<ops::Unit> units = ops::units(app.front.design, app.front.selection);
   bool key_in = false;
-  if (front.key_object) {
-    for (const ops::Unit& u : units) key_in = key_in || std::ranges::find(u.ids, *front.key_object) != u.ids.end();
+  if (app.front.key_object) {
+    for (const ops::Unit& u : units) key_in = key_in || std::ranges::find(u.ids, *app.front.key_object) != u.ids.end();
   }
   // A stored byte past the last choice counts as the starting one.
-  const auto chosen = align_to <= 3 ? static_cast<ops::AlignTarget>(align_to) : ops::AlignTarget::Auto;
+  const auto chosen = app.align_to <= 3 ? static_cast<ops::AlignTarget>(app.align_to) : ops::AlignTarget::Auto;
   return ops::resolve(chosen, units.size(), key_in);
 }
 
-void App::align_selected(ops::AlignTo to) {
-  if (front.selection.empty()) return;
+void align_selected(App& app, ops::AlignTo to) {
+  if (app.front.selection.empty()) return;
   // Boxes come from the stitches when there are any: every object must have them first.
-  fill_stitch_caches();
-  if (ops::align(front.design, front.selection, to, align_target(), front.key_object) > 0) mark_changed();
+  app.fill_stitch_caches();
+  if (ops::align(app.front.design, app.front.selection, to, align_target(app), app.front.key_object) > 0) app.mark_changed();
 }
 
-void App::distribute_selected(bool across, ops::Spacing mode, double spacing) {
-  fill_stitch_caches();
-  const std::size_t units = ops::units(front.design, front.selection).size();
+void distribute_selected(App& app, bool across, ops::Spacing mode, double spacing) {
+  app.fill_stitch_caches();
+  const std::size_t units = ops::units(app.front.design, app.front.selection).size();
   const std::size_t needed = mode == ops::Spacing::ByGap ? 2 : 3;
   if (units < needed) {
-    toast_err(mode == ops::Spacing::ByGap ? "Select two or more objects or groups to space them"
+    app.toast_err(mode == ops::Spacing::ByGap ? "Select two or more objects or groups to space them"
                                           : "Select three or more objects or groups to space them evenly");
     return;
   }
   // A gap that is not a number would move every unit to nowhere.
   if (mode == ops::Spacing::ByGap && !std::isfinite(spacing)) {
-    toast_err("Couldn't space them: the spacing isn't a number");
+    app.toast_err("Couldn't space them: the spacing isn't a number");
     return;
   }
-  ops::distribute(front.design, front.selection, across, mode, spacing, front.key_object);
-  mark_changed();
+  ops::distribute(app.front.design, app.front.selection, across, mode, spacing, app.front.key_object);
+  app.mark_changed();
 }
 
-std::vector<std::pair<ObjectId, std::string>> App::selected_units() const {
+std::vector<std::pair<ObjectId, std::string>> selected_units(const App& app) {
   std::vector<std::pair<ObjectId, std::string>> out;
-  for (const ops::Unit& u : ops::units(front.design, front.selection)) {
-    if (!u.ids.empty()) out.emplace_back(u.ids.front(), unit_name(u.ids.front()));
+  for (const ops::Unit& u : ops::units(app.front.design, app.front.selection)) {
+    if (!u.ids.empty()) out.emplace_back(u.ids.front(), unit_name(app, u.ids.front()));
   }
   return out;
 }
 
-bool App::selection_pinned() const {
-  return std::ranges::any_of(front.selection, [&](ObjectId id) {
-    const design::EmbObject* o = front.design.get(id);
+bool selection_pinned(const App& app) {
+  return std::ranges::any_of(app.front.selection, [&](ObjectId id) {
+    const design::EmbObject* o = app.front.design.get(id);
     return o != nullptr && o->role && o->role->kind == design::RoleKind::Reference && !o->role->unlocked;
   });
 }
 
-bool App::selection_is_array() const {
-  if (front.selection.empty()) return false;
-  const design::ArrayRec* array = front.design.array_of(front.selection.front());
+bool selection_is_array(const App& app) {
+  if (app.front.selection.empty()) return false;
+  const design::ArrayRec* array = app.front.design.array_of(app.front.selection.front());
   if (array == nullptr) return false;
   return std::ranges::all_of(
-      array->members, [&](ObjectId m) { return std::ranges::find(front.selection, m) != front.selection.end(); });
+      array->members, [&](ObjectId m) { return std::ranges::find(app.front.selection, m) != app.front.selection.end(); });
 }
 
 // ---- duplicating and moving by a step ----
 
-std::optional<std::vector<ObjectId>> App::duplicate_by(double dx, double dy) {
-  if (front.selection.empty()) return std::nullopt;
+std::optional<std::vector<ObjectId>> duplicate_by(App& app, double dx, double dy) {
+  if (app.front.selection.empty()) return std::nullopt;
   if (!std::isfinite(dx) || !std::isfinite(dy)) {
-    toast_err("Couldn't duplicate: the step isn't a number");
+    app.toast_err("Couldn't duplicate: the step isn't a number");
     return std::nullopt;
   }
-  ops::Duplicated made = ops::duplicate(front.design, front.selection, dx, dy);
+  ops::Duplicated made = ops::duplicate(app.front.design, app.front.selection, dx, dy);
   if (made.ids.empty()) return std::nullopt;
-  front.selection = made.ids;
-  front.key_object.reset();
-  mark_changed();
-  toast(arrange_detail::duplicated_text(made.ids.size(), made.unlinked));
+  app.front.selection = made.ids;
+  app.front.key_object.reset();
+  app.mark_changed();
+  app.toast(arrange_detail::duplicated_text(made.ids.size(), made.unlinked));
   return std::move(made.ids);
 }
 
-void App::duplicate_selected() {
-  const geom::Pt step = front.last_duplicate && front.last_duplicate->first == front.selection
-                            ? front.last_duplicate->second
+void duplicate_selected(App& app) {
+  const geom::Pt step = app.front.last_duplicate && app.front.last_duplicate->first == app.front.selection
+                            ? app.front.last_duplicate->second
                             : geom::Pt{5.0, 5.0};
-  if (auto copies = duplicate_by(step.x, step.y)) front.last_duplicate = std::pair{std::move(*copies), step};
+  if (auto copies = duplicate_by(app, step.x, step.y)) app.front.last_duplicate = std::pair{std::move(*copies), step};
 }
 
-void App::move_by(double dx, double dy, bool copy) {
-  if (front.selection.empty()) return;
+void move_by(App& app, double dx, double dy, bool copy) {
+  if (app.front.selection.empty()) return;
   if (!copy && (!std::isfinite(dx) || !std::isfinite(dy))) {
-    toast_err("Couldn't move the selection: the step isn't a number");
+    app.toast_err("Couldn't move the selection: the step isn't a number");
     return;
   }
   if (!copy) {
-    if (!selection_pinned()) translate_selected(dx, dy);
+    if (!selection_pinned(app)) app.translate_selected(dx, dy);
     return;
   }
-  if (auto copies = duplicate_by(dx, dy)) front.last_duplicate = std::pair{std::move(*copies), geom::Pt{dx, dy}};
+  if (auto copies = duplicate_by(app, dx, dy)) app.front.last_duplicate = std::pair{std::move(*copies), geom::Pt{dx, dy}};
 }
 
 // ---- snapping ----
 
-geom::Pt App::snapped_move(geom::Pt start, geom::Pt pointer, const geom::BBox& start_box, bool lock) {
+geom::Pt snapped_move(App& app, geom::Pt start, geom::Pt pointer, const geom::BBox& start_box, bool lock) {
   double dx = pointer.x - start.x;
   double dy = pointer.y - start.y;
   if (lock) {
@@ -240,17 +240,17 @@ geom::Pt App::snapped_move(geom::Pt start, geom::Pt pointer, const geom::BBox& s
       dy = 0.0;
     }
   }
-  const bool to_grid = library.snap_grid.value;
-  const bool to_objects = library.snap_objects.value;
-  const bool to_hoop = library.snap_hoop.value;
-  const bool to_guides = library.snap_guides.value && library.show_guides.value;
-  front.snaps.clear();
-  if (!snap || free_move || start_box.is_empty() || !(to_grid || to_objects || to_hoop || to_guides)) {
+  const bool to_grid = app.library.snap_grid.value;
+  const bool to_objects = app.library.snap_objects.value;
+  const bool to_hoop = app.library.snap_hoop.value;
+  const bool to_guides = app.library.snap_guides.value && app.library.show_guides.value;
+  app.front.snaps.clear();
+  if (!app.snap || app.free_move || start_box.is_empty() || !(to_grid || to_objects || to_hoop || to_guides)) {
     return {arranging::to_tenth(dx), arranging::to_tenth(dy)};
   }
-  const auto zoom = static_cast<float>(front.camera.zoom);
+  const auto zoom = static_cast<float>(app.front.camera.zoom);
   const arrange_detail::Scene scene{
-      front.snap_units, front.design.hoop, front.design.guides, canvas::snap_step(zoom), to_grid, to_objects,
+      app.front.snap_units, app.front.design.hoop, app.front.design.guides, canvas::snap_step(zoom), to_grid, to_objects,
       to_hoop,          to_guides};
   const double range = arranging::snap_range(zoom);
   const geom::Pt shift{dx, dy};
@@ -260,69 +260,69 @@ geom::Pt App::snapped_move(geom::Pt start, geom::Pt pointer, const geom::BBox& s
   if (across) {
     if (const auto s = scene.snap_axis(moved, true, range)) {
       dx += s->delta;
-      front.snaps.emplace_back(true, *s);
+      app.front.snaps.emplace_back(true, *s);
     }
   }
   if (down) {
     if (const auto s = scene.snap_axis(moved, false, range)) {
       dy += s->delta;
-      front.snaps.emplace_back(false, *s);
+      app.front.snaps.emplace_back(false, *s);
     }
   }
   return {arranging::to_tenth(dx), arranging::to_tenth(dy)};
 }
 
-void App::jump_to_next_snap(int x, int y) {
-  if (front.selection.empty()) return;
-  if (selection_pinned()) {
-    say("A reference is held in place. Unlock it to move it.");
+void jump_to_next_snap(App& app, int x, int y) {
+  if (app.front.selection.empty()) return;
+  if (selection_pinned(app)) {
+    say(app, "A reference is held in place. Unlock it to move it.");
     return;
   }
-  fill_stitch_caches();
-  const geom::BBox box = ops::unit_bbox(front.design, front.selection);
+  app.fill_stitch_caches();
+  const geom::BBox box = ops::unit_bbox(app.front.design, app.front.selection);
   if (box.is_empty()) return;
-  const std::vector<ops::Unit> candidates = arrange_detail::visible_others(front, canvas_rect);
-  const auto zoom = static_cast<float>(front.camera.zoom);
+  const std::vector<ops::Unit> candidates = arrange_detail::visible_others(app.front, app.canvas_rect);
+  const auto zoom = static_cast<float>(app.front.camera.zoom);
   const arrange_detail::Scene scene{candidates,
-                                    front.design.hoop,
-                                    front.design.guides,
+                                    app.front.design.hoop,
+                                    app.front.design.guides,
                                     canvas::snap_step(zoom),
-                                    library.snap_grid.value,
-                                    snap && library.snap_objects.value,
-                                    snap && library.snap_hoop.value,
-                                    snap && library.snap_guides.value && library.show_guides.value};
+                                    app.library.snap_grid.value,
+                                    app.snap && app.library.snap_objects.value,
+                                    app.snap && app.library.snap_hoop.value,
+                                    app.snap && app.library.snap_guides.value && app.library.show_guides.value};
   const bool vertical = x != 0;
   const auto found = scene.next(box, vertical, x > 0 || y > 0);
   if (!found) {
-    say("Nothing more to line up with that way");
+    say(app, "Nothing more to line up with that way");
     return;
   }
   const double d = arranging::to_tenth(found->delta);
   if (vertical) {
-    translate_selected(d, 0.0);
+    app.translate_selected(d, 0.0);
   } else {
-    translate_selected(0.0, d);
+    app.translate_selected(0.0, d);
   }
-  say(fmt::format("{} on {}", layout::capitalised(arranging::edge_word(found->edge, vertical)),
-                  describe_line(found->line, vertical)));
+  say(app, fmt::format("{} on {}", layout::capitalised(arranging::edge_word(found->edge, vertical)),
+                  describe_line(app, found->line, vertical)));
 }
 
-void App::show_gaps(double now, double duration) {
-  front.gaps.clear();
-  if (!library.distances.value || front.selection.empty()) return;
-  const geom::BBox box = ops::unit_bbox(front.design, front.selection);
+void show_gaps(App& app, double now, double duration) {
+  app.front.gaps.clear();
+  if (!app.library.distances.value || app.front.selection.empty()) return;
+  const geom::BBox box = ops::unit_bbox(app.front.design, app.front.selection);
   if (box.is_empty()) return;
-  const std::vector<ops::Unit> neighbours = front.snap_units.empty() ? arrange_detail::visible_others(front, canvas_rect)
-                                                                     : front.snap_units;
-  const auto found = ops::arrange::gaps(box, neighbours, front.design.hoop);
-  front.gaps.assign(found.begin(), found.end());
-  front.gaps_until = now + duration;
+  const std::vector<ops::Unit> neighbours = app.front.snap_units.empty() ? arrange_detail::visible_others(app.front, app.canvas_rect)
+                                                                     : app.front.snap_units;
+  const auto found = ops::arrange::gaps(box, neighbours, app.front.design.hoop);
+  app.front.gaps.assign(found.begin(), found.end());
+  app.front.gaps_until = now + duration;
 }
 
 // ---- spoken feedback ----
 
-void App::say_move(double dx, double dy) {
-  const production::Units units = library.units;
+void say_move(App& app, double dx, double dy) {
+  const production::Units units = app.library.units;
   std::vector<std::string> parts;
   if (dx != 0.0)
     parts.push_back(fmt::format("{} {}", arranging::distance_text(units, std::fabs(dx)), dx > 0.0 ? "right" : "left"));
@@ -332,12 +332,12 @@ void App::say_move(double dx, double dy) {
   if (parts.empty()) return;
   std::string text = "Moved " + parts.front();
   if (parts.size() > 1) text += " and " + parts.back();
-  for (const auto& [vertical, snapped] : front.snaps) {
+  for (const auto& [vertical, snapped] : app.front.snaps) {
     text += fmt::format("; {} on {}", arranging::edge_word(snapped.edge, vertical),
-                        describe_line(snapped.line, vertical));
+                        describe_line(app, snapped.line, vertical));
   }
   std::vector<const arrange_detail::Gap*> spoken;
-  for (const arrange_detail::Gap& g : front.gaps) {
+  for (const arrange_detail::Gap& g : app.front.gaps) {
     if (g.size >= 0.0) spoken.push_back(&g);
   }
   // Gaps to objects first, then to the hoop's edge; the nearest first within each kind.
@@ -348,35 +348,35 @@ void App::say_move(double dx, double dy) {
   for (std::size_t i = 0; i < spoken.size() && i < 2; ++i) {
     const arrange_detail::Gap& g = *spoken[i];
     if (g.to) {
-      text += fmt::format("; {} from {}", arranging::distance_text(units, g.size), unit_name(*g.to));
+      text += fmt::format("; {} from {}", arranging::distance_text(units, g.size), unit_name(app, *g.to));
     } else {
       text += fmt::format("; {} from the hoop's edge", arranging::distance_text(units, g.size));
     }
   }
-  say(std::move(text));
+  say(app, std::move(text));
 }
 
-std::string App::describe_line(const ops::arrange::Line& line, bool vertical) const {
+std::string describe_line(const App& app, const ops::arrange::Line& line, bool vertical) {
   using arrange_detail::LineKind;
   switch (line.kind) {
     case LineKind::Object:
-      return fmt::format("{}'s {}", unit_name(line.unit), arranging::edge_word(line.marks, vertical));
+      return fmt::format("{}'s {}", unit_name(app, line.unit), arranging::edge_word(line.marks, vertical));
     case LineKind::HoopCentre: return "the hoop's centre line";
     case LineKind::HoopEdge: return "the sewing field's edge";
-    case LineKind::Guide: return fmt::format("the guide at {}", arranging::distance_text(library.units, line.at));
-    case LineKind::Grid: return fmt::format("the grid line at {}", arranging::distance_text(library.units, line.at));
+    case LineKind::Guide: return fmt::format("the guide at {}", arranging::distance_text(app.library.units, line.at));
+    case LineKind::Grid: return fmt::format("the grid line at {}", arranging::distance_text(app.library.units, line.at));
     case LineKind::EqualGap: return "the same gap as its neighbours";
   }
   return {};
 }
 
-std::string App::unit_name(ObjectId id) const {
-  const design::EmbObject* o = front.design.get(id);
+std::string unit_name(const App& app, ObjectId id) {
+  const design::EmbObject* o = app.front.design.get(id);
   if (o == nullptr) return {};
-  if (const design::ArrayRec* array = front.design.array_of(id)) {
+  if (const design::ArrayRec* array = app.front.design.array_of(id)) {
     return fmt::format("{} (array of {})", o->name, array->sewn().size());
   }
-  const std::size_t group = front.design.group_of(id).size();
+  const std::size_t group = app.front.design.group_of(id).size();
   if (group > 1) return fmt::format("{} and {} more", o->name, group - 1);
   return o->name;
 }

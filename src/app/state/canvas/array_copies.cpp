@@ -4,6 +4,7 @@
 
 #include "app/state/core/app.hpp"
 #include "app/state/canvas/hit_snap.hpp"
+#include "app/state/canvas/canvas_rules.hpp"
 
 namespace tavelo::app {
 namespace canvas {
@@ -59,13 +60,13 @@ std::optional<std::tuple<ObjectId, std::size_t, ObjectId>> copy_at(const design:
 
 }  // namespace canvas
 
-std::vector<std::pair<ObjectId, geom::Pt>> App::with_copies(std::span<const design::ArrayRec> arrays,
+std::vector<std::pair<ObjectId, geom::Pt>> with_copies(std::span<const design::ArrayRec> arrays,
                                                             std::span<const ObjectId> ids) {
   return canvas::with_copies(arrays, ids);
 }
 
-std::optional<std::tuple<ObjectId, std::size_t, ObjectId>> App::copy_at(geom::Pt p, double tolerance) const {
-  return canvas::copy_at(front.design, p, tolerance);
+std::optional<std::tuple<ObjectId, std::size_t, ObjectId>> copy_at(const App& app, geom::Pt p, double tolerance) {
+  return canvas::copy_at(app.front.design, p, tolerance);
 }
 
 }  // namespace tavelo::app

@@ -40,4 +40,14 @@ struct ArrayPreview {
 };
 
 }  // namespace canvas
+class App;
+
+// Array copies: one (object, offset mm) entry per sewn copy of each id's array, (0, 0)
+// for an id in no array; and the array copy under a point as (array id, copy index,
+// member id), each sewn copy past the first hit-tested at the point moved back by its
+// offset.
+std::vector<std::pair<ObjectId, geom::Pt>> with_copies(std::span<const design::ArrayRec> arrays,
+                                                       std::span<const ObjectId> ids);
+std::optional<std::tuple<ObjectId, std::size_t, ObjectId>> copy_at(const App& app, geom::Pt p, double tolerance);
+
 }  // namespace tavelo::app

@@ -9,6 +9,7 @@
 #include "app/state/canvas/width_tool.hpp"
 #include "app/state/auto/clickstitch.hpp"
 #include "app/state/canvas/canvas_input.hpp"
+#include "app/state/canvas/canvas_rules.hpp"
 
 namespace tavelo::app {
 
@@ -29,56 +30,41 @@ canvas::SnapScene snap_scene(const App& app) {
 
 }  // namespace
 
-std::optional<ObjectId> App::hit_test(std::span<const design::EmbObject> objects, double x, double y,
+std::optional<ObjectId> hit_test(App& app, std::span<const design::EmbObject> objects, double x, double y,
                                       double tolerance) {
-  if (const auto at = canvas::hit_test(objects, {x, y}, tolerance, &canvas_boxes())) return objects[*at].id;
+  if (const auto at = canvas::hit_test(objects, {x, y}, tolerance, &canvas_boxes(app))) return objects[*at].id;
   return std::nullopt;
 }
 
-std::pair<geom::Pt, bool> App::snap_to(double x, double y, float zoom,
-                                       std::optional<std::pair<ObjectId, std::size_t>> excluded, bool axes) const {
-  const canvas::Snap s = canvas::snap_to(snap_scene(*this), {x, y}, zoom, excluded, axes);
+std::pair<geom::Pt, bool> snap_to(const App& app, double x, double y, float zoom,
+                                       std::optional<std::pair<ObjectId, std::size_t>> excluded, bool axes) {
+  const canvas::Snap s = canvas::snap_to(snap_scene(app), {x, y}, zoom, excluded, axes);
   return {s.p, s.snapped};
 }
 
-geom::Pt App::measure_snap(double x, double y, float zoom) const {
+geom::Pt measure_snap(const App& app, double x, double y, float zoom) {
   // A measurement may start or end on the selected objects' own edges: every unit counts.
-  return canvas::measure_snap(snap_scene(*this), {x, y}, zoom, {});
+  return canvas::measure_snap(snap_scene(app), {x, y}, zoom, {});
 }
 
-canvas::MarkerHit App::marker_at(float x, float y, const canvas::View& view) const {
-  return canvas::marker_at(front.design, front.selection, {x, y}, view);
+canvas::MarkerHit marker_at(const App& app, float x, float y, const canvas::View& view) {
+  return canvas::marker_at(app.front.design, app.front.selection, {x, y}, view);
 }
 
-bool App::width_target() const {
-  if (front.selection.size() != 1) return false;
-  const design::EmbObject* o = front.design.get(front.selection[0]);
+bool width_target(const App& app) {
+  if (app.front.selection.size() != 1) return false;
+  const design::EmbObject* o = app.front.design.get(app.front.selection[0]);
   return o != nullptr && canvas::stops_target(*o);
 }
 
-canvas::StopGrab App::stop_grab(std::span<const design::EmbObject> objects, ObjectId target, float x, float y,
-                                const canvas::View& view) const {
-  const auto it = std::find_if(objects.begin(), objects.end(), [&](const design::EmbObject& o) { return o.id == target; });
-  if (it == objects.end()) return {};
-  return canvas::stop_grab(*it, {x, y}, view);
-}
-
-canvas::Cursor App::width_tool_input(const canvas::CanvasInput& input, const canvas::View& view, double tolerance) {
-  return canvas::width_tool_input(*this, input, view, tolerance);
-}
-
-canvas::Cursor App::outline_lines_input(const canvas::CanvasInput& input, const canvas::View& view) {
-  return canvas::outline_lines_input(*this, input, view);
-}
-
-void App::set_offset_distance(ObjectId id, double distance) {
-  design::EmbObject* o = front.design.get(id);
+void set_offset_distance(App& app, ObjectId id, double distance) {
+  design::EmbObject* o = app.front.design.get(id);
   if (o == nullptr || !o->link || o->link->distance == distance) return;
   o->link->distance = distance;
-  mark_changed();
+  app.mark_changed();
 }
 
-std::optional<double> App::offset_distance_at(const design::EmbObject& source, geom::Pt point) {
+std::optional<double> offset_distance_at(const design::EmbObject& source, geom::Pt point) {
   return canvas::offset_distance_at(source, point);
 }
 

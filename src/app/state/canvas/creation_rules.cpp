@@ -10,6 +10,7 @@
 #include "app/state/auto/art_map.hpp"
 #include "app/state/auto/clickstitch.hpp"
 #include "app/state/canvas/canvas_input.hpp"
+#include "app/state/canvas/canvas_rules.hpp"
 
 namespace tavelo::app {
 
@@ -42,12 +43,12 @@ bool any_drag_stopped(const canvas::CanvasInput& input) {
 
 std::pair<geom::Pt, bool> App::place(geom::Pt p, float zoom, bool curve) const {
   if (modifiers.shift && !front.draft.empty()) return {canvas::angle_locked(front.draft.points.back(), p), false};
-  return snap_to(p.x, p.y, zoom, std::nullopt, !curve);
+  return snap_to(*this, p.x, p.y, zoom, std::nullopt, !curve);
 }
 
-bool App::closes_draft(geom::Pt p) const {
-  const auto& points = front.draft.points;
-  return points.size() > 2 && !continuing && creation_detail::closable_tool(*this) &&
+bool closes_draft(const App& app, geom::Pt p) {
+  const auto& points = app.front.draft.points;
+  return points.size() > 2 && !app.continuing && creation_detail::closable_tool(app) &&
          creation_detail::same_point(p, points.front());
 }
 
@@ -150,7 +151,7 @@ Cursor drawing_input(App& app, const CanvasInput& input, const View& view) {
   } else if ((input.primary().clicked || input.secondary().clicked) && at && !pulling) {
     const bool curve = input.secondary().clicked || flipped;
     const auto [p, snapped] = app.place(*at, zoom, curve);
-    if (snapped && app.closes_draft(p)) {
+    if (snapped && closes_draft(app, p)) {
       app.finish_draft_omitting(true, false);
     } else if (!d.draft.empty() && too_close(d.draft.points.back(), p, view.zoom)) {
       // A second click on the last point (the first half of a double-click) adds nothing.
@@ -180,7 +181,7 @@ Cursor drawing_input(App& app, const CanvasInput& input, const View& view) {
       geom::Pt anchor = h->anchor;
       if (!dragged) anchor = app.place(h->press, zoom, flipped).first;
       if (!d.draft.empty() && creation_detail::same_point(anchor, d.draft.points.front()) &&
-          app.closes_draft(anchor)) {
+          closes_draft(app, anchor)) {
         app.finish_draft_omitting(true, false);
       } else {
         app.push_draft(anchor.x, anchor.y, dragged || flipped, dragged ? std::optional<geom::Pt>(pull) : std::nullopt);
@@ -196,7 +197,7 @@ Cursor drawing_input(App& app, const CanvasInput& input, const View& view) {
 Cursor shape_input(App& app, const CanvasInput& input, const View& view) {
   Doc& d = app.front;
   const float zoom = view.zoom_f32;
-  const auto snapped = [&](geom::Pt p) { return app.snap_to(p.x, p.y, zoom, std::nullopt, true).first; };
+  const auto snapped = [&](geom::Pt p) { return snap_to(app, p.x, p.y, zoom, std::nullopt, true).first; };
   if (input.primary().drag_started && input.press_origin) {
     const geom::Pt start = snapped(view.w(*input.press_origin));
     d.drag = Drag{Drag::Shape{start, start}};

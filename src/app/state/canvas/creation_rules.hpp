@@ -65,4 +65,8 @@ Cursor shape_input(App& app, const CanvasInput& input, const View& view);
 Cursor text_input(App& app, const CanvasInput& input, const View& view);
 
 }  // namespace canvas
+// A click at `p` closes the draft: more than two points, not continuing a line, a
+// closable tool, and `p` on the first point.
+bool closes_draft(const App& app, geom::Pt p);
+
 }  // namespace tavelo::app

@@ -15,6 +15,7 @@
 #include "design/design.hpp"
 #include "design/paths/node_path.hpp"
 #include "ops/satin_convert.hpp"
+#include "app/state/canvas/canvas_rules.hpp"
 
 namespace tavelo::app {
 namespace canvas {
@@ -80,7 +81,7 @@ void release_line(App& app, const Drag::DirectionLine& line, const View& view, b
     return;
   }
   if (line.targets.size() == 1 && alt) {
-    if (app.fill_angle_line(line.targets.front(), line.start, line.end)) {
+    if (fill_angle_line(app, line.targets.front(), line.start, line.end)) {
       app.toast(std::string(angle_line_added));
     } else {
       app.toast_err(std::string(angle_line_refused));
@@ -160,7 +161,7 @@ Cursor direction_tool_input(App& app, const CanvasInput& in, const View& view, d
   if (b.drag_started && b.down && in.press_origin) {
     const Pt p = view.w(*in.press_origin);
     std::vector<ObjectId> targets = app.direction_targets();
-    if (const auto hit = app.hit_test(d.design.objects, p.x, p.y, tolerance)) {
+    if (const auto hit = hit_test(app, d.design.objects, p.x, p.y, tolerance)) {
       const design::EmbObject* o = d.design.get(*hit);
       if (o != nullptr && directional(*o) && (satin_like(*o) || targets.empty() || in.alt())) {
         d.selection = {*hit};
@@ -178,7 +179,7 @@ Cursor direction_tool_input(App& app, const CanvasInput& in, const View& view, d
   }
   if (b.clicked && in.pointer) {
     const Pt p = view.w(*in.pointer);
-    if (const auto hit = app.hit_test(d.design.objects, p.x, p.y, tolerance)) {
+    if (const auto hit = hit_test(app, d.design.objects, p.x, p.y, tolerance)) {
       app.select(*hit, in.shift());
     } else {
       d.selection.clear();
@@ -293,12 +294,12 @@ void finish_direction_without_button(App& app, const CanvasInput& in) {
 
 }  // namespace canvas
 
-std::optional<design::Rung> App::rung_from_line(const design::Column& rails, geom::Pt start, geom::Pt end) {
+std::optional<design::Rung> rung_from_line(const design::Column& rails, geom::Pt start, geom::Pt end) {
   return canvas::rung_from_line(rails, start, end);
 }
 
-bool App::fill_angle_line(ObjectId id, geom::Pt start, geom::Pt end) {
-  design::EmbObject* o = front.design.get(id);
+bool fill_angle_line(App& app, ObjectId id, geom::Pt start, geom::Pt end) {
+  design::EmbObject* o = app.front.design.get(id);
   if (o == nullptr) return false;
   std::vector<design::params::AngleLine> lines = o->params.angle_lines;
   if (lines.empty()) {
@@ -314,7 +315,7 @@ bool App::fill_angle_line(ObjectId id, geom::Pt start, geom::Pt end) {
   lines.push_back({start, end});
   // Refused (an outline with no closed path) the object is as it was.
   if (!ops::satin_ops::set_angle_lines(*o, lines)) return false;
-  mark_changed();
+  app.mark_changed();
   return true;
 }
 

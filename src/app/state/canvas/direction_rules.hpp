@@ -98,4 +98,10 @@ GripEffect direction_grip_input(App& app, const DirectionHandleState& handle, in
 void finish_direction_without_button(App& app, const CanvasInput& input);
 
 }  // namespace canvas
+// The Angle tool's edits until the shape tools have their own: where a line dragged
+// across a column crosses its rails (lengthened by half at each end), and a line the
+// fill's rows turn between; false when the object is not a filled shape.
+std::optional<design::Rung> rung_from_line(const design::Column& rails, geom::Pt start, geom::Pt end);
+bool fill_angle_line(App& app, ObjectId id, geom::Pt start, geom::Pt end);
+
 }  // namespace tavelo::app

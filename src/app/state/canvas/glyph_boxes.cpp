@@ -131,28 +131,28 @@ double line_length(std::span<const GlyphAnchor> anchors, std::size_t count) {
 
 }  // namespace canvas
 
-void App::refresh_glyph_boxes() {
-  glyph_boxes().clear();
-  if (tool != Tool::Points || front.selection.empty() || !fonts) return;
-  const design::EmbObject* o = front.design.get(front.selection.front());
+void refresh_glyph_boxes(App& app) {
+  glyph_boxes(app).clear();
+  if (app.tool != Tool::Points || app.front.selection.empty() || !app.fonts) return;
+  const design::EmbObject* o = app.front.design.get(app.front.selection.front());
   const auto* text = o != nullptr ? std::get_if<design::Text>(&o->shape) : nullptr;
   if (text == nullptr) return;
-  glyph_boxes() = glyph_cache().boxes(text->lettering(), *fonts);
+  glyph_boxes(app) = glyph_cache(app).boxes(text->lettering(), *app.fonts);
 }
 
-std::optional<canvas::BaselineHandles> App::baseline_handles() const {
-  if (glyph_boxes().empty() || front.selection.empty()) return std::nullopt;
-  const design::EmbObject* o = front.design.get(front.selection.front());
+std::optional<canvas::BaselineHandles> baseline_handles(const App& app) {
+  if (glyph_boxes(app).empty() || app.front.selection.empty()) return std::nullopt;
+  const design::EmbObject* o = app.front.design.get(app.front.selection.front());
   const auto* text = o != nullptr ? std::get_if<design::Text>(&o->shape) : nullptr;
   if (text == nullptr) return std::nullopt;
-  return canvas::baseline_handles(glyph_boxes(), text->lettering());
+  return canvas::baseline_handles(glyph_boxes(app), text->lettering());
 }
 
-double App::first_line_length(const design::Lettering& lettering) {
-  if (!fonts) return 0.0;
+double first_line_length(App& app, const design::Lettering& lettering) {
+  if (!app.fonts) return 0.0;
   // Kept apart from the boxes' cache: the curve drag asks every frame while the record it
   // bends is the one the canvas lays out, and straightening it gives the same record each time.
-  return canvas::line_length(line_cache().anchors(canvas::straightened(lettering), *fonts),
+  return canvas::line_length(line_cache(app).anchors(canvas::straightened(lettering), *app.fonts),
                              canvas::first_line_characters(lettering.text));
 }
 
@@ -166,15 +166,15 @@ struct LineLayouts {};
 }  // namespace
 
 // The Points tool's letters, kept in the window's slots.
-std::vector<canvas::GlyphBox>& App::glyph_boxes() { return slots.get<std::vector<canvas::GlyphBox>>(); }
-const std::vector<canvas::GlyphBox>& App::glyph_boxes() const { return slots.get<std::vector<canvas::GlyphBox>>(); }
+std::vector<canvas::GlyphBox>& glyph_boxes(App& app) { return app.slots.get<std::vector<canvas::GlyphBox>>(); }
+const std::vector<canvas::GlyphBox>& glyph_boxes(const App& app) { return app.slots.get<std::vector<canvas::GlyphBox>>(); }
 
 // The letters' layouts, kept in the window's slots.
-canvas::GlyphBoxCache& App::glyph_cache() { return slots.get<canvas::GlyphBoxCache>(); }
-const canvas::GlyphBoxCache& App::glyph_cache() const { return slots.get<canvas::GlyphBoxCache>(); }
+canvas::GlyphBoxCache& glyph_cache(App& app) { return app.slots.get<canvas::GlyphBoxCache>(); }
+const canvas::GlyphBoxCache& glyph_cache(const App& app) { return app.slots.get<canvas::GlyphBoxCache>(); }
 
 // The straight first lines' layouts, kept in the window's slots.
-canvas::GlyphBoxCache& App::line_cache() { return slots.get<canvas::GlyphBoxCache, LineLayouts>(); }
-const canvas::GlyphBoxCache& App::line_cache() const { return slots.get<canvas::GlyphBoxCache, LineLayouts>(); }
+canvas::GlyphBoxCache& line_cache(App& app) { return app.slots.get<canvas::GlyphBoxCache, LineLayouts>(); }
+const canvas::GlyphBoxCache& line_cache(const App& app) { return app.slots.get<canvas::GlyphBoxCache, LineLayouts>(); }
 
 }  // namespace tavelo::app

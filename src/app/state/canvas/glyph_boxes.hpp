@@ -99,4 +99,21 @@ std::size_t first_line_characters(std::string_view text);
 double line_length(std::span<const GlyphAnchor> anchors, std::size_t count);
 
 }  // namespace canvas
+class App;
+
+// The letters of the lettering the Points tool edits, rebuilt at the start of every
+// canvas frame (empty otherwise) from layouts kept while nothing changes; the straight
+// layouts the first line's length is measured on are kept apart.
+std::vector<canvas::GlyphBox>& glyph_boxes(App& app);
+const std::vector<canvas::GlyphBox>& glyph_boxes(const App& app);
+canvas::GlyphBoxCache& glyph_cache(App& app);
+const canvas::GlyphBoxCache& glyph_cache(const App& app);
+canvas::GlyphBoxCache& line_cache(App& app);
+const canvas::GlyphBoxCache& line_cache(const App& app);
+void refresh_glyph_boxes(App& app);
+// The tilt and curve handles of the edited lettering's first line, from `glyph_boxes`.
+std::optional<canvas::BaselineHandles> baseline_handles(const App& app);
+// The first line's length, laid out at the origin, unturned and straight (mm).
+double first_line_length(App& app, const design::Lettering& lettering);
+
 }  // namespace tavelo::app

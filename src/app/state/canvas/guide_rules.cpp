@@ -105,7 +105,7 @@ bool pull_guide(App& app, bool top, ScreenPt at, const View& view) {
   const bool vertical = !top;  // the top ruler gives a line across, the left one a line down
   const double position = vertical ? w.x : w.y;
   if (!std::isfinite(position)) return false;
-  app.add_guide(vertical, position);
+  add_guide(app, vertical, position);
   app.front.drag = Drag{Drag::MoveGuide{app.front.design.guides.size() - 1, std::nullopt}};
   return true;
 }
@@ -133,10 +133,10 @@ void guide_drag(App& app, const GuidePointer& p, const View& view, const Rect& t
   const design::Guide now = app.front.design.guides[index];
   // Only its own ruler takes a guide back: a line down dropped on the top ruler stays.
   if (end && guide_detail::inside(now.down ? left : top, *end)) {
-    app.remove_guide(index);
+    remove_guide(app, index);
     return;
   }
-  app.flash_note = std::pair{App::guide_name(app.library.units == production::Units::Inches, now.at, now.down),
+  app.flash_note = std::pair{guide_name(app.library.units == production::Units::Inches, now.at, now.down),
                              std::optional<double>{}};
 }
 

@@ -7,6 +7,7 @@
 
 #include "app/state/core/app.hpp"
 #include "app/state/canvas/glyph_boxes.hpp"
+#include "app/state/canvas/canvas_rules.hpp"
 
 namespace tavelo::app {
 namespace canvas {
@@ -134,10 +135,10 @@ HelpFacts help_facts(const App& app) {
   f.two_edges = app.satin_two_edges;
   f.outline = app.satin_outline;
   if (d.satin_outline) f.outline_lines = d.outline_lines.size();
-  f.letter_boxes = app.tool == Tool::Points && !app.glyph_boxes().empty();
+  f.letter_boxes = app.tool == Tool::Points && !glyph_boxes(app).empty();
   f.curve_points = app.new_point_kind == 1;
   f.shape_kind = static_cast<std::uint8_t>(app.new_spec.kind);
-  if (app.tool == Tool::Width) f.width_target = app.width_target();
+  if (app.tool == Tool::Width) f.width_target = width_target(app);
   if (app.tool == Tool::Angle) f.direction_targets = !app.direction_targets().empty();
   return f;
 }

@@ -8,6 +8,7 @@
 #include "ops/snapping.hpp"
 #include "ops/units.hpp"
 #include "production/library.hpp"
+#include "app/state/canvas/canvas_rules.hpp"
 
 namespace tavelo::app {
 namespace canvas {
@@ -232,7 +233,7 @@ MarkerHit marker_at(const design::Design& design, std::span<const ObjectId> sele
 namespace tavelo::app {
 
 // The hit test's object boxes, kept in the window's slots.
-canvas::BoxCache& App::canvas_boxes() { return slots.get<canvas::BoxCache>(); }
-const canvas::BoxCache& App::canvas_boxes() const { return slots.get<canvas::BoxCache>(); }
+canvas::BoxCache& canvas_boxes(App& app) { return app.slots.get<canvas::BoxCache>(); }
+const canvas::BoxCache& canvas_boxes(const App& app) { return app.slots.get<canvas::BoxCache>(); }
 
 }  // namespace tavelo::app

@@ -121,4 +121,10 @@ MarkerHit marker_at(const design::Design& design, std::span<const ObjectId> sele
                     const View& view);
 
 }  // namespace canvas
+class App;
+
+// The objects' boxes the hit test keeps with their stitch caches.
+canvas::BoxCache& canvas_boxes(App& app);
+const canvas::BoxCache& canvas_boxes(const App& app);
+
 }  // namespace tavelo::app

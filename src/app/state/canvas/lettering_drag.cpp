@@ -12,6 +12,7 @@
 #include "app/state/canvas/points_tool.hpp"
 #include "app/state/canvas/glyph_boxes.hpp"
 #include "production/units.hpp"
+#include "app/state/canvas/canvas_rules.hpp"
 
 namespace tavelo::app {
 namespace canvas {
@@ -55,7 +56,7 @@ void baseline_drag(App& app, Drag::Baseline& drag, Pt p) {
       const double swept = swept_degrees(l->origin, drag.last, p);
       l->rotation = wrap_degrees(l->rotation + swept);
     } else {
-      const double width = app.first_line_length(*l);
+      const double width = first_line_length(app, *l);
       const double offset = geom::dot(drag.normal, p - drag.middle) - curve_rest * l->height;
       l->baseline = curved_baseline(width, offset, l->height);
     }
@@ -156,8 +157,8 @@ Cursor glyph_input(App& app, const CanvasInput& in, const View& view, double tol
   Doc& d = app.front;
   const ButtonFacts& b = in.primary();
   // Both read as the frame began, before this frame's edits.
-  const std::vector<GlyphBox> boxes = app.glyph_boxes();
-  const std::optional<BaselineHandles> handles = app.baseline_handles();
+  const std::vector<GlyphBox> boxes = glyph_boxes(app);
+  const std::optional<BaselineHandles> handles = baseline_handles(app);
   Cursor cursor = Cursor::Default;
   const auto near_handle = [&](ScreenPt at, Pt handle) { return ld::screen_dist(at, view.s(handle)) <= ld::baseline_handle_points; };
 
@@ -218,7 +219,7 @@ Cursor glyph_input(App& app, const CanvasInput& in, const View& view, double tol
       d.picked_letter = letter->index;
     } else {
       const ObjectId edited = d.selection.front();
-      const auto hit = app.hit_test(d.design.objects, p.x, p.y, tolerance);
+      const auto hit = hit_test(app, d.design.objects, p.x, p.y, tolerance);
       if (!hit || *hit != edited) {
         d.selection.clear();
         if (hit) d.selection.push_back(*hit);

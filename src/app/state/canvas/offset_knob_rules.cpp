@@ -4,6 +4,7 @@
 
 #include "app/state/core/app.hpp"
 #include "app/state/canvas/outline_lines.hpp"
+#include "app/state/canvas/canvas_rules.hpp"
 
 namespace tavelo::app {
 namespace canvas {
@@ -46,13 +47,13 @@ std::optional<Cursor> offset_knob_input(App& app, const OffsetKnobPlace& place, 
   const bool held = d.drag && d.drag->as<Drag::OffsetKnob>() != nullptr;
   if (k.dragged && k.pointer && held) {
     if (const design::EmbObject* source = d.design.get(place.source)) {
-      if (const auto at = App::offset_distance_at(*source, view.w(*k.pointer))) app.set_offset_distance(place.id, *at);
+      if (const auto at = offset_distance_at(*source, view.w(*k.pointer))) set_offset_distance(app, place.id, *at);
     }
   }
   if (k.drag_stopped && held) d.drag.reset();
   if (k.focused && (k.left || k.right || k.up || k.down)) {
     if (const design::EmbObject* o = d.design.get(place.id); o != nullptr && o->link) {
-      app.set_offset_distance(place.id, offset_after_key(o->link->distance, k.right || k.up, k.shift()));
+      set_offset_distance(app, place.id, offset_after_key(o->link->distance, k.right || k.up, k.shift()));
     }
   }
   return cursor;

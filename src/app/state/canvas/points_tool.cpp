@@ -11,6 +11,7 @@
 #include "app/state/canvas/hit_snap.hpp"
 #include "design/edit/edit.hpp"
 #include "design/paths/node_path.hpp"
+#include "app/state/canvas/canvas_rules.hpp"
 
 namespace tavelo::app {
 namespace canvas {
@@ -86,14 +87,14 @@ void start(Doc& d, Drag::What what) {
 
 Pt snapped(const App& app, const CanvasInput& in, Pt p, float zoom, ExcludedNode excluded, bool axes) {
   if (in.command()) return p;
-  return app.snap_to(p.x, p.y, zoom, excluded, axes).first;
+  return snap_to(app, p.x, p.y, zoom, excluded, axes).first;
 }
 
 // A click on the canvas that picks objects: another one is edited instead, nothing
 // empties the selection, the edited object itself stays.
 void pick_object(App& app, Pt p, double tolerance, std::optional<ObjectId> edited) {
   Doc& d = app.front;
-  const auto hit = app.hit_test(d.design.objects, p.x, p.y, tolerance);
+  const auto hit = hit_test(app, d.design.objects, p.x, p.y, tolerance);
   if (hit && edited && *hit == *edited) return;
   d.selection.clear();
   if (hit) d.selection.push_back(*hit);
@@ -181,7 +182,7 @@ void drag_handle(App& app, const Drag::Handle& drag, const CanvasInput& in, Pt p
       p = node + Pt{std::cos(angle), std::sin(angle)} * length;
     }
   }
-  app.move_handle(drag.id, drag.node, drag.out, p.x, p.y, in.alt());
+  move_handle(app, drag.id, drag.node, drag.out, p.x, p.y, in.alt());
 }
 
 void drag_bend(App& app, const Drag::Bend& drag, const CanvasInput& in, Pt p, float zoom) {
@@ -236,7 +237,7 @@ void double_click(App& app, EmbObject& o, const PointsScene& scene, const Canvas
   }
   if (std::holds_alternative<PointHit::Segment>(hit.what)) {
     const auto lists = lists_of(o);
-    const auto s = curve_under(lists, p, insert_reach * tolerance, &app.curve_cache());
+    const auto s = curve_under(lists, p, insert_reach * tolerance, &curve_cache(app));
     if (!s) return;
     std::size_t before = 0;
     for (std::size_t i = 0; i < s->list; ++i) before += lists[i].first.size();
@@ -251,7 +252,7 @@ void double_click(App& app, EmbObject& o, const PointsScene& scene, const Canvas
   if (!std::holds_alternative<design::Column>(o.shape)) return;
   const geom::Rings rings = o.rings();
   if (!geom::point_in_rings(p, rings)) return;
-  if (app.add_rung(o.id, p.x, p.y)) app.toast("Rung added: drag its ends along the edges to turn the stitches there");
+  if (add_rung(app, o.id, p.x, p.y)) app.toast("Rung added: drag its ends along the edges to turn the stitches there");
 }
 
 void click(App& app, const EmbObject& o, const PointsScene& scene, const CanvasInput& in, const View& view,
@@ -409,7 +410,7 @@ Cursor points_tool_input(App& app, const CanvasInput& in, const View& view, doub
   std::optional<PointsScene> scene;
   if (o != nullptr) {
     scene = points_scene(*o, d.primary_point, view.zoom);
-    scene->curves = &app.curve_cache();
+    scene->curves = &curve_cache(app);
   }
 
   if (scene && in.hovered && in.pointer && !d.drag) {
@@ -436,7 +437,7 @@ Cursor points_tool_input(App& app, const CanvasInput& in, const View& view, doub
     } else if (const auto* bend = d.drag->as<Drag::Bend>()) {
       pd::drag_bend(app, *bend, in, p, zoom);
     } else if (const auto* rung = d.drag->as<Drag::RungEnd>()) {
-      app.slide_rung(rung->id, rung->rung, rung->second, p.x, p.y);
+      slide_rung(app, rung->id, rung->rung, rung->second, p.x, p.y);
     } else if (auto* band = d.drag->as<Drag::Marquee>()) {
       band->now = p;
     }
@@ -463,8 +464,8 @@ Cursor points_tool_input(App& app, const CanvasInput& in, const View& view, doub
 
 }  // namespace canvas
 
-void App::move_handle(ObjectId id, std::size_t node, bool out, double x, double y, bool corner) {
-  design::EmbObject* o = front.design.get(id);
+void move_handle(App& app, ObjectId id, std::size_t node, bool out, double x, double y, bool corner) {
+  design::EmbObject* o = app.front.design.get(id);
   if (o == nullptr) return;
   const auto at = o->locate(node);
   if (!at) return;
@@ -479,11 +480,11 @@ void App::move_handle(ObjectId id, std::size_t node, bool out, double x, double 
     design::paths::align_handles(n, out);
   }
   o->invalidate();
-  mark_changed();
+  app.mark_changed();
 }
 
-void App::slide_rung(ObjectId id, std::size_t rung, bool second, double x, double y) {
-  design::EmbObject* o = front.design.get(id);
+void slide_rung(App& app, ObjectId id, std::size_t rung, bool second, double x, double y) {
+  design::EmbObject* o = app.front.design.get(id);
   if (o == nullptr) return;
   auto* column = std::get_if<design::Column>(&o->shape);
   if (column == nullptr || rung >= column->rungs.size()) return;
@@ -494,11 +495,11 @@ void App::slide_rung(ObjectId id, std::size_t rung, bool second, double x, doubl
   const geom::Pt p = design::paths::point_at(rail, near->first, near->second, false);
   (second ? column->rungs[rung].second : column->rungs[rung].first) = p;
   o->invalidate();
-  mark_changed();
+  app.mark_changed();
 }
 
-bool App::add_rung(ObjectId id, double x, double y) {
-  design::EmbObject* o = front.design.get(id);
+bool add_rung(App& app, ObjectId id, double x, double y) {
+  design::EmbObject* o = app.front.design.get(id);
   if (o == nullptr) return false;
   auto* column = std::get_if<design::Column>(&o->shape);
   if (column == nullptr || column->left.size() < 2 || column->right.size() < 2) return false;
@@ -518,9 +519,9 @@ bool App::add_rung(ObjectId id, double x, double y) {
   const auto it = std::ranges::find_if(column->rungs, [&](const design::Rung& r) { return place(r.first) > here; });
   const auto index = static_cast<std::size_t>(it - column->rungs.begin());
   column->rungs.insert(it, design::Rung{a, b});
-  front.picked_rung = index;
+  app.front.picked_rung = index;
   o->invalidate();
-  mark_changed();
+  app.mark_changed();
   return true;
 }
 
@@ -529,7 +530,7 @@ bool App::add_rung(ObjectId id, double x, double y) {
 namespace tavelo::app {
 
 // The edited object's curve segments, kept in the window's slots.
-canvas::CurveCache& App::curve_cache() { return slots.get<canvas::CurveCache>(); }
-const canvas::CurveCache& App::curve_cache() const { return slots.get<canvas::CurveCache>(); }
+canvas::CurveCache& curve_cache(App& app) { return app.slots.get<canvas::CurveCache>(); }
+const canvas::CurveCache& curve_cache(const App& app) { return app.slots.get<canvas::CurveCache>(); }
 
 }  // namespace tavelo::app

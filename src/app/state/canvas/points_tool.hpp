@@ -14,6 +14,7 @@
 #include "app/state/canvas/canvas_input.hpp"
 #include "app/state/core/canvas_view.hpp"
 #include "app/state/canvas/points_rules.hpp"
+#include "base/ids.hpp"
 #include "design/object.hpp"
 #include "geom/geom.hpp"
 
@@ -128,4 +129,15 @@ inline constexpr std::string_view follower_refusal =
     "This offset follows its source: Detach it (in the bar above) to reshape it";
 
 }  // namespace canvas
+// The edited object's curve segments, kept while its node lists stay the same.
+canvas::CurveCache& curve_cache(App& app);
+const canvas::CurveCache& curve_cache(const App& app);
+// A node's handle moved to (x, y) mm: its automatic handles frozen first, the opposite
+// turned to match unless `corner` makes it a corner.
+void move_handle(App& app, ObjectId id, std::size_t node, bool out, double x, double y, bool corner);
+// A rung's end on the first (or `second`) rail slid to the rail's point nearest (x, y).
+void slide_rung(App& app, ObjectId id, std::size_t rung, bool second, double x, double y);
+// A rung of the column through (x, y) mm; false when none could be placed.
+bool add_rung(App& app, ObjectId id, double x, double y);
+
 }  // namespace tavelo::app

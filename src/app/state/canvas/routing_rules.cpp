@@ -1,28 +1,30 @@
 #include "app/state/canvas/routing_rules.hpp"
+#include "app/state/canvas/array_copies.hpp"
+#include "app/state/canvas/canvas_rules.hpp"
 
 #include <optional>
 #include <utility>
 
 namespace tavelo::app {
 
-void App::set_picked_point(geom::Pt at, float zoom) {
-  if (!front.point_pick) return;
-  const auto [id, exit] = *std::exchange(front.point_pick, std::nullopt);
-  const geom::Pt p = snap_to(at.x, at.y, zoom, std::nullopt, true).first;
-  design::EmbObject* o = front.design.get(id);
+void set_picked_point(App& app, geom::Pt at, float zoom) {
+  if (!app.front.point_pick) return;
+  const auto [id, exit] = *std::exchange(app.front.point_pick, std::nullopt);
+  const geom::Pt p = snap_to(app, at.x, at.y, zoom, std::nullopt, true).first;
+  design::EmbObject* o = app.front.design.get(id);
   // The object went while the pick waited (undone or deleted): nothing was set, so
   // nothing is announced.
   if (o == nullptr) return;
   (exit ? o->seq.exit : o->seq.entry) = p;
   o->invalidate();
-  mark_changed();
-  toast(exit ? "Exit point set" : "Entry point set");
+  app.mark_changed();
+  app.toast(exit ? "Exit point set" : "Entry point set");
 }
 
 void App::take_settings_from(geom::Pt at, double tolerance) {
   taking_settings = false;
   Doc& d = front;
-  const std::optional<ObjectId> hit = hit_test(d.design.objects, at.x, at.y, tolerance);
+  const std::optional<ObjectId> hit = hit_test(*this, d.design.objects, at.x, at.y, tolerance);
   const design::EmbObject* source = hit ? d.design.get(*hit) : nullptr;
   if (source == nullptr) {
     toast("Nothing there: Take settings from… is off");
@@ -38,7 +40,7 @@ void update_hover(App& app, std::optional<geom::Pt> at, double tolerance, const 
   app.hover_object.reset();
   const bool picks = app.tool == Tool::Select || app.tool == Tool::Points || app.tool == Tool::Stitches;
   if (!at || !picks || app.front.drag) return;
-  app.hover_object = app.hit_test(app.front.design.objects, at->x, at->y, tolerance);
+  app.hover_object = hit_test(app, app.front.design.objects, at->x, at->y, tolerance);
   if (app.hover_object || !copy_at) return;
   if (const auto copy = copy_at(*at, tolerance); copy && app.tool == Tool::Select) {
     app.hover_object = std::get<2>(*copy);

@@ -1,6 +1,6 @@
 // What the canvas's pointer routing decides before any tool sees the frame: the
 // object (and array copy) under the pointer that the overlay highlights. The pick modes
-// themselves are `App::set_picked_point` and `App::take_settings_from`.
+// themselves are `set_picked_point` below and `App::take_settings_from`.
 #pragma once
 
 #include <cstddef>
@@ -24,4 +24,8 @@ using CopyLookup =
 void update_hover(App& app, std::optional<geom::Pt> at, double tolerance, const CopyLookup& copy_at);
 
 }  // namespace canvas
+// The pick mode served before any tool: the picked object's entry or exit point set to
+// the snapped click.
+void set_picked_point(App& app, geom::Pt at, float zoom);
+
 }  // namespace tavelo::app

@@ -12,6 +12,7 @@
 #include "app/state/core/app.hpp"
 #include "design/design.hpp"
 #include "design/paths/node_path.hpp"
+#include "app/state/canvas/points_tool.hpp"
 
 namespace tavelo::app {
 
@@ -92,7 +93,7 @@ design::Column* column_of(design::EmbObject* object) {
 
 namespace red = rung_edits_detail;
 
-std::optional<double> App::rung_end_along(std::span<const design::EmbObject> objects, ObjectId id, std::size_t rung,
+std::optional<double> rung_end_along(std::span<const design::EmbObject> objects, ObjectId id, std::size_t rung,
                                           std::uint8_t end) {
   const auto object = std::ranges::find(objects, id, &design::EmbObject::id);
   if (object == objects.end() || end > 1) return std::nullopt;
@@ -103,38 +104,38 @@ std::optional<double> App::rung_end_along(std::span<const design::EmbObject> obj
   return curves::along(design::paths::flatten(rail, false), at);
 }
 
-void App::set_rung_end_along(ObjectId id, std::size_t rung, std::uint8_t end, double distance) {
-  const design::Column* column = red::column_of(front.design.get(id));
+void set_rung_end_along(App& app, ObjectId id, std::size_t rung, std::uint8_t end, double distance) {
+  const design::Column* column = red::column_of(app.front.design.get(id));
   if (column == nullptr || end > 1) return;
   const std::vector<design::Node>& rail = end == 0 ? column->left : column->right;
   const geom::Pt p = curves::point_along(design::paths::flatten(rail, false), distance);
-  slide_rung(id, rung, end == 1, p.x, p.y);
+  slide_rung(app, id, rung, end == 1, p.x, p.y);
 }
 
-void App::delete_rung() {
-  if (front.selection.empty() || !front.picked_rung) return;
-  design::EmbObject* o = front.design.get(front.selection.front());
+void delete_rung(App& app) {
+  if (app.front.selection.empty() || !app.front.picked_rung) return;
+  design::EmbObject* o = app.front.design.get(app.front.selection.front());
   design::Column* column = red::column_of(o);
-  if (column == nullptr || *front.picked_rung >= column->rungs.size()) return;
-  column->rungs.erase(column->rungs.begin() + static_cast<std::ptrdiff_t>(*front.picked_rung));
-  front.picked_rung.reset();
+  if (column == nullptr || *app.front.picked_rung >= column->rungs.size()) return;
+  column->rungs.erase(column->rungs.begin() + static_cast<std::ptrdiff_t>(*app.front.picked_rung));
+  app.front.picked_rung.reset();
   o->invalidate();
-  mark_changed();
-  toast("Rung removed");
+  app.mark_changed();
+  app.toast("Rung removed");
 }
 
-void App::add_rung_at_point() {
-  if (front.selection.empty() || !front.primary_point) return;
-  const ObjectId id = front.selection.front();
-  const design::EmbObject* o = front.design.get(id);
+void add_rung_at_point(App& app) {
+  if (app.front.selection.empty() || !app.front.primary_point) return;
+  const ObjectId id = app.front.selection.front();
+  const design::EmbObject* o = app.front.design.get(id);
   if (o == nullptr) return;
   const std::vector<design::Node> nodes = o->edit_nodes();
-  if (*front.primary_point >= nodes.size()) return;
-  const geom::Pt at = nodes[*front.primary_point].p;
-  if (!add_rung(id, at.x, at.y)) return;
+  if (*app.front.primary_point >= nodes.size()) return;
+  const geom::Pt at = nodes[*app.front.primary_point].p;
+  if (!add_rung(app, id, at.x, at.y)) return;
   // The further picks stay: only the point the rung came from is let go.
-  front.primary_point.reset();
-  toast("Rung added: drag its ends along the edges to turn the stitches there");
+  app.front.primary_point.reset();
+  app.toast("Rung added: drag its ends along the edges to turn the stitches there");
 }
 
 }  // namespace tavelo::app

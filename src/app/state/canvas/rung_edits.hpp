@@ -3,9 +3,13 @@
 // Angle tool's rung placing read their rails through these.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 
+#include "base/ids.hpp"
+#include "design/object.hpp"
 #include "design/paths/node_path.hpp"
 #include "geom/geom.hpp"
 
@@ -28,4 +32,14 @@ geom::Pt point_along(std::span<const geom::Pt> polyline, double distance);
 std::optional<geom::Pt> rail_crossing(std::span<const design::paths::Node> rail, geom::Pt a, geom::Pt b);
 
 }  // namespace curves
+class App;
+
+// The distance along its rail (0 left, 1 right), from the column's start, of the rail
+// point nearest to a rung's end; none when the object is not a column or has no such rung.
+std::optional<double> rung_end_along(std::span<const design::EmbObject> objects, ObjectId id, std::size_t rung,
+                                     std::uint8_t end);
+void set_rung_end_along(App& app, ObjectId id, std::size_t rung, std::uint8_t end, double distance);
+void delete_rung(App& app);
+void add_rung_at_point(App& app);
+
 }  // namespace tavelo::app

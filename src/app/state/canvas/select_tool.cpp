@@ -15,6 +15,9 @@
 #include "ops/units.hpp"
 #include "stitch/stitch.hpp"
 #include "ops/snapping.hpp"
+#include "app/state/canvas/arrange.hpp"
+#include "app/state/canvas/array_copies.hpp"
+#include "app/state/canvas/canvas_rules.hpp"
 
 namespace tavelo::app {
 namespace canvas {
@@ -83,7 +86,7 @@ void sel_start_moving(App& app, const View& view, geom::Pt p, bool alt) {
     // The copies take ids from the counter on: Escape removes everything from there and
     // gives the sources their selection back.
     const Drag::Made before{d.selection, d.design.next_id};
-    if (std::optional<std::vector<ObjectId>> copies = app.duplicate_by(0.0, 0.0)) {
+    if (std::optional<std::vector<ObjectId>> copies = duplicate_by(app, 0.0, 0.0)) {
       made = before;
       d.last_duplicate = std::pair{std::move(*copies), geom::Pt{0.0, 0.0}};
     }
@@ -116,14 +119,14 @@ void sel_press(App& app, const CanvasInput& input, const View& view, double tole
     d.drag = std::move(drag);
   };
 
-  const MarkerHit marker = app.marker_at(s->x, s->y, view);
+  const MarkerHit marker = marker_at(app, s->x, s->y, view);
   if (marker.object && marker.which != Marker::None) {
     put(Drag::Marker{*marker.object, marker.which == Marker::Exit});
     return;
   }
   const geom::BBox mm_box = app.selection_bbox();
   const std::optional<Rect> box = selection_box(mm_box, view);
-  if (box && !app.selection_is_array()) {
+  if (box && !selection_is_array(app)) {
     const BoxHit hit = box_hit(*box, *s, true);
     if (hit.part == BoxPart::Knob) {
       const geom::Pt c = mm_box.center();
@@ -137,10 +140,10 @@ void sel_press(App& app, const CanvasInput& input, const View& view, double tole
       return;
     }
   }
-  std::optional<ObjectId> found = app.hit_test(d.design.objects, p.x, p.y, tolerance);
+  std::optional<ObjectId> found = hit_test(app, d.design.objects, p.x, p.y, tolerance);
   if (found) {
     d.picked_copy = sel_group_unit(d.design, *found);
-  } else if (const auto copy = app.copy_at(p, tolerance)) {
+  } else if (const auto copy = copy_at(app, p, tolerance)) {
     found = std::get<2>(*copy);
     d.picked_copy = std::pair{std::get<0>(*copy), std::get<1>(*copy)};
   }
@@ -161,14 +164,14 @@ void sel_drag_to(App& app, const CanvasInput& input, const View& view, bool shif
   const geom::Pt p = view.w(*input.pointer);
   Drag& drag = *d.drag;
   if (Drag::Move* m = drag.as<Drag::Move>()) {
-    if (!app.selection_pinned()) {
-      const geom::Pt offset = app.snapped_move(m->start, p, m->moving_box, shift);
+    if (!selection_pinned(app)) {
+      const geom::Pt offset = snapped_move(app, m->start, p, m->moving_box, shift);
       if (offset != m->applied) {
         app.translate_selected(offset.x - m->applied.x, offset.y - m->applied.y);
         m->applied = offset;
       }
     }
-    app.show_gaps(input.time, 0.0);
+    show_gaps(app, input.time, 0.0);
   } else if (Drag::Scale* sc = drag.as<Drag::Scale>()) {
     const bool independent = shift == app.keep_proportions;
     const geom::Pt f =
@@ -182,7 +185,7 @@ void sel_drag_to(App& app, const CanvasInput& input, const View& view, bool shif
     // Looked up by id every frame: an object gone meanwhile (an undo, an agent) takes nothing.
     design::EmbObject* o = d.design.get(mk->id);
     if (o == nullptr) return;
-    const geom::Pt at = app.snap_to(p.x, p.y, view.zoom_f32, std::nullopt, true).first;
+    const geom::Pt at = snap_to(app, p.x, p.y, view.zoom_f32, std::nullopt, true).first;
     (mk->exit ? o->seq.exit : o->seq.entry) = at;
     o->invalidate();
     app.mark_changed();
@@ -198,11 +201,11 @@ void sel_release(App& app, double now, bool shift) {
   if (const Drag::Move* m = drag.as<Drag::Move>()) {
     d.snap_units.clear();
     d.gaps.clear();
-    app.show_gaps(now, 1.5);
+    show_gaps(app, now, 1.5);
     if (m->applied != geom::Pt{0.0, 0.0}) {
-      app.say_move(m->applied.x, m->applied.y);
-    } else if (app.selection_pinned()) {
-      app.say(std::string(reference_held));
+      say_move(app, m->applied.x, m->applied.y);
+    } else if (selection_pinned(app)) {
+      say(app, std::string(reference_held));
     }
   } else if (const Drag::Marquee* band = drag.as<Drag::Marquee>()) {
     if (!shift) d.selection.clear();
@@ -218,9 +221,9 @@ void sel_release(App& app, double now, bool shift) {
 void sel_double_click(App& app, const CanvasInput& input, const View& view, double tolerance) {
   Doc& d = app.front;
   const geom::Pt p = view.w(*input.pointer);
-  std::optional<ObjectId> hit = app.hit_test(d.design.objects, p.x, p.y, tolerance);
+  std::optional<ObjectId> hit = hit_test(app, d.design.objects, p.x, p.y, tolerance);
   if (!hit) {
-    if (const auto copy = app.copy_at(p, tolerance)) hit = std::get<2>(*copy);
+    if (const auto copy = copy_at(app, p, tolerance)) hit = std::get<2>(*copy);
   }
   if (!hit) return;
   d.selection = {*hit};
@@ -237,12 +240,12 @@ void sel_double_click(App& app, const CanvasInput& input, const View& view, doub
 void sel_click(App& app, const CanvasInput& input, const View& view, double tolerance, bool shift) {
   Doc& d = app.front;
   const geom::Pt p = view.w(*input.pointer);
-  if (const std::optional<ObjectId> hit = app.hit_test(d.design.objects, p.x, p.y, tolerance)) {
+  if (const std::optional<ObjectId> hit = hit_test(app, d.design.objects, p.x, p.y, tolerance)) {
     app.select(*hit, shift);
     d.picked_copy = sel_group_unit(d.design, *hit);
     return;
   }
-  if (const auto copy = app.copy_at(p, tolerance)) {
+  if (const auto copy = copy_at(app, p, tolerance)) {
     app.select(std::get<2>(*copy), shift);
     d.picked_copy = std::pair{std::get<0>(*copy), std::get<1>(*copy)};
     return;
@@ -255,10 +258,10 @@ void sel_click(App& app, const CanvasInput& input, const View& view, double tole
 }
 
 Cursor sel_hover(App& app, ScreenPt s, const View& view) {
-  const MarkerHit marker = app.marker_at(s.x, s.y, view);
+  const MarkerHit marker = marker_at(app, s.x, s.y, view);
   if (marker.object && marker.which != Marker::None) return Cursor::Grab;
   const std::optional<Rect> box = selection_box(app.selection_bbox(), view);
-  if (!box || app.selection_is_array()) return Cursor::Default;
+  if (!box || selection_is_array(app)) return Cursor::Default;
   const BoxHit hit = box_hit(*box, s, false);
   switch (hit.part) {
     case BoxPart::Knob:

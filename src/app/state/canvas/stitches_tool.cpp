@@ -6,6 +6,7 @@
 #include "app/state/core/app.hpp"
 #include "app/state/canvas/points_rules.hpp"
 #include "stitch/stitch.hpp"
+#include "app/state/canvas/canvas_rules.hpp"
 
 namespace tavelo::app {
 namespace canvas {
@@ -78,7 +79,7 @@ Cursor stitches_tool_input(App& app, const CanvasInput& input, const View& view,
   if (d.selection.empty()) {
     if (b.clicked && !b.double_clicked && input.pointer) {
       const geom::Pt p = view.w(*input.pointer);
-      if (const std::optional<ObjectId> hit = app.hit_test(d.design.objects, p.x, p.y, tolerance)) {
+      if (const std::optional<ObjectId> hit = hit_test(app, d.design.objects, p.x, p.y, tolerance)) {
         app.select(*hit, false);
       }
     }
@@ -153,7 +154,7 @@ Cursor stitches_tool_input(App& app, const CanvasInput& input, const View& view,
         d.picked_stitches.push_back(*hit);
       }
     } else {
-      const std::optional<ObjectId> other = app.hit_test(d.design.objects, p.x, p.y, tolerance);
+      const std::optional<ObjectId> other = hit_test(app, d.design.objects, p.x, p.y, tolerance);
       if (other && *other != edited) d.selection = {*other};
       d.picked_stitches.clear();
     }

@@ -13,6 +13,7 @@
 #include "ops/width_stops.hpp"
 #include "production/units.hpp"
 #include "stitch/profile/profile.hpp"
+#include "app/state/canvas/canvas_rules.hpp"
 
 namespace tavelo::app {
 namespace canvas {
@@ -46,7 +47,7 @@ std::optional<so::Share> on_profile(const EmbObject& o, Pt p) {
 }
 
 EmbObject* target_of(App& app) {
-  if (!app.width_target()) return nullptr;
+  if (!width_target(app)) return nullptr;
   return app.front.design.get(app.front.selection[0]);
 }
 
@@ -76,7 +77,7 @@ Cursor brush(App& app, const CanvasInput& in, const View& view, double tolerance
           break;
         }
       }
-    } else if (const auto at = hit_test(d.design.objects, p, tolerance, &app.canvas_boxes())) {
+    } else if (const auto at = hit_test(d.design.objects, p, tolerance, &canvas_boxes(app))) {
       if (brush_accepts(d.design.objects[*at])) taken = d.design.objects[*at].id;
     }
     if (!taken) {
@@ -210,7 +211,7 @@ Cursor stops_mode(App& app, const CanvasInput& in, const View& view, double tole
       d.picked_stop = static_cast<std::uint32_t>(so::add_stop(*target, share->at));
       app.mark_changed();
     } else {
-      if (const auto hit = hit_test(d.design.objects, p, tolerance, &app.canvas_boxes())) {
+      if (const auto hit = hit_test(d.design.objects, p, tolerance, &canvas_boxes(app))) {
         d.selection = d.design.unit_of(d.design.objects[*hit].id);
         reset_picks(d);
       } else {

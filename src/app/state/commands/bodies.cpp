@@ -24,6 +24,10 @@
 #include "app/state/commands/told.hpp"
 #include "zorl/core/utf8.hpp"
 #include "ops/snapping.hpp"
+#include "app/state/commands/exec.hpp"
+#include "app/state/commands/key_dispatch.hpp"
+#include "app/state/canvas/arrange.hpp"
+#include "app/state/core/clipboard.hpp"
 
 namespace tavelo::app {
 namespace bodies {
@@ -226,7 +230,7 @@ Spec::RunFn path_row(MenuAction without, Work work, Answer answer) {
     const std::optional<std::string_view> text = text_param(call, "path");
     if (!text) {
       if (call.origin == Origin::Told) return refuse(opens_a_dialog(call));
-      app.exec(without);
+      exec(app, without);
       return nothing();
     }
     const std::filesystem::path path = path_of(*text);
@@ -275,14 +279,14 @@ Spec::RunFn open_recent_body() {
       return refuse("File ▸ Open recent has " + std::to_string(n) + " designs");
     }
     return through_told(
-        app, call, [&](App& a) { a.exec(MenuAction::open_recent(index)); }, nothing);
+        app, call, [&](App& a) { exec(a, MenuAction::open_recent(index)); }, nothing);
   };
 }
 
 Spec::RunFn save_body() {
   return [](App& app, const Call& call) -> Reply {
     if (call.origin == Origin::Window) {
-      app.exec(Tag::Save);
+      exec(app, Tag::Save);
       return nothing();
     }
     if (!app.front.path) return refuse("a design never saved asks where: give file.save_as a path");
@@ -310,7 +314,7 @@ Spec::RunFn import_artwork_body() {
       return app.import_artwork_for_agent(call, *text);
     }
     if (!text) {
-      app.exec(Tag::ImportArtwork);
+      exec(app, Tag::ImportArtwork);
     } else {
       app.open_artwork(path_of(*text), *app.host);
     }
@@ -325,7 +329,7 @@ Spec::RunFn export_body() {
       if (!text) return refuse(opens_a_dialog(call));
       return app.export_for_agent(call, *text);
     }
-    app.exec(Tag::ExportSheet);
+    exec(app, Tag::ExportSheet);
     return nothing();
   };
 }
@@ -335,7 +339,7 @@ Spec::RunFn export_cut_lines_body() {
     const std::optional<std::string_view> text = text_param(call, "path");
     if (!text) {
       if (call.origin == Origin::Told) return refuse(opens_a_dialog(call));
-      app.exec(Tag::ExportCutLines);
+      exec(app, Tag::ExportCutLines);
       return nothing();
     }
     const std::vector<ObjectId> shapes = cut_shapes(app);
@@ -381,28 +385,28 @@ Spec::RunFn appearance_body() {
     const std::optional<std::string_view> mode = text_param(call, "mode");
     if (!mode) {
       if (call.origin == Origin::Told) return refuse(opens_a_dialog(call));
-      app.exec(Tag::AppearancePage);
+      exec(app, Tag::AppearancePage);
       return nothing();
     }
     // Only the exact lower-case words choose; "Dark" is the system's mode.
     production::Appearance chosen = production::Appearance::System;
     if (*mode == "light") chosen = production::Appearance::Light;
     if (*mode == "dark") chosen = production::Appearance::Dark;
-    app.exec(MenuAction::appearance(chosen));
+    exec(app, MenuAction::appearance(chosen));
     return nothing();
   };
 }
 
 Spec::RunFn show_design_body() {
   return [](App& app, const Call& call) -> Reply {
-    app.exec(MenuAction::show_design(count_param(call, "index").value_or(0)));
+    exec(app, MenuAction::show_design(count_param(call, "index").value_or(0)));
     return nothing();
   };
 }
 
 Spec::RunFn key_object_body() {
   return [](App& app, const Call& call) -> Reply {
-    app.exec(MenuAction::key_object(count_param(call, "id").value_or(0)));
+    exec(app, MenuAction::key_object(count_param(call, "id").value_or(0)));
     return nothing();
   };
 }
@@ -410,7 +414,7 @@ Spec::RunFn key_object_body() {
 Spec::RunFn step_body(int direction) {
   return [direction](App& app, const Call&) -> Reply {
     Value reply = Value::object();
-    reply["stepped"] = app.step_key(direction);
+    reply["stepped"] = step_key(app, direction);
     return Json(std::move(reply));
   };
 }
@@ -433,12 +437,12 @@ Spec::RunFn told_body(Body body) {
 void paste_body(App& app) {
   const std::optional<std::string> text = std::exchange(app.press_text, std::nullopt);
   if (!text) {
-    app.exec(Tag::Paste);
+    exec(app, Tag::Paste);
     return;
   }
   // A paste event's text that the object clipboard did not put there came from another
   // program; the text fields take it themselves.
-  if (app.clip && app.clip->text == text) app.paste();
+  if (held_clip(app) && held_clip(app)->text == text) paste(app);
 }
 
 struct Nudge {
@@ -542,7 +546,7 @@ Reason when(bool unavailable, std::string_view sentence) {
 std::size_t selected(const App& app) { return app.front.selection.size(); }
 
 bool sole_selected_is(const App& app, auto test) {
-  const design::EmbObject* object = app.the_one();
+  const design::EmbObject* object = the_one(app);
   return object != nullptr && test(*object);
 }
 
@@ -670,7 +674,7 @@ Spec::RunFn run(std::string_view id) {
   }
   if (id == "file.insert_design") {
     return path_row(
-        Tag::InsertDesign, [](App& app, const std::filesystem::path& path) { app.insert_design(path); },
+        Tag::InsertDesign, [](App& app, const std::filesystem::path& path) { insert_design(app, path); },
         objects_brought_in);
   }
   if (id == "file.export") return commands::told_write(export_body());
@@ -689,14 +693,14 @@ Spec::RunFn run(std::string_view id) {
   if (id == "app.command_search") return command_search_body();
 
   // Told bodies.
-  if (id == "edit.cut") return told_body([](App& app) { app.exec(Tag::Cut); });
-  if (id == "edit.copy") return told_body([](App& app) { app.exec(Tag::Copy); });
+  if (id == "edit.cut") return told_body([](App& app) { exec(app, Tag::Cut); });
+  if (id == "edit.copy") return told_body([](App& app) { exec(app, Tag::Copy); });
   if (id == "edit.paste") return told_body(paste_body);
-  if (id == "edit.escape") return told_body([](App& app) { app.escape_key(); });
-  if (id == "edit.return") return told_body([](App& app) { app.return_key(); });
+  if (id == "edit.escape") return told_body([](App& app) { escape_key(app); });
+  if (id == "edit.return") return told_body([](App& app) { return_key(app); });
   if (const auto* n = std::ranges::find(nudges, id, &Nudge::id); n != nudges.end()) {
     const Nudge nudge = *n;
-    return told_body([nudge](App& app) { app.nudge(nudge.dx * nudge.step, nudge.dy * nudge.step); });
+    return told_body([nudge](App& app) { tavelo::app::nudge(app, nudge.dx * nudge.step, nudge.dy * nudge.step); });
   }
   if (const auto* s = step_of(angle_steps, id)) {
     return told_body([degrees = s->value](App& app) { app.turn_direction(degrees); });
@@ -704,7 +708,7 @@ Spec::RunFn run(std::string_view id) {
   if (const auto* s = step_of(jumps, id)) {
     return told_body([jump = s->value](App& app) {
       const int step = jump.forward ? 1 : -1;
-      app.jump_to_next_snap(jump.horizontal ? step : 0, jump.horizontal ? 0 : step);
+      jump_to_next_snap(app, jump.horizontal ? step : 0, jump.horizontal ? 0 : step);
     });
   }
   if (const auto* s = step_of(width_steps, id)) {
@@ -750,7 +754,7 @@ Spec::EnabledFn enabled(std::string_view id) {
     return [](const App& app) { return when(app.front.selection.empty() && !app.typing, "Select something first"); };
   }
   if (id == "edit.paste") {
-    return [](const App& app) { return when(!app.clip && !app.typing, "Nothing copied yet"); };
+    return [](const App& app) { return when(!held_clip(app) && !app.typing, "Nothing copied yet"); };
   }
   if (id == "edit.paste_settings") {
     return [](const App& app) {
@@ -772,12 +776,12 @@ Spec::EnabledFn enabled(std::string_view id) {
     };
   }
   if (id == "object.align_to.selection" || id == "object.align_to.key" || id == "object.space_by_gap") {
-    return [](const App& app) { return when(app.units_selected() < 2, "Select two or more objects or groups"); };
+    return [](const App& app) { return when(units_selected(app) < 2, "Select two or more objects or groups"); };
   }
   if (id == "object.space.across" || id == "object.space.down" || id == "object.gaps.across" ||
       id == "object.gaps.down") {
     return
-        [](const App& app) { return when(app.units_selected() < 3, "Select three or more objects or groups"); };
+        [](const App& app) { return when(units_selected(app) < 3, "Select three or more objects or groups"); };
   }
   if (id == "object.edit_original" || id == "object.detach_copies") {
     return [](const App& app) { return when(!app.selected_array(), "Select an array"); };
@@ -787,7 +791,7 @@ Spec::EnabledFn enabled(std::string_view id) {
   }
   if (id == "object.stage_together") {
     return [](const App& app) {
-      return when(app.units_selected() < 2 || app.selected_array().has_value(), "Select two or more appliques");
+      return when(units_selected(app) < 2 || app.selected_array().has_value(), "Select two or more appliques");
     };
   }
   if (id == "object.upgrade_curves") {
@@ -802,7 +806,7 @@ Spec::EnabledFn enabled(std::string_view id) {
     return [](const App& app) { return when(selected(app) != 2, "Select two lines"); };
   }
   if (id == "path.close" || id == "path.continue") {
-    return [](const App& app) { return when(!app.one_open_line(), "Select one open line"); };
+    return [](const App& app) { return when(!one_open_line(app), "Select one open line"); };
   }
   if (id == "satin.from_shape") {
     return [](const App& app) {
@@ -891,7 +895,7 @@ Spec::EnabledFn enabled(std::string_view id) {
 
 Spec::EnabledFn menu_enabled(std::string_view id) {
   if (id == "edit.next_point" || id == "edit.previous_point") {
-    return [](const App& app) { return when(!app.on_points(), "Pick one shape in the Points tool"); };
+    return [](const App& app) { return when(!on_points(app), "Pick one shape in the Points tool"); };
   }
   return {};
 }
@@ -910,7 +914,7 @@ Spec::CheckedFn checked(std::string_view id) {
   }
   if (const ActionRow* row = action_row(id); row != nullptr && row->action.tag == Tag::SetAlignTarget) {
     const auto target = static_cast<ops::AlignTarget>(row->action.arg);
-    return [target](const App& app, const Value&) { return app.align_target() == target; };
+    return [target](const App& app, const Value&) { return align_target(app) == target; };
   }
   if (id == "object.key_object") {
     return [](const App& app, const Value& data) {

@@ -1,5 +1,5 @@
 // The closures of the command rows, by command id: the run function of every row this
-// layer drives (its own body, or its action handed to `App::exec` through the told
+// layer drives (its own body, or its action handed to `exec` through the told
 // wrapper), and the enabled predicates, check marks and changing labels. The command
 // table takes them from here when it binds its rows.
 #pragma once

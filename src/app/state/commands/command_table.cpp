@@ -29,6 +29,7 @@
 #include "zorl/commands/told.hpp"
 #include "ops/snapping.hpp"
 #include "app/state/core/command_registry.hpp"
+#include "app/state/commands/key_dispatch.hpp"
 
 namespace tavelo::app {
 namespace commands {
@@ -486,7 +487,7 @@ std::optional<std::string> two(const App& app) {
 }
 
 std::vector<menu::Def> convert_defs(const App& app) {
-  const design::EmbObject* object = app.the_one();
+  const design::EmbObject* object = the_one(app);
   if (object == nullptr) return {menu::Note{"Select one object"}};
   std::vector<menu::Def> out;
   const auto add = [&](std::string_view id) { out.emplace_back(menu::Cmd{id}); };

@@ -18,6 +18,12 @@
 #include "ops/path_edit.hpp"
 #include "ops/satin_convert.hpp"
 #include "ops/units.hpp"
+#include "app/state/commands/exec.hpp"
+#include "app/state/commands/key_dispatch.hpp"
+#include "app/state/commands/support.hpp"
+#include "app/state/canvas/arrange.hpp"
+#include "app/state/shapes/shape_forms.hpp"
+#include "app/state/core/clipboard.hpp"
 
 namespace tavelo::app {
 
@@ -129,16 +135,16 @@ void edit_original(App& app) {
   app.front.picked_points.clear();
   app.front.picked_stitches.clear();
   app.tool = Tool::Points;
-  app.say("Editing the original: every copy follows");
+  say(app, "Editing the original: every copy follows");
 }
 
 }  // namespace exec_detail
 }  // namespace
 
-void App::exec(const MenuAction& action) {
+void exec(App& app, const MenuAction& action) {
   using exec_detail::Tag;
-  Host* window = host;
-  Doc& doc = front;
+  Host* window = app.host;
+  Doc& doc = app.front;
   const auto first_selected = [&]() -> std::optional<ObjectId> {
     if (doc.selection.empty()) return std::nullopt;
     return doc.selection.front();
@@ -146,94 +152,94 @@ void App::exec(const MenuAction& action) {
   switch (action.tag) {
     // ---- File ----
     case Tag::NewDesign:
-      if (window != nullptr) new_design(*window);
+      if (window != nullptr) app.new_design(*window);
       return;
     case Tag::OpenDialog:
-      if (window != nullptr) open_project_dialog(*window);
+      if (window != nullptr) app.open_project_dialog(*window);
       return;
     case Tag::OpenRecent:
-      if (window != nullptr && action.value < library.recent.size()) {
+      if (window != nullptr && action.value < app.library.recent.size()) {
         // A copy: opening the file reorders the list the path came from.
-        const std::filesystem::path path(library.recent[static_cast<std::size_t>(action.value)]);
-        open_project(path, *window);
+        const std::filesystem::path path(app.library.recent[static_cast<std::size_t>(action.value)]);
+        app.open_project(path, *window);
       }
       return;
-    case Tag::ClearRecent: clear_recent(); return;
+    case Tag::ClearRecent: app.clear_recent(); return;
     case Tag::Samples:
-    case Tag::Tutorials: open_sheet(SheetKind::Tutorials); return;
+    case Tag::Tutorials: app.open_sheet(SheetKind::Tutorials); return;
     case Tag::CloseDesign:
-      if (window != nullptr) close_tab(front_index, *window);
+      if (window != nullptr) app.close_tab(app.front_index, *window);
       return;
     case Tag::NextDesign:
     case Tag::PreviousDesign: {
-      const std::size_t n = tab_count();
-      const std::size_t to = action.tag == Tag::NextDesign ? (front_index + 1) % n : (front_index + n - 1) % n;
-      if (window != nullptr) switch_tab(to, *window);
+      const std::size_t n = app.tab_count();
+      const std::size_t to = action.tag == Tag::NextDesign ? (app.front_index + 1) % n : (app.front_index + n - 1) % n;
+      if (window != nullptr) app.switch_tab(to, *window);
       return;
     }
     case Tag::MoveTabLeft:
-      if (front_index > 0) move_tab(front_index, front_index - 1);
+      if (app.front_index > 0) app.move_tab(app.front_index, app.front_index - 1);
       return;
     case Tag::MoveTabRight:
-      if (front_index + 1 < tab_count()) move_tab(front_index, front_index + 1);
+      if (app.front_index + 1 < app.tab_count()) app.move_tab(app.front_index, app.front_index + 1);
       return;
     case Tag::ShowDesign:
-      if (window != nullptr && action.value < tab_count()) switch_tab(static_cast<std::size_t>(action.value), *window);
+      if (window != nullptr && action.value < app.tab_count()) app.switch_tab(static_cast<std::size_t>(action.value), *window);
       return;
-    case Tag::Save: save_project(false); return;
-    case Tag::SaveAs: save_project(true); return;
-    case Tag::ImportArtwork: pick_artwork(); return;
-    case Tag::ImportStitches: pick_embroidery(); return;
+    case Tag::Save: app.save_project(false); return;
+    case Tag::SaveAs: app.save_project(true); return;
+    case Tag::ImportArtwork: app.pick_artwork(); return;
+    case Tag::ImportStitches: app.pick_embroidery(); return;
     case Tag::InsertDesign:
-      pick_file([](App& app, Host&, std::optional<std::filesystem::path> path) {
-        if (path) app.insert_design(*path);
+      app.pick_file([](App& a, Host&, std::optional<std::filesystem::path> path) {
+        if (path) insert_design(a, *path);
       });
       return;
-    case Tag::ExportSheet: open_sheet(SheetKind::Export); return;
-    case Tag::PrintWorksheet: export_worksheet(*this); return;
-    case Tag::ExportCutLines: export_cut_lines(*this); return;
-    case Tag::ExportPreview: export_png(*this); return;
+    case Tag::ExportSheet: app.open_sheet(SheetKind::Export); return;
+    case Tag::PrintWorksheet: export_worksheet(app); return;
+    case Tag::ExportCutLines: export_cut_lines(app); return;
+    case Tag::ExportPreview: export_png(app); return;
     case Tag::Quit:
-      if (window != nullptr) request_quit(*window);
+      if (window != nullptr) app.request_quit(*window);
       return;
 
     // ---- Edit ----
-    case Tag::Undo: undo(); return;
-    case Tag::Redo: redo(); return;
-    case Tag::Cut: copy_selected(*host, true); return;
-    case Tag::Copy: copy_selected(*host, false); return;
-    case Tag::Paste: paste(); return;
-    case Tag::Duplicate: duplicate_selected(); return;
-    case Tag::Delete: delete_key(); return;
-    case Tag::SelectAll: select_all_key(); return;
-    case Tag::Group: group_key(false); return;
-    case Tag::Ungroup: group_key(true); return;
+    case Tag::Undo: app.undo(); return;
+    case Tag::Redo: app.redo(); return;
+    case Tag::Cut: copy_selected(app, *app.host, true); return;
+    case Tag::Copy: copy_selected(app, *app.host, false); return;
+    case Tag::Paste: paste(app); return;
+    case Tag::Duplicate: duplicate_selected(app); return;
+    case Tag::Delete: delete_key(app); return;
+    case Tag::SelectAll: select_all_key(app); return;
+    case Tag::Group: group_key(app, false); return;
+    case Tag::Ungroup: group_key(app, true); return;
 
     // ---- Arrange ----
-    case Tag::Align: align_selected(static_cast<ops::AlignTo>(action.arg)); return;
-    case Tag::SetAlignTarget: align_to = action.arg; return;
+    case Tag::Align: align_selected(app, static_cast<ops::AlignTo>(action.arg)); return;
+    case Tag::SetAlignTarget: app.align_to = action.arg; return;
     case Tag::KeyObject:
       doc.key_object = ObjectId{action.value};
-      align_to = static_cast<std::uint8_t>(ops::AlignTarget::Key);
+      app.align_to = static_cast<std::uint8_t>(ops::AlignTarget::Key);
       return;
-    case Tag::SpaceAcross: distribute_selected(true, ops::Spacing::Centres, 0.0); return;
-    case Tag::SpaceDown: distribute_selected(false, ops::Spacing::Centres, 0.0); return;
-    case Tag::EqualGaps: distribute_selected(action.arg != 0, ops::Spacing::Gaps, 0.0); return;
-    case Tag::SpaceByGap: open_sheet(SheetKind::Spacing); return;
-    case Tag::MoveBy: open_sheet(SheetKind::MoveBy); return;
+    case Tag::SpaceAcross: distribute_selected(app, true, ops::Spacing::Centres, 0.0); return;
+    case Tag::SpaceDown: distribute_selected(app, false, ops::Spacing::Centres, 0.0); return;
+    case Tag::EqualGaps: distribute_selected(app, action.arg != 0, ops::Spacing::Gaps, 0.0); return;
+    case Tag::SpaceByGap: app.open_sheet(SheetKind::Spacing); return;
+    case Tag::MoveBy: app.open_sheet(SheetKind::MoveBy); return;
 
     // ---- Object ----
-    case Tag::SetRole: exec_detail::set_role(*this, static_cast<RoleChoice>(action.arg)); return;
-    case Tag::ArraySheet: open_array_sheet(*this); return;
-    case Tag::EditOriginal: exec_detail::edit_original(*this); return;
-    case Tag::DetachCopies: detach_array(*this); return;
-    case Tag::SkipCopy: toggle_skip(*this); return;
-    case Tag::StageTogether: stage_selection_together(*this); return;
-    case Tag::Unstage: unstage_selection(*this); return;
-    case Tag::HoldReferences: exec_detail::hold_references(*this); return;
-    case Tag::Combine: boolean(*this, action.arg); return;
+    case Tag::SetRole: exec_detail::set_role(app, static_cast<RoleChoice>(action.arg)); return;
+    case Tag::ArraySheet: open_array_sheet(app); return;
+    case Tag::EditOriginal: exec_detail::edit_original(app); return;
+    case Tag::DetachCopies: detach_array(app); return;
+    case Tag::SkipCopy: toggle_skip(app); return;
+    case Tag::StageTogether: stage_selection_together(app); return;
+    case Tag::Unstage: unstage_selection(app); return;
+    case Tag::HoldReferences: exec_detail::hold_references(app); return;
+    case Tag::Combine: boolean(app, action.arg); return;
     case Tag::CombineWithHoles:
-      if (const auto made = op("Combined: overlaps are now holes",
+      if (const auto made = app.op("Combined: overlaps are now holes",
                                [](Design& d, const std::vector<ObjectId>& ids) { return ops::combine(d, ids); })) {
         doc.selection = {*made};
       }
@@ -241,7 +247,7 @@ void App::exec(const MenuAction& action) {
     case Tag::BreakApart: {
       const auto id = first_selected();
       if (!id) return;
-      if (auto made = op("Broken into separate shapes",
+      if (auto made = app.op("Broken into separate shapes",
                          [&](Design& d, const std::vector<ObjectId>&) { return ops::break_apart(d, *id); })) {
         doc.selection = std::move(*made);
       }
@@ -249,22 +255,22 @@ void App::exec(const MenuAction& action) {
     }
     case Tag::RemoveOverlaps:
     case Tag::Offset:
-      forms.offset.mode = action.tag == Tag::RemoveOverlaps ? Forms::Offset::Mode::RemoveOverlaps : Forms::Offset::Mode::Offset;
-      open_sheet(SheetKind::Offset);
+      shape_forms(app).offset.mode = action.tag == Tag::RemoveOverlaps ? ShapeForms::Offset::Mode::RemoveOverlaps : ShapeForms::Offset::Mode::Offset;
+      app.open_sheet(SheetKind::Offset);
       return;
     case Tag::Simplify:
       if (doc.selection.empty()) {
-        toast_err("Select shapes or lines to simplify");
+        app.toast_err("Select shapes or lines to simplify");
       } else {
-        open_sheet(SheetKind::Simplify);
+        app.open_sheet(SheetKind::Simplify);
       }
       return;
-    case Tag::UpgradeCurves: open_upgrade(*this); return;
+    case Tag::UpgradeCurves: open_upgrade(app); return;
     case Tag::Split: {
       const auto id = first_selected();
       if (!id || !doc.primary_point) return;
       const std::size_t at = *doc.primary_point;
-      if (auto pieces = op("Split",
+      if (auto pieces = app.op("Split",
                            [&](Design& d, const std::vector<ObjectId>&) { return ops::split_path(d, *id, at); })) {
         doc.selection = std::move(*pieces);
       }
@@ -274,40 +280,40 @@ void App::exec(const MenuAction& action) {
       if (doc.selection.size() != 2) return;
       const ObjectId a = doc.selection[0];
       const ObjectId b = doc.selection[1];
-      if (const auto joined = op("Joined",
+      if (const auto joined = app.op("Joined",
                                  [&](Design& d, const std::vector<ObjectId>&) { return ops::join_paths(d, a, b); })) {
         doc.selection = {*joined};
       }
       return;
     }
-    case Tag::ClosePath: close_path(*this); return;
-    case Tag::Harmonize: harmonize(*this); return;
+    case Tag::ClosePath: close_path(app); return;
+    case Tag::Harmonize: harmonize(app); return;
     case Tag::Reverse: {
       const auto id = first_selected();
       if (!id) return;
-      (void)op("Reversed", [&](Design& d, const std::vector<ObjectId>&) { return ops::reverse(d, *id); });
+      (void)app.op("Reversed", [&](Design& d, const std::vector<ObjectId>&) { return ops::reverse(d, *id); });
       return;
     }
-    case Tag::Convert: convert(*this, action.arg); return;
-    case Tag::Branch: branch_selection(*this); return;
+    case Tag::Convert: convert(app, action.arg); return;
+    case Tag::Branch: branch_selection(app); return;
     case Tag::StopBranching:
       for (const ObjectId id : doc.selection) {
         if (design::EmbObject* object = doc.design.get(id)) object->seq.branch = false;
       }
-      mark_changed();
+      app.mark_changed();
       return;
-    case Tag::NewPatch: open_sheet(SheetKind::Patch); return;
+    case Tag::NewPatch: app.open_sheet(SheetKind::Patch); return;
 
     // ---- Design ----
-    case Tag::CentreDesign: center_design(); return;
-    case Tag::OptimizeOrder: sort_by_color(); return;
-    case Tag::CheckDesign: show_checks = true; return;
-    case Tag::ThreadsSheet: open_sheet(SheetKind::Threads); return;
-    case Tag::PersonalizeSheet: open_sheet(SheetKind::Personalize); return;
-    case Tag::LibrarySheet: open_sheet(SheetKind::Library); return;
+    case Tag::CentreDesign: app.center_design(); return;
+    case Tag::OptimizeOrder: app.sort_by_color(); return;
+    case Tag::CheckDesign: app.show_checks = true; return;
+    case Tag::ThreadsSheet: app.open_sheet(SheetKind::Threads); return;
+    case Tag::PersonalizeSheet: app.open_sheet(SheetKind::Personalize); return;
+    case Tag::LibrarySheet: app.open_sheet(SheetKind::Library); return;
     case Tag::Regenerate:
       doc.design.invalidate_all();
-      mark_changed();
+      app.mark_changed();
       return;
 
     // ---- View ----
@@ -315,23 +321,23 @@ void App::exec(const MenuAction& action) {
       doc.camera.push_view();
       doc.fit_view = true;
       return;
-    case Tag::FitDesign: fit_design(); return;
-    case Tag::FitSelection: fit_selection(); return;
+    case Tag::FitDesign: app.fit_design(); return;
+    case Tag::FitSelection: app.fit_selection(); return;
     case Tag::PreviousView: (void)doc.camera.previous_view(); return;
-    case Tag::ToggleShow: exec_detail::toggle_show(*this, static_cast<menu::Show>(action.arg)); return;
+    case Tag::ToggleShow: exec_detail::toggle_show(app, static_cast<menu::Show>(action.arg)); return;
     case Tag::ToggleSnapTo:
-      if (production::On* on = exec_detail::snap_preference(library, static_cast<menu::SnapTo>(action.arg))) {
+      if (production::On* on = exec_detail::snap_preference(app.library, static_cast<menu::SnapTo>(action.arg))) {
         *on = !*on;
-        (void)store_library();
+        (void)app.store_library();
       }
       return;
-    case Tag::AddGuide: move_space_guide::open_new_guide(*this); return;
+    case Tag::AddGuide: move_space_guide::open_new_guide(app); return;
     case Tag::LockGuides:
       doc.design.guides_locked = !doc.design.guides_locked;
-      mark_changed();
+      app.mark_changed();
       return;
-    case Tag::ClearGuides: clear_guides(); return;
-    case Tag::ResetPanels: reset_panels = true; return;
+    case Tag::ClearGuides: clear_guides(app); return;
+    case Tag::ResetPanels: app.reset_panels = true; return;
     case Tag::Larger:
     case Tag::Smaller:
       if (window != nullptr)
@@ -342,38 +348,38 @@ void App::exec(const MenuAction& action) {
       return;
     case Tag::SetAppearance: {
       const auto mode = static_cast<production::Appearance>(action.arg);
-      if (mode != library.appearance) set_appearance(*host, mode);
+      if (mode != app.library.appearance) app.set_appearance(*app.host, mode);
       return;
     }
 
     // ---- Help and application ----
-    case Tag::AppearancePage: open_preferences(*host, std::string_view("appearance")); return;
-    case Tag::Preferences: open_preferences(*host, std::nullopt); return;
+    case Tag::AppearancePage: app.open_preferences(*app.host, std::string_view("appearance")); return;
+    case Tag::Preferences: app.open_preferences(*app.host, std::nullopt); return;
     case Tag::SetupGuide:
-      setup_step = 0;
-      open_sheet(SheetKind::Setup);
+      app.setup_step = 0;
+      app.open_sheet(SheetKind::Setup);
       return;
-    case Tag::Limits: open_sheet(SheetKind::Limits); return;
-    case Tag::CheckUpdates: check_for_updates_now(); return;
-    case Tag::SupportFile: save_support_file(); return;
+    case Tag::Limits: app.open_sheet(SheetKind::Limits); return;
+    case Tag::CheckUpdates: app.check_for_updates_now(); return;
+    case Tag::SupportFile: save_support_file(app); return;
 
     // ---- Settings and satins ----
-    case Tag::CopySettings: copy_settings(*this); return;
-    case Tag::PasteSettings: paste_settings(*this); return;
+    case Tag::CopySettings: copy_settings(app); return;
+    case Tag::PasteSettings: paste_settings(app); return;
     case Tag::TakeSettings:
-      taking_settings = true;
-      toast("Click the object to take settings from. Esc cancels.");
+      app.taking_settings = true;
+      app.toast("Click the object to take settings from. Esc cancels.");
       return;
     case Tag::SatinTwoEdges:
-      (void)op("Converted to a satin between two edges",
+      (void)app.op("Converted to a satin between two edges",
                [](Design& d, const std::vector<ObjectId>& ids) { return ops::satin_ops::to_two_edges(d, ids); });
       return;
-    case Tag::SatinCentreLine: convert_to_centre_line(*this, doc.selection); return;
+    case Tag::SatinCentreLine: convert_to_centre_line(app, doc.selection); return;
     case Tag::SatinFromShape:
-      (void)op("Made a satin along the middle of the shape, its width following the shape",
+      (void)app.op("Made a satin along the middle of the shape, its width following the shape",
                [](Design& d, const std::vector<ObjectId>& ids) { return ops::satin_ops::shape_to_satin(d, ids); });
       return;
-    case Tag::ContinueDrawing: continue_drawing(*this); return;
+    case Tag::ContinueDrawing: continue_drawing(app); return;
   }
 }
 

@@ -10,6 +10,7 @@
 #include "app/state/core/app.hpp"
 #include "app/state/properties/properties_lettering.hpp"
 #include "app/state/shapes/array_form.hpp"
+#include "app/state/commands/frame_jobs.hpp"
 
 namespace tavelo::app {
 
@@ -25,9 +26,9 @@ struct Said {
 }  // namespace job_detail
 }  // namespace
 
-void App::poll_jobs(Host& window) {
-  const std::optional<production::Palette> chart = library.preferred_chart();
-  const std::uint64_t front_id = front.id;
+void poll_jobs(App& app, Host& window) {
+  const std::optional<production::Palette> chart = app.library.preferred_chart();
+  const std::uint64_t front_id = app.front.id;
   std::vector<job_detail::Said> messages;
   bool running = false;
 
@@ -52,21 +53,21 @@ void App::poll_jobs(Host& window) {
     if (doc.id != front_id) one.text = fmt::format("{} in {}", one.text, doc.tab_name());
     messages.push_back(std::move(one));
   };
-  visit(front);
-  for (Doc& doc : others) visit(doc);
+  visit(app.front);
+  for (Doc& doc : app.others) visit(doc);
 
   // The array sheet's counts, started and taken while it is open.
-  poll_array_counts(*this, window);
-  job_workers.reap();
+  poll_array_counts(app, window);
+  app.job_workers.reap();
   // The stitch-font folders the person added finish here, whichever panel is showing.
-  properties::finish_font_folders(*this);
-  if (font_folders(*this).loading()) running = true;
+  properties::finish_font_folders(app);
+  if (font_folders(app).loading()) running = true;
   if (running) window.request_repaint_after(job_repaint_seconds);
   for (job_detail::Said& s : messages) {
     if (s.error) {
-      toast_err(std::move(s.text));
+      app.toast_err(std::move(s.text));
     } else {
-      toast(std::move(s.text));
+      app.toast(std::move(s.text));
     }
   }
 }

@@ -24,6 +24,9 @@
 #include "stitch/stitch.hpp"
 #include "app/state/core/command_registry.hpp"
 #include "ops/snapping.hpp"
+#include "app/state/canvas/arrange.hpp"
+#include "app/state/canvas/rung_edits.hpp"
+#include "app/state/canvas/canvas_rules.hpp"
 
 namespace tavelo::app {
 
@@ -193,22 +196,22 @@ namespace key_help = key_dispatch_detail;
 
 // ---- which command a press means ----
 
-std::optional<std::string> App::press_command(std::span<const key_chords::Chord> chords, std::string_view scope) const {
+std::optional<std::string> press_command(const App& app, std::span<const key_chords::Chord> chords, std::string_view scope) {
   // A key cannot give parameters, and a row that says why it is unavailable refuses keys.
-  const auto key_can_run = [this](std::string_view id) {
-    if (key_rows == nullptr) return true;
-    const auto* row = key_rows->get(id);
-    return row != nullptr && row->takes_no_params() && !row->is_menu_enabled(*this);
+  const auto key_can_run = [&app](std::string_view id) {
+    if (app.key_rows == nullptr) return true;
+    const auto* row = app.key_rows->get(id);
+    return row != nullptr && row->takes_no_params() && !row->is_menu_enabled(app);
   };
   // The loose match looks only among the commands of the scope being tried.
   std::vector<std::string_view> candidates;
-  if (key_rows != nullptr) {
-    for (const auto& row : key_rows->specs()) {
-      if (commands::in_scope(keymap, row.id, scope)) candidates.push_back(row.id);
+  if (app.key_rows != nullptr) {
+    for (const auto& row : app.key_rows->specs()) {
+      if (commands::in_scope(app.keymap, row.id, scope)) candidates.push_back(row.id);
     }
   }
   for (const key_chords::Chord& chord : chords) {
-    if (auto id = keymap.command_in(chord, key_chords::windows_conventions, scope, key_chords::Mods{});
+    if (auto id = app.keymap.command_in(chord, key_chords::windows_conventions, scope, key_chords::Mods{});
         id && key_can_run(*id)) {
       return std::string(*id);
     }
@@ -216,49 +219,49 @@ std::optional<std::string> App::press_command(std::span<const key_chords::Chord>
     // The command modifier, or Ctrl without it, folds the two together.
     const bool fold = chord.mods.cmd || chord.mods.ctrl;
     const auto rule = [&](std::string_view id) { return commands::loose_for(id, fold); };
-    if (auto id = keymap.loose_command(candidates, chord, fold, rule, key_can_run)) return std::string(*id);
+    if (auto id = app.keymap.loose_command(candidates, chord, fold, rule, key_can_run)) return std::string(*id);
   }
   return std::nullopt;
 }
 
 // ---- the key pass ----
 
-void App::keys(Host& window) {
-  escape_unused = false;
+void keys(App& app, Host& window) {
+  app.escape_unused = false;
   const std::vector<commands::Press> presses = commands::collect_presses(window.events(), window.modifiers());
   if (presses.empty()) return;
 
   // The window's own chords run whatever has the keyboard.
   for (const auto& press : presses) {
-    if (auto id = press_command(press.chords, "window")) command(*id);
+    if (auto id = press_command(app, press.chords, "window")) app.command(*id);
   }
-  if (typing || typing_at_end || sheet != SheetKind::None || command_search_open) {
+  if (app.typing || app.typing_at_end || app.sheet != SheetKind::None || app.command_search_open) {
     // A widget with the keyboard gets the keys, not the pass: its Escape is left to the
     // panels, which know what had the keyboard. A sheet or the palette takes its own.
-    if (sheet == SheetKind::None && !command_search_open) {
-      escape_unused = std::any_of(presses.begin(), presses.end(), [](const auto& p) { return p.escape; });
+    if (app.sheet == SheetKind::None && !app.command_search_open) {
+      app.escape_unused = std::any_of(presses.begin(), presses.end(), [](const auto& p) { return p.escape; });
     }
     return;
   }
 
   const std::optional<WidgetId> focus = window.focused();
-  const bool other_focus = focus && focus != canvas_id;
+  const bool other_focus = focus && focus != app.canvas_id;
   const bool selecting_text = window.label_text_selected();
   const bool escape_pressed = std::any_of(presses.begin(), presses.end(), [](const auto& p) { return p.escape; });
-  bool canvas_keys = !focus || focus == canvas_id;
-  if (escape_pressed) canvas_keys = canvas_keys && (!focus_at_end || focus_at_end == canvas_id);
+  bool canvas_keys = !focus || focus == app.canvas_id;
+  if (escape_pressed) canvas_keys = canvas_keys && (!app.focus_at_end || app.focus_at_end == app.canvas_id);
 
   for (const auto& press : presses) {
-    if (press.escape && front.drag) {
-      command("edit.escape");
+    if (press.escape && app.front.drag) {
+      app.command("edit.escape");
       continue;
     }
     std::optional<std::string> id;
     for (const std::string_view scope : {"sewout", "letter", "satin", ""}) {
-      if ((id = press_command(press.chords, scope))) break;
+      if ((id = press_command(app, press.chords, scope))) break;
     }
     if (!id) {
-      if (press.escape) escape_unused = true;
+      if (press.escape) app.escape_unused = true;
       continue;
     }
     if (other_focus) {
@@ -268,21 +271,21 @@ void App::keys(Host& window) {
     if (press.tab && (*id == "edit.next_point" || *id == "edit.previous_point")) continue;
     if (press.clipboard && selecting_text && (*id == "edit.cut" || *id == "edit.copy")) continue;
     if (!press.command && !canvas_keys && *id != "window.previous_design" && *id != "window.next_design") {
-      if (press.escape) escape_unused = true;
+      if (press.escape) app.escape_unused = true;
       continue;
     }
-    press_text = press.text;
-    press_modifiers = commands::modifier_bits(press.chords.empty() ? nullptr : &press.chords.front());
-    command(*id);
-    press_text.reset();
+    app.press_text = press.text;
+    app.press_modifiers = commands::modifier_bits(press.chords.empty() ? nullptr : &press.chords.front());
+    app.command(*id);
+    app.press_text.reset();
   }
-  if (escape_pressed && !canvas_keys) settle_front(window);
+  if (escape_pressed && !canvas_keys) app.settle_front(window);
 }
 
 // ---- Delete ----
 
-void App::delete_key() {
-  Doc& d = front;
+void delete_key(App& app) {
+  Doc& d = app.front;
   if (!d.draft.points.empty()) {
     d.draft.points.pop_back();
     const std::size_t n = d.draft.points.size();
@@ -304,29 +307,29 @@ void App::delete_key() {
     d.draft.handles = std::move(loaded.handles);
     return;
   }
-  if (tool == Tool::Points && d.primary_point) {
-    delete_node((press_modifiers & modifier::alt) == 0);
+  if (app.tool == Tool::Points && d.primary_point) {
+    app.delete_node((app.press_modifiers & modifier::alt) == 0);
     return;
   }
-  if (tool == Tool::Points && d.picked_rung) {
-    delete_rung();
+  if (app.tool == Tool::Points && d.picked_rung) {
+    delete_rung(app);
     return;
   }
-  if (tool == Tool::Width && d.picked_stop) {
-    remove_picked_stop(*this);
+  if (app.tool == Tool::Width && d.picked_stop) {
+    remove_picked_stop(app);
     return;
   }
-  if (tool == Tool::Stitches && !d.picked_stitches.empty()) {
-    delete_stitches();
+  if (app.tool == Tool::Stitches && !d.picked_stitches.empty()) {
+    app.delete_stitches();
     return;
   }
-  delete_selected();
+  app.delete_selected();
 }
 
 // ---- Escape ----
 
-void App::escape_key() {
-  Doc& d = front;
+void escape_key(App& app) {
+  Doc& d = app.front;
   if (d.drag) {
     Drag drag = std::move(*d.drag);
     d.drag.reset();
@@ -354,7 +357,7 @@ void App::escape_key() {
               }
             }
             was_dirty = what.was_dirty;
-            toast("Stitch direction left as it was");
+            app.toast("Stitch direction left as it was");
           } else if constexpr (std::is_same_v<W, Drag::MoveGuide>) {
             if (what.index < design.guides.size()) {
               if (what.before) {
@@ -374,8 +377,8 @@ void App::escape_key() {
     }
     d.replan = true;
     d.history.changed = was_dirty;
-    front.snaps.clear();
-    front.gaps.clear();
+    app.front.snaps.clear();
+    app.front.gaps.clear();
     return;
   }
   if (d.point_pick) {
@@ -385,12 +388,12 @@ void App::escape_key() {
   if (d.guide_for) {
     d.draft.clear();
     d.guide_for.reset();
-    set_tool(Tool::Select);
+    app.set_tool(Tool::Select);
     return;
   }
   if (!d.draft.empty()) {
     d.draft.clear();
-    continuing.reset();
+    app.continuing.reset();
     return;
   }
   if (d.satin_outline) {
@@ -398,58 +401,58 @@ void App::escape_key() {
     d.outline_lines.clear();
     return;
   }
-  if (taking_settings) {
-    taking_settings = false;
+  if (app.taking_settings) {
+    app.taking_settings = false;
     return;
   }
-  if (click_stitch_live(*this)) {
-    click_stitch = false;
+  if (click_stitch_live(app)) {
+    app.click_stitch = false;
     d.hovered().reset();
-    toast("Click to stitch is off: clicks place points. Turn it on again in the bar");
+    app.toast("Click to stitch is off: clicks place points. Turn it on again in the bar");
     return;
   }
   if (d.measure) {
     d.measure.reset();
     return;
   }
-  if (key_help::holds_tool(tool, {Tool::Points, Tool::Stitches, Tool::Angle, Tool::Measure})) {
-    set_tool(Tool::Select);
+  if (key_help::holds_tool(app.tool, {Tool::Points, Tool::Stitches, Tool::Angle, Tool::Measure})) {
+    app.set_tool(Tool::Select);
     d.primary_point.reset();
     d.picked_stitches.clear();
     return;
   }
   // Nothing was left to cancel or deselect: the press is free for the panels.
-  if (d.selection.empty()) escape_unused = true;
+  if (d.selection.empty()) app.escape_unused = true;
   d.selection.clear();
 }
 
 // ---- Return ----
 
-void App::return_key() {
-  Doc& d = front;
-  if (key_help::holds_tool(tool, {Tool::Run, Tool::Satin, Tool::Fill})) {
-    const bool omit_last = tool == Tool::Satin && (press_modifiers & modifier::shift) != 0 && satin_two_edges;
-    finish_draft_omitting(false, omit_last);
+void return_key(App& app) {
+  Doc& d = app.front;
+  if (key_help::holds_tool(app.tool, {Tool::Run, Tool::Satin, Tool::Fill})) {
+    const bool omit_last = app.tool == Tool::Satin && (app.press_modifiers & modifier::shift) != 0 && app.satin_two_edges;
+    app.finish_draft_omitting(false, omit_last);
     return;
   }
-  if (tool == Tool::Select && d.selection.size() == 1) {
-    set_tool(Tool::Points);
+  if (app.tool == Tool::Select && d.selection.size() == 1) {
+    app.set_tool(Tool::Points);
     return;
   }
-  const bool stop_picked = tool == Tool::Width && d.picked_stop;
-  const bool point_picked = tool == Tool::Points && (d.primary_point || d.picked_segment || d.picked_rung);
+  const bool stop_picked = app.tool == Tool::Width && d.picked_stop;
+  const bool point_picked = app.tool == Tool::Points && (d.primary_point || d.picked_segment || d.picked_rung);
   if (stop_picked || point_picked) {
     // The same Enter must not also reach a widget of this frame.
-    if (host != nullptr) host->take_plain_enter();
-    type_values = true;
+    if (app.host != nullptr) app.host->take_plain_enter();
+    app.type_values = true;
   }
 }
 
 // ---- select all and grouping ----
 
-void App::select_all_key() {
-  Doc& d = front;
-  if (tool == Tool::Points && d.selection.size() == 1) {
+void select_all_key(App& app) {
+  Doc& d = app.front;
+  if (app.tool == Tool::Points && d.selection.size() == 1) {
     const design::EmbObject* object = d.design.get(d.selection.front());
     const std::size_t n = object != nullptr ? object->edit_nodes().size() : 0;
     d.primary_point = n > 0 ? std::optional<std::size_t>(0) : std::nullopt;
@@ -465,35 +468,35 @@ void App::select_all_key() {
   d.reveal_selection = true;
 }
 
-void App::group_key(bool ungroup) {
-  const std::vector<ObjectId> ids = front.selection;
-  design::Design& design = front.design;
+void group_key(App& app, bool ungroup) {
+  const std::vector<ObjectId> ids = app.front.selection;
+  design::Design& design = app.front.design;
   if (ungroup) {
     for (const ObjectId id : ids) {
       if (design::EmbObject* o = design.get(id)) o->group.reset();
     }
-    toast("Ungrouped");
+    app.toast("Ungrouped");
   } else {
     const std::uint64_t group = design.next_id.value;
     design.next_id = ObjectId{group + 1};
     for (const ObjectId id : ids) {
       if (design::EmbObject* o = design.get(id)) o->group = group;
     }
-    toast("Grouped: they now select and move together");
+    app.toast("Grouped: they now select and move together");
   }
-  mark_changed();
+  app.mark_changed();
 }
 
 // ---- arrow nudges ----
 
-void App::nudge(double dx, double dy) {
-  Doc& d = front;
-  if (!d.selection.empty() && tool == Tool::Points) {
+void nudge(App& app, double dx, double dy) {
+  Doc& d = app.front;
+  if (!d.selection.empty() && app.tool == Tool::Points) {
     const ObjectId id = d.selection.front();
     design::EmbObject* object = d.design.get(id);
     if (d.primary_point) {
       // An offset that follows its source takes its points from there.
-      if (object != nullptr && !object->link) move_points(id, dx, dy);
+      if (object != nullptr && !object->link) app.move_points(id, dx, dy);
       return;
     }
     if (d.picked_segment) {
@@ -506,34 +509,34 @@ void App::nudge(double dx, double dy) {
       if (nodes.size() < 2 || segment >= (closed ? nodes.size() : nodes.size() - 1)) return;
       const double bulge = commands::bulge_of(design::paths::segment(nodes, segment, closed));
       key_help::bend_to_bulge(*object, list, segment, bulge - dy);
-      mark_changed();
+      app.mark_changed();
       return;
     }
     if (d.picked_rung) {
       for (const int end : {0, 1}) {
         const auto side = static_cast<std::uint8_t>(end);
         if (const auto along = rung_end_along(d.design.objects, id, *d.picked_rung, side)) {
-          set_rung_end_along(id, *d.picked_rung, side, *along + (dx + dy));
+          set_rung_end_along(app, id, *d.picked_rung, side, *along + (dx + dy));
         }
       }
       return;
     }
   }
-  if (tool == Tool::Points && d.picked_rung && d.selection.empty()) return;
-  if (tool == Tool::Stitches && !d.picked_stitches.empty()) {
-    move_stitches(dx, dy);
+  if (app.tool == Tool::Points && d.picked_rung && d.selection.empty()) return;
+  if (app.tool == Tool::Stitches && !d.picked_stitches.empty()) {
+    app.move_stitches(dx, dy);
     return;
   }
   if (d.selection.empty()) return;
   for (const ObjectId id : d.selection) {
     const design::EmbObject* o = d.design.get(id);
     if (o != nullptr && o->role && o->role->kind == design::RoleKind::Reference && !o->role->unlocked) {
-      say("A reference is held in place. Unlock it to move it.");
+      say(app, "A reference is held in place. Unlock it to move it.");
       return;
     }
   }
-  translate_selected(dx, dy);
-  const double now = host != nullptr ? host->now() : 0.0;
+  app.translate_selected(dx, dy);
+  const double now = app.host != nullptr ? app.host->now() : 0.0;
   if (d.nudge) {
     d.nudge->dx += dx;
     d.nudge->dy += dy;
@@ -541,16 +544,16 @@ void App::nudge(double dx, double dy) {
   } else {
     d.nudge = Doc::Nudge{dx, dy, now};
   }
-  show_gaps(now, 1.5);
+  show_gaps(app, now, 1.5);
 }
 
 // ---- Tab stepping ----
 
-bool App::step_key(int direction) {
-  Doc& d = front;
+bool step_key(App& app, int direction) {
+  Doc& d = app.front;
   if (d.selection.empty()) return false;
   const design::EmbObject* object = d.design.get(d.selection.front());
-  if (tool == Tool::Width && width_target()) {
+  if (app.tool == Tool::Width && width_target(app)) {
     const std::vector<design::params::WidthStop> stops = ops::satin_ops::stops_of(*object);
     std::optional<std::size_t> next;
     if (d.picked_stop) {
@@ -567,7 +570,7 @@ bool App::step_key(int direction) {
     return true;
   }
   if (object == nullptr) return false;
-  if (tool != Tool::Width && std::holds_alternative<design::Text>(object->shape)) return step_letters(*this, direction);
+  if (app.tool != Tool::Width && std::holds_alternative<design::Text>(object->shape)) return step_letters(app, direction);
   const std::vector<key_help::Step> steps = key_help::steps_of(*object);
   std::optional<key_help::Step> picked;
   if (d.primary_point) {
@@ -607,8 +610,8 @@ bool tab_steps_pick(App& app, std::optional<WidgetId> focus, std::uint8_t modifi
   // The binding alone decides: the conditions above are the stepping's own, and a lettering
   // (no node lists) steps its letters.
   const auto id = app.keymap.command_in(*chord, key_chords::windows_conventions, "", key_chords::Mods{});
-  if (id == "edit.next_point") return app.step_key(1);
-  if (id == "edit.previous_point") return app.step_key(-1);
+  if (id == "edit.next_point") return step_key(app, 1);
+  if (id == "edit.previous_point") return step_key(app, -1);
   return false;
 }
 
@@ -622,24 +625,24 @@ std::optional<std::pair<std::size_t, std::size_t>> App::picked_copy() const {
   return std::pair{*array, front.picked_copy->second};
 }
 
-bool App::one_open_line() const {
-  const design::EmbObject* object = the_one();
+bool one_open_line(const App& app) {
+  const design::EmbObject* object = the_one(app);
   const auto* path = object != nullptr ? std::get_if<design::Path>(&object->shape) : nullptr;
   return path != nullptr && !path->closed;
 }
 
-std::size_t App::units_selected() const {
+std::size_t units_selected(const App& app) {
   std::vector<ObjectId> live;
-  live.reserve(front.selection.size());
-  for (const ObjectId id : front.selection) {
-    if (front.design.get(id) != nullptr) live.push_back(id);
+  live.reserve(app.front.selection.size());
+  for (const ObjectId id : app.front.selection) {
+    if (app.front.design.get(id) != nullptr) live.push_back(id);
   }
-  return ops::units(front.design, live).size();
+  return ops::units(app.front.design, live).size();
 }
 
-const design::EmbObject* App::the_one() const {
-  if (front.selection.size() != 1) return nullptr;
-  return front.design.get(front.selection.front());
+const design::EmbObject* the_one(const App& app) {
+  if (app.front.selection.size() != 1) return nullptr;
+  return app.front.design.get(app.front.selection.front());
 }
 
 bool App::can_kern() const {
@@ -648,9 +651,9 @@ bool App::can_kern() const {
   return first != nullptr && std::holds_alternative<design::Text>(first->shape);
 }
 
-bool App::on_points() const {
-  if (tool != Tool::Points) return false;
-  const design::EmbObject* object = the_one();
+bool on_points(const App& app) {
+  if (app.tool != Tool::Points) return false;
+  const design::EmbObject* object = the_one(app);
   return object != nullptr && !object->edit_lists().empty();
 }
 

@@ -3,6 +3,7 @@
 // arithmetic the handlers share (modifier bits, a segment's bulge).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -14,6 +15,10 @@
 #include "app/state/core/host.hpp"
 #include "design/paths/node_path.hpp"
 #include "zorl/commands/keys.hpp"
+
+namespace tavelo::design {
+struct EmbObject;
+}
 
 namespace tavelo::app {
 namespace commands {
@@ -53,6 +58,7 @@ double bulge_of(const design::paths::Cubic& cubic);
 }  // namespace commands
 
 class App;
+using commands::Chord;
 
 // A Tab press (Shift allowed, no Ctrl, Alt or command modifier) taken by the canvas: in
 // the Points and Width tools, with one object selected, no sheet open and no widget but
@@ -60,5 +66,27 @@ class App;
 // or previous pick). True when a pick moved on, so the toolkit must not also move the
 // focus; false leaves the press to the focus order.
 bool tab_steps_pick(App& app, std::optional<WidgetId> focus, std::uint8_t modifiers);
+
+// The key pass of a frame: the window's own chords first, then, unless a widget, a sheet
+// or the palette has the keyboard, every press's command in the scopes that apply.
+void keys(App& app, Host& host);
+// The command a press's chords mean in `scope` ("" the global one): the first chord that
+// is bound there to a row a key can run, else the first that matches a row loosely.
+std::optional<std::string> press_command(const App& app, std::span<const Chord> chords, std::string_view scope);
+void delete_key(App& app);
+void escape_key(App& app);
+void return_key(App& app);
+void select_all_key(App& app);
+void group_key(App& app, bool ungroup);
+// Moves what the tool and the picks say by (dx, dy) mm.
+void nudge(App& app, double dx, double dy);
+// Steps the pick to the next (+1) or previous (-1) point, segment, rung, stop or
+// letter; false, with the pick cleared, past either end.
+bool step_key(App& app, int direction);
+bool one_open_line(const App& app);
+std::size_t units_selected(const App& app);
+// The one selected object; none unless exactly one is selected.
+const design::EmbObject* the_one(const App& app);
+bool on_points(const App& app);
 
 }  // namespace tavelo::app

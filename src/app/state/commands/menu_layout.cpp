@@ -11,6 +11,7 @@
 
 #include "app/state/core/app.hpp"
 #include "ops/snapping.hpp"
+#include "app/state/canvas/arrange.hpp"
 
 namespace tavelo::app {
 
@@ -70,7 +71,7 @@ Rows edit_menu() {
 
 // One (object, name) per unit of the selection that has a first member with a name.
 std::vector<std::pair<ObjectId, std::string>> named_units(const App& app) {
-  std::vector<std::pair<ObjectId, std::string>> units = app.selected_units();
+  std::vector<std::pair<ObjectId, std::string>> units = selected_units(app);
   std::erase_if(units, [](const auto& unit) { return unit.second.empty(); });
   return units;
 }

@@ -88,8 +88,8 @@ menu::MenuBar convert_menu_of(const App& app, const Table& table, std::vector<me
 
 }  // namespace commands
 
-zorl::commands::menu::MenuBar App::convert_menu() const {
-  return commands::convert_menu_of(*this, commands::registry(), commands::convert_defs(*this));
+zorl::commands::menu::MenuBar convert_menu(const App& app) {
+  return commands::convert_menu_of(app, commands::registry(), commands::convert_defs(app));
 }
 
 }  // namespace tavelo::app

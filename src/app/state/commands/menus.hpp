@@ -135,4 +135,8 @@ std::vector<menu::Def> tab_entries(const App& app);
 menu::MenuBar convert_menu_of(const App& app, const Table& table, std::vector<menu::Def> rows);
 
 }  // namespace commands
+
+// The "Convert" menu for the current selection, resolved against the command table.
+zorl::commands::menu::MenuBar convert_menu(const App& app);
+
 }  // namespace tavelo::app

@@ -46,40 +46,40 @@ const commands::Table& start() {
 
 // ---- the App's side ----
 
-void App::save_support_file() {
-  if (product == nullptr) return;
-  save_file("Zip archive", "zip", product->support_file_name(),
-            [](App& app, Host&, std::optional<std::filesystem::path> path) {
-              if (path) app.write_support_file(*path);
-            });
+void save_support_file(App& app) {
+  if (app.product == nullptr) return;
+  app.save_file("Zip archive", "zip", app.product->support_file_name(),
+                [](App& a, Host&, std::optional<std::filesystem::path> path) {
+                  if (path) write_support_file(a, *path);
+                });
 }
 
-void App::write_support_file(const std::filesystem::path& path) {
-  if (product == nullptr) return;
+void write_support_file(App& app, const std::filesystem::path& path) {
+  if (app.product == nullptr) return;
   zorl::product::support::SupportOptions options;
   options.about = true;
   options.log = true;
   options.crashes = true;
-  zorl::product::support::SupportFile archive = product->support_file_with(options);
-  archive.about_line(fmt::format("Open designs: {}", tab_count()));
+  zorl::product::support::SupportFile archive = app.product->support_file_with(options);
+  archive.about_line(fmt::format("Open designs: {}", app.tab_count()));
   // A library that cannot be read is left out; the archive is still worth sending.
-  archive.file("settings/library.json", production::Library::path(*product));
+  archive.file("settings/library.json", production::Library::path(*app.product));
   const auto written = archive.write(path);
   if (!written) {
-    toast_err(zorl::product::support::failed_words(written.error()));
+    app.toast_err(zorl::product::support::failed_words(written.error()));
     return;
   }
-  toast(zorl::product::support::saved_words(path));
+  app.toast(zorl::product::support::saved_words(path));
 }
 
-std::string App::product_name() const { return product != nullptr ? std::string(product->name) : "Tavelo"; }
+std::string product_name(const App& app) { return app.product != nullptr ? std::string(app.product->name) : "Tavelo"; }
 
 
 void App::install_update(Host& window) {
   const auto staged = updater().install();
   if (!staged) return;
   // The quit asks about unsaved work as for any close; the hand-over happens at exit.
-  if (updater().quit_to_install(*staged, product_name(), web_host())) request_quit(window);
+  if (updater().quit_to_install(*staged, product_name(*this), web_host())) request_quit(window);
 }
 
 void App::check_for_updates_now() {
@@ -90,26 +90,26 @@ void App::check_for_updates_now() {
   open_sheet(SheetKind::Updates);
 }
 
-void App::updater_frame(Host& window) {
+void updater_frame(App& app, Host& window) {
   namespace u = zorl::update::updater;
-  if (updater_live && !update_start_noted) {
+  if (app.updater_live && !app.update_start_noted) {
     zorl::update::helper::note_started();
-    update_start_noted = true;
+    app.update_start_noted = true;
   }
-  if (updater().poll(library.skipped_version)) window.request_repaint();
+  if (app.updater().poll(app.library.skipped_version)) window.request_repaint();
   // Only this step starts checks by itself, and only for the online updater with the
   // person's automatic checks on: with them off, nothing here touches the network.
-  if (updater_live && library.check_updates.value) {
+  if (app.updater_live && app.library.check_updates.value) {
     const std::int64_t now = support_detail::seconds_now();
-    if (updater().check_wanted(now)) updater().check_with(now, false);
+    if (app.updater().check_wanted(now)) app.updater().check_with(now, false);
   }
-  if (std::holds_alternative<u::Downloading>(updater().state)) window.request_repaint_after(0.2);
-  if (const auto staged = updater().ready_to_install(true)) {
-    if (updater().quit_to_install(*staged, product_name(), web_host())) request_quit(window);
+  if (std::holds_alternative<u::Downloading>(app.updater().state)) window.request_repaint_after(0.2);
+  if (const auto staged = app.updater().ready_to_install(true)) {
+    if (app.updater().quit_to_install(*staged, product_name(app), app.web_host())) app.request_quit(window);
   }
-  if (updater().show_sheet && sheet == SheetKind::None) {
-    updater().show_sheet = false;
-    open_sheet(SheetKind::Updates);
+  if (app.updater().show_sheet && app.sheet == SheetKind::None) {
+    app.updater().show_sheet = false;
+    app.open_sheet(SheetKind::Updates);
   }
 }
 

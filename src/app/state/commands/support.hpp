@@ -2,6 +2,7 @@
 // of the updater: putting a downloaded update in place and checking on request.
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 #include "app/state/commands/command_table.hpp"
@@ -23,4 +24,15 @@ const zorl::update::Config& update_config();
 const commands::Table& start();
 
 }  // namespace support
+
+// Asks where to save the support archive and writes it there.
+void save_support_file(App& app);
+void write_support_file(App& app, const std::filesystem::path& path);
+// The updater's share of a frame: the start noted once, finished results taken, the
+// automatic check, the download's repaints, an install asked for earlier, and the
+// updates sheet when the updater asks for it.
+void updater_frame(App& app, Host& window);
+// The product's display name, as the updater's messages name it.
+std::string product_name(const App& app);
+
 }  // namespace tavelo::app

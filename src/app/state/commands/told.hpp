@@ -1,6 +1,6 @@
 // The application's side of told runs and of action rows: how a told run waits for the
 // window, marks the toast list, settles the design and reads the first error toast, and
-// how an action row hands its action to `App::exec`.
+// how an action row hands its action to `exec`.
 #pragma once
 
 #include <cstddef>
@@ -11,6 +11,7 @@
 #include "app/state/core/app.hpp"
 #include "app/state/core/menu_action.hpp"
 #include "zorl/commands/told.hpp"
+#include "app/state/commands/exec.hpp"
 
 template <>
 struct zorl::commands::told::Told<tavelo::app::App> {
@@ -30,5 +31,5 @@ struct zorl::commands::told::Told<tavelo::app::App> {
 template <>
 struct zorl::commands::told::Exec<tavelo::app::App> {
   using Action = tavelo::app::MenuAction;
-  static void exec(tavelo::app::App& app, Action action) { app.exec(action); }
+  static void exec(tavelo::app::App& app, Action action) { tavelo::app::exec(app, action); }
 };

@@ -23,7 +23,6 @@
 #include <variant>
 #include <vector>
 
-#include "app/state/core/clipboard.hpp"
 #include "app/state/core/host.hpp"
 #include "app/state/core/job.hpp"
 #include "app/state/core/optimize_model.hpp"
@@ -124,7 +123,6 @@ struct BaselineHandles;
 class BoxCache;
 struct MarkerHit;
 class CurveCache;
-struct StopGrab;
 // Seconds a toast lives: 9 with an action, else 6 for an error, else 3.6.
 double toast_life(bool has_action, bool error);
 }  // namespace canvas
@@ -444,50 +442,6 @@ struct Forms {
     double gap = 8.0;  // mm
   } personalize;
   std::vector<RecoveredWork> recovered;
-  struct ImportFiles {
-    std::vector<std::filesystem::path> files;
-    bool centre = false;
-    bool one_piece = true;
-    bool reference = false;
-  } import_files;
-  struct ImportSvg {
-    std::optional<std::filesystem::path> file;
-    double width = 80.0;  // mm
-    bool keep_size = true;
-  } import_svg;
-  struct Optimize {
-    std::optional<OrderProposal> proposal;  // the sewing order waiting to be applied
-  } optimize;
-  struct Offset {
-    enum class Mode : std::uint8_t { Offset, RemoveOverlaps };
-    Mode mode = Mode::Offset;  // which of its two jobs the Offset sheet opens for
-    double distance = 1.0;     // mm, positive grows
-    std::uint32_t rows = 1;    // 0 counts as 1
-    double spacing = 1.5;      // mm between rows
-    double overlap = 0.4;      // mm kept where overlaps are removed
-    design::OffsetCorners corners = design::OffsetCorners::Round;
-    bool holes = true;
-    design::OffsetSides sides = design::OffsetSides::Both;
-    design::OffsetEnds ends = design::OffsetEnds::Round;
-    bool replace = false;  // reshape the selection itself instead of adding linked offsets
-    static constexpr double mitre_limit = 4.0;
-  } offset;
-  struct Simplify {
-    double tolerance = 0.1;  // mm
-  } simplify;
-  struct MoveBy {
-    double dx = 10.0;  // mm
-    double dy = 0.0;
-  } move_by;
-  // The Space by a gap and guide sheets' values, kept for the run.
-  struct Spacing {
-    double gap = 6.0;  // mm of bare fabric between units
-  } spacing;
-  struct Guide {
-    std::optional<std::size_t> edit;  // the guide being moved; none while adding
-    double at = 0.0;                  // mm from the hoop's centre
-    bool down = true;                 // a line at x = `at`, else at y = `at`
-  } guide;
 };
 
 // The sew-out player of one document.
@@ -803,13 +757,6 @@ class App {
   // ---- the Checks tab and the optimise sheet ----
   // ---- the options bar ----
   // ---- the point fields ----
-  // The distance along its rail (0 left, 1 right), from the column's start, of the rail
-  // point nearest to a rung's end; none when the object is not a column or has no such rung.
-  static std::optional<double> rung_end_along(std::span<const design::EmbObject> objects, ObjectId id,
-                                              std::size_t rung, std::uint8_t end);
-  void set_rung_end_along(ObjectId id, std::size_t rung, std::uint8_t end, double distance);
-  void delete_rung();
-  void add_rung_at_point();
   // ---- the geometry fields ----
   double rotate_step = 15.0;  // degrees each rotate button turns the selection
   // ---- selection conversions and the stitch direction section ----
@@ -842,13 +789,8 @@ class App {
   // direction from the last point to 15° steps at the pointer's distance; otherwise
   // snapping, where a curve point takes points but never guides or the grid.
   std::pair<geom::Pt, bool> place(geom::Pt p, float zoom, bool curve) const;
-  // A click at `p` closes the draft: more than two points, not continuing a line, a
-  // closable tool, and `p` on the first point.
-  bool closes_draft(geom::Pt p) const;
-  // The pick modes served before any tool: the picked object's entry or exit point set
-  // to the snapped click, and the settings of the object under the click given to the
-  // rest of the selection.
-  void set_picked_point(geom::Pt at, float zoom);
+  // The pick mode served before any tool that gives the settings of the object under the
+  // click to the rest of the selection.
   void take_settings_from(geom::Pt at, double tolerance);
 
   // ---- export ----
@@ -1029,7 +971,6 @@ class App {
 
   // ---- frame steps that do not draw ----
   void command(std::string_view id);
-  void keys(Host& host);
   void settle_front(Host& host);
   bool keyboard_on_canvas(const Host& host) const;
   void tick_simulation(Host& host);
@@ -1037,7 +978,6 @@ class App {
   // The frame's `rebuild`: a large design is planned on a worker while the window goes
   // on with the stitches it has; anything that needs the plan now calls `rebuild`.
   void rebuild_in_frame();
-  void poll_jobs(Host& host);
   void continue_quit(Host& host);
   void answer_discard(DiscardAnswer answer, Host& host);
   void autosave(Host& host);
@@ -1097,10 +1037,6 @@ class App {
   void zoom_by(float factor);
 
   // ---- the command executor and told runs ----
-  // Performs one menu action (menu_action.hpp) on the front document and the window's
-  // state. Never fails: what a person or an agent must learn of is a toast, a sheet
-  // that opens or a change of state; an unmet precondition does nothing.
-  void exec(const struct MenuAction& action);
   // The settings of `source` given to the rest of the selection.
   void take_settings_from(ObjectId source);
 
@@ -1108,27 +1044,9 @@ class App {
   // The command table whose rows the keys are checked against; none: a bound chord
   // stands for its command as it is.
   const zorl::commands::registry::Registry<App>* key_rows = nullptr;
-  // The command a press's chords mean in `scope` ("" the global one): the first chord that
-  // is bound there to a row a key can run, else the first that matches a row loosely.
-  std::optional<std::string> press_command(std::span<const zorl::commands::keys::Chord> chords,
-                                           std::string_view scope) const;
-  void delete_key();
-  void escape_key();
-  void return_key();
-  void select_all_key();
-  void group_key(bool ungroup);
-  // Moves what the tool and the picks say by (dx, dy) mm.
-  void nudge(double dx, double dy);
-  // Steps the pick to the next (+1) or previous (-1) point, segment, rung, stop or
-  // letter; false, with the pick cleared, past either end.
-  bool step_key(int direction);
   // The selected array (its index in the design's arrays) and its picked copy.
   std::optional<std::pair<std::size_t, std::size_t>> picked_copy() const;
-  bool one_open_line() const;
-  std::size_t units_selected() const;
-  const design::EmbObject* the_one() const;
   bool can_kern() const;
-  bool on_points() const;
 
   // ---- preferences, support archive and updates ----
   prefs::WindowState prefs;  // the preferences window's open flag and page
@@ -1152,9 +1070,6 @@ class App {
   // Saves the library after an edit of it; false, with the error toast "Couldn't save the
   // library: …", when that failed.
   bool save_library_edit();
-  // Asks where to save the support archive and writes it there.
-  void save_support_file();
-  void write_support_file(const std::filesystem::path& path);
   // Installs the update: a staged release is kept for the quit and the window asked to
   // close when this copy can be replaced; an offered one starts downloading, to be
   // installed once it is ready.
@@ -1162,12 +1077,7 @@ class App {
   // Starts a check on the person's request and shows the Updates sheet; while a release
   // downloads or waits to be installed, only shows the sheet.
   void check_for_updates_now();
-  // The updater's share of a frame: the start noted once, finished results taken, the
-  // automatic check, the download's repaints, an install asked for earlier, and the
-  // updates sheet when the updater asks for it.
-  void updater_frame(Host& window);
-  // The product's display name and web host, as the updater's messages name them.
-  std::string product_name() const;
+  // The product's web host, as the updater's messages name it.
   std::string web_host() const;
 
   // ---- session, recovery copies and quitting ----
@@ -1198,18 +1108,6 @@ class App {
   void request_quit(Host& host);
   // The window's exit steps, run once when it closes.
   void on_exit();
-
-  // ---- clipboard ----
-  std::optional<tabs::Clip> clip;  // absent until the first copy
-  // Copies the front document's selected objects into the clip and puts their
-  // description on the system clipboard; `cut` also removes them.
-  void copy_selected(Host& window, bool cut);
-  // Pastes the clip into the front document, 5 mm further at each paste of a copy into
-  // its own design, and selects what was pasted.
-  void paste();
-  // Pastes every object of a design file where it was on that file's hoop; the clip is
-  // left as it was.
-  void insert_design(const std::filesystem::path& path);
 
   // ---- drawing and point editing ----
   void push_draft(double x, double y, bool curve, std::optional<geom::Pt> handle);
@@ -1270,42 +1168,6 @@ class App {
   // ---- arranging and spoken feedback ----
   // The canvas records each frame whether the key that suspends snapping is held.
   bool free_move = false;
-  // Replaces the spoken-feedback line; it is not shown yet.
-  void say(std::string text);
-  // Guides: added at the position rounded to 0.1 mm; removing one says which it was.
-  void add_guide(bool vertical, double position);
-  void remove_guide(std::size_t index);
-  void clear_guides();
-  // "Guide, on the centre line" or "Guide, 12.0 mm above centre".
-  static std::string guide_name(bool inches, double position, bool vertical);
-  // What the align commands line up with for the current selection.
-  ops::AlignTarget align_target() const;
-  void align_selected(ops::AlignTo to);
-  void distribute_selected(bool across, ops::Spacing mode, double spacing);
-  // Copies of the selection moved by the step; the copies become the selection.
-  std::optional<std::vector<ObjectId>> duplicate_by(double dx, double dy);
-  // Duplicates by the remembered step while the last copies are still selected, else by
-  // 5 mm right and down.
-  void duplicate_selected();
-  void move_by(double dx, double dy, bool copy);
-  // A selected reference is held in place.
-  bool selection_pinned() const;
-  // The whole of one array is selected.
-  bool selection_is_array() const;
-  // The selection's units as (first member, name), in unit order.
-  std::vector<std::pair<ObjectId, std::string>> selected_units() const;
-  // The move (mm, rounded to 0.1 mm) of a drag from `start` to `pointer` of the
-  // selection whose box was `start_box` when it began, snapped to the enabled targets.
-  geom::Pt snapped_move(geom::Pt start, geom::Pt pointer, const geom::BBox& start_box, bool lock);
-  // Moves the selection to the next snap target in a direction (-1, 0 or 1 each).
-  void jump_to_next_snap(int x, int y);
-  void show_gaps(double now, double duration);
-  void say_move(double dx, double dy);
-  std::string describe_line(const ops::arrange::Line& line, bool vertical) const;
-  // The object's name with what moves with it: "Fill 3 (array of 4)", "Fill 3 and 2 more".
-  std::string unit_name(ObjectId id) const;
-  // The "Convert" menu for the current selection, resolved against the command table.
-  zorl::commands::menu::MenuBar convert_menu() const;
 
   // ---- agents ----
   // The windowless application that serves agents over MCP: its own host (no window, no
@@ -1350,52 +1212,12 @@ class App {
   // The Select tool: the geometry fields' "Keep proportions" switch. A corner handle
   // scales evenly while it is on; Shift turns it the other way for the drag.
   bool keep_proportions = true;
-  // The objects' boxes the hit test keeps with their stitch caches.
-  canvas::BoxCache& canvas_boxes();
-  const canvas::BoxCache& canvas_boxes() const;
-  // The topmost shown object of `objects` within `tolerance` mm of (x, y).
-  std::optional<ObjectId> hit_test(std::span<const design::EmbObject> objects, double x, double y,
-                                   double tolerance);
-  // The point (x, y) after snapping at `zoom` points per mm, and whether it landed on a
-  // point; `excluded` is the node being dragged, `axes` lets guides and the grid apply.
-  std::pair<geom::Pt, bool> snap_to(double x, double y, float zoom,
-                                    std::optional<std::pair<ObjectId, std::size_t>> excluded, bool axes) const;
-  // The Measure tool's point.
-  geom::Pt measure_snap(double x, double y, float zoom) const;
-  // Which pin of the one selected object is under the screen point.
-  canvas::MarkerHit marker_at(float x, float y, const canvas::View& view) const;
   // The front document's art map while it matches the artwork and its placement as they
   // are now; none while it is being made, and without visible decoded artwork.
   clickstitch::SharedMap art() const;
-  // The width tool: one selected centre-line satin to edit the profile of.
-  bool width_target() const;
-  canvas::StopGrab stop_grab(std::span<const design::EmbObject> objects, ObjectId target, float x, float y,
-                             const canvas::View& view) const;
-  // One frame of the width tool; answers the cursor to show.
-  canvas::Cursor width_tool_input(const canvas::CanvasInput& input, const canvas::View& view, double tolerance);
-  // One frame of drawing cross lines over an outline satin.
-  canvas::Cursor outline_lines_input(const canvas::CanvasInput& input, const canvas::View& view);
-  // Sets a linked offset's distance when it differs, marking the document changed.
-  void set_offset_distance(ObjectId id, double distance);
-  // The signed distance, rounded to 0.1 mm and never 0, an offset of `source` would need
-  // to pass through `point`.
-  static std::optional<double> offset_distance_at(const design::EmbObject& source, geom::Pt point);
   // Puts every original back into the design transformed by the drag's whole transform.
   void restore(std::span<const design::EmbObject> originals, double tx, double ty, const design::Matrix& m);
-  // Array copies: one (object, offset mm) entry per sewn copy of each id's array, (0, 0)
-  // for an id in no array; and the array copy under a point as (array id, copy index,
-  // member id), each sewn copy past the first hit-tested at the point moved back by its
-  // offset.
-  static std::vector<std::pair<ObjectId, geom::Pt>> with_copies(std::span<const design::ArrayRec> arrays,
-                                                                 std::span<const ObjectId> ids);
-  std::optional<std::tuple<ObjectId, std::size_t, ObjectId>> copy_at(geom::Pt p, double tolerance) const;
 
-  // ---- the Angle tool's edits ----
-  // The Angle tool's edits until the shape tools have their own: where a line dragged
-  // across a column crosses its rails (lengthened by half at each end), and a line the
-  // fill's rows turn between; false when the object is not a filled shape.
-  static std::optional<design::Rung> rung_from_line(const design::Column& rails, geom::Pt start, geom::Pt end);
-  bool fill_angle_line(ObjectId id, geom::Pt start, geom::Pt end);
   // The curvature comb's reports, kept per selected object until its curves change.
   std::shared_ptr<canvas::CombCache> comb_cache;
   // The knobs and grips over the canvas this frame: holding the keyboard they keep only
@@ -1403,34 +1225,10 @@ class App {
   std::vector<WidgetId> canvas_knobs;
 
   // ---- Points tool and lettering glyph boxes ----
-  // The letters of the lettering the Points tool edits, rebuilt at the start of every
-  // canvas frame (empty otherwise) from layouts kept while nothing changes; the straight
-  // layouts the first line's length is measured on are kept apart.
-  std::vector<canvas::GlyphBox>& glyph_boxes();
-  const std::vector<canvas::GlyphBox>& glyph_boxes() const;
-  canvas::GlyphBoxCache& glyph_cache();
-  const canvas::GlyphBoxCache& glyph_cache() const;
-  canvas::GlyphBoxCache& line_cache();
-  const canvas::GlyphBoxCache& line_cache() const;
   // What the Points tool's pointer is over this frame, for the overlay: a curve segment
   // (node list, segment in it) and a letter (character index).
   std::optional<std::pair<std::size_t, std::size_t>> hover_segment;
   std::optional<std::size_t> hover_letter;
-  // The edited object's curve segments, kept while its node lists stay the same.
-  canvas::CurveCache& curve_cache();
-  const canvas::CurveCache& curve_cache() const;
-  void refresh_glyph_boxes();
-  // The tilt and curve handles of the edited lettering's first line, from `glyph_boxes`.
-  std::optional<canvas::BaselineHandles> baseline_handles() const;
-  // The first line's length, laid out at the origin, unturned and straight (mm).
-  double first_line_length(const design::Lettering& lettering);
-  // A node's handle moved to (x, y) mm: its automatic handles frozen first, the opposite
-  // turned to match unless `corner` makes it a corner.
-  void move_handle(ObjectId id, std::size_t node, bool out, double x, double y, bool corner);
-  // A rung's end on the first (or `second`) rail slid to the rail's point nearest (x, y).
-  void slide_rung(ObjectId id, std::size_t rung, bool second, double x, double y);
-  // A rung of the column through (x, y) mm; false when none could be placed.
-  bool add_rung(ObjectId id, double x, double y);
 
   // ---- objects overlay, Measure tool and marks ----
   // The object whose row the pointer is over in the object list; the overlay lights it

@@ -203,62 +203,65 @@ std::string pasted_words(const Pasted& pasted) {
 
 }  // namespace clipboard
 
-void App::copy_selected(Host& window, bool cut) {
-  if (front.selection.empty()) return;
-  tabs::Clip made = clipboard::copy_of(front.design, front.selection, front.id, cut);
+std::optional<tabs::Clip>& held_clip(App& app) { return app.slots.get<std::optional<tabs::Clip>>(); }
+const std::optional<tabs::Clip>& held_clip(const App& app) { return app.slots.get<std::optional<tabs::Clip>>(); }
+
+void copy_selected(App& app, Host& window, bool cut) {
+  if (app.front.selection.empty()) return;
+  tabs::Clip made = clipboard::copy_of(app.front.design, app.front.selection, app.front.id, cut);
   // A selection naming only objects that are gone copies nothing, and says so as little
   // as an empty one.
   if (made.objects.empty()) return;
   window.copy_text(made.text);
   const std::string label = clipboard::count_label(made.objects.size());
-  clip = std::move(made);
+  held_clip(app) = std::move(made);
   if (!cut) {
-    toast(fmt::format("Copied {}", label));
+    app.toast(fmt::format("Copied {}", label));
     return;
   }
-  const std::vector<ObjectId> gone = std::exchange(front.selection, {});
+  const std::vector<ObjectId> gone = std::exchange(app.front.selection, {});
   const std::unordered_set<ObjectId> doomed(gone.begin(), gone.end());
-  std::erase_if(front.design.objects, [&](const design::EmbObject& o) { return doomed.contains(o.id); });
-  front.design.tidy_records();
-  mark_changed();
-  toast(fmt::format("Cut {}", label));
+  std::erase_if(app.front.design.objects, [&](const design::EmbObject& o) { return doomed.contains(o.id); });
+  app.front.design.tidy_records();
+  app.mark_changed();
+  app.toast(fmt::format("Cut {}", label));
 }
 
-void App::paste() {
-  if (!clip) return;
-  std::uint32_t& count = clip->pastes[front.id];
+void paste(App& app) {
+  if (!held_clip(app)) return;
+  std::uint32_t& count = held_clip(app)->pastes[app.front.id];
   const std::uint32_t n = count;
   if (count < std::numeric_limits<std::uint32_t>::max()) ++count;
-  const std::uint32_t same_place = clip->source == front.id && !clip->cut ? 1u : 0u;
+  const std::uint32_t same_place = held_clip(app)->source == app.front.id && !held_clip(app)->cut ? 1u : 0u;
   const double offset = 5.0 * static_cast<double>(same_place + n);
 
   // What came before the paste is its own undo step.
-  front.history.commit(front.design);
-  const clipboard::Pasted pasted = clipboard::paste_into(front.design, *clip, offset);
+  app.front.history.commit(app.front.design);
+  const clipboard::Pasted pasted = clipboard::paste_into(app.front.design, *held_clip(app), offset);
 
-  front.selection = pasted.ids;
-  front.reveal_selection = true;
-  mark_changed();
-  front.history.commit(front.design);
-  toast(clipboard::pasted_words(pasted));
+  app.front.selection = pasted.ids;
+  app.front.reveal_selection = true;
+  app.mark_changed();
+  app.front.history.commit(app.front.design);
+  app.toast(clipboard::pasted_words(pasted));
 }
 
-void App::insert_design(const std::filesystem::path& path) {
+void insert_design(App& app, const std::filesystem::path& path) {
   auto loaded = project::load(path);
   if (!loaded) {
-    toast_err(fmt::format("Couldn't insert {}: {}", path.string(), loaded.error().message));
+    app.toast_err(fmt::format("Couldn't insert {}: {}", path.string(), loaded.error().message));
     return;
   }
   if (loaded->design.objects.empty()) {
-    toast_err(fmt::format("{} has nothing in it to insert", path.string()));
+    app.toast_err(fmt::format("{} has nothing in it to insert", path.string()));
     return;
   }
   const std::size_t count = loaded->design.objects.size();
-  std::optional<tabs::Clip> kept = std::exchange(clip, clipboard::clip_of_design(loaded->design));
-  paste();
-  clip = std::move(kept);
-  if (toasts.empty()) return;
-  std::string& text = toasts.back().text;
+  std::optional<tabs::Clip> kept = std::exchange(held_clip(app), clipboard::clip_of_design(loaded->design));
+  paste(app);
+  held_clip(app) = std::move(kept);
+  if (app.toasts.empty()) return;
+  std::string& text = app.toasts.back().text;
   if (const auto at = text.find("Pasted"); at != std::string::npos) text.replace(at, 6, "Inserted");
   text += fmt::format(" from {}, where they were on its hoop ({} in all)", clipboard_detail::file_name_of(path), count);
 }

@@ -5,8 +5,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <limits>
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -66,5 +68,21 @@ Pasted paste_into(design::Design& target, const tabs::Clip& clip, double offset)
 std::string pasted_words(const Pasted& pasted);
 
 }  // namespace clipboard
+
+class App;
+class Host;
+
+// The window's clip, kept in its slots: absent until the first copy.
+std::optional<tabs::Clip>& held_clip(App& app);
+const std::optional<tabs::Clip>& held_clip(const App& app);
+// Copies the front document's selected objects into the clip and puts their
+// description on the system clipboard; `cut` also removes them.
+void copy_selected(App& app, Host& window, bool cut);
+// Pastes the clip into the front document, 5 mm further at each paste of a copy into
+// its own design, and selects what was pasted.
+void paste(App& app);
+// Pastes every object of a design file where it was on that file's hoop; the clip is
+// left as it was.
+void insert_design(App& app, const std::filesystem::path& path);
 
 }  // namespace tavelo::app

@@ -1,5 +1,5 @@
 // The one-thing-each actions that most command rows carry: a tag and at most a byte or
-// a 64-bit number, copied into the row's run closure and performed by `App::exec`. Plain
+// a 64-bit number, copied into the row's run closure and performed by `exec`. Plain
 // data, compared by value; nothing stores the tags, so their numbers may change.
 #pragma once
 

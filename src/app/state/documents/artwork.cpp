@@ -10,6 +10,7 @@
 
 #include "app/state/core/app.hpp"
 #include "zorl/core/utf8.hpp"
+#include "app/state/documents/document_forms.hpp"
 
 namespace tavelo::app {
 
@@ -75,7 +76,7 @@ void App::pick_artwork() {
 
 void App::open_artwork(const std::filesystem::path& path, Host& window) {
   if (is_svg_name(path)) {
-    forms.import_svg.file = path;
+    document_forms(*this).import_svg.file = path;
     open_sheet(SheetKind::ImportSvg);
     return;
   }

@@ -11,6 +11,7 @@
 #include "stitch/plan/plan.hpp"
 #include "stitch/stitch.hpp"
 #include "lettering/lettering.hpp"
+#include "app/state/documents/document_forms.hpp"
 
 namespace tavelo::app {
 
@@ -293,12 +294,12 @@ void App::sort_by_color() {
   rebuild();
   // The optimiser reads the objects' stitches: every object must have them first.
   fill_stitch_caches();
-  forms.optimize.proposal = propose_order(front.design);
+  document_forms(*this).optimize.proposal = propose_order(front.design);
   open_sheet(SheetKind::Optimize);
 }
 
 void App::apply_proposal() {
-  if (std::optional<OrderProposal> proposal = std::exchange(forms.optimize.proposal, std::nullopt)) {
+  if (std::optional<OrderProposal> proposal = std::exchange(document_forms(*this).optimize.proposal, std::nullopt)) {
     // The order counts positions among the objects it was made for; on any other list it
     // would sew the wrong objects, so a stale one is refused rather than half applied.
     const Result<std::string> applied = apply_order(front.design, *proposal);

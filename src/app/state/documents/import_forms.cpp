@@ -5,6 +5,7 @@
 
 #include "app/state/core/app.hpp"
 #include "zorl/core/utf8.hpp"
+#include "app/state/documents/document_forms.hpp"
 
 namespace tavelo::app {
 namespace import_forms {
@@ -41,17 +42,17 @@ void apply_swap(std::vector<fs::path>& files, std::optional<std::size_t> swap) {
 }
 
 void import_files(App& app) {
-  std::vector<fs::path> files = std::exchange(app.forms.import_files.files, {});
-  const bool centre = app.forms.import_files.centre;
-  const bool one = app.forms.import_files.one_piece;
-  const bool reference = app.forms.import_files.reference;
+  std::vector<fs::path> files = std::exchange(document_forms(app).import_files.files, {});
+  const bool centre = document_forms(app).import_files.centre;
+  const bool one = document_forms(app).import_files.one_piece;
+  const bool reference = document_forms(app).import_files.reference;
   app.close_sheet();
   // The import reports itself in toasts; the sheet has nothing to add.
   (void)app.import_machine_files(files, centre, one, reference);
 }
 
 void cancel_files(App& app) {
-  app.forms.import_files.files.clear();
+  document_forms(app).import_files.files.clear();
   app.close_sheet();
 }
 

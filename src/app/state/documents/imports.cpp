@@ -17,6 +17,7 @@
 #include "zorl/core/text.hpp"
 #include "zorl/core/utf8.hpp"
 #include "zorl/product/files.hpp"
+#include "app/state/documents/document_forms.hpp"
 
 namespace tavelo::app {
 
@@ -320,8 +321,8 @@ void App::import_embroidery_files(std::vector<fs::path> paths) {
     return;
   }
   sort_by_file_name(paths);
-  forms.import_files = Forms::ImportFiles{};
-  forms.import_files.files = std::move(paths);
+  document_forms(*this).import_files = DocumentForms::ImportFiles{};
+  document_forms(*this).import_files.files = std::move(paths);
   open_sheet(SheetKind::ImportFiles);
 }
 
@@ -338,8 +339,8 @@ std::optional<std::vector<ObjectId>> App::import_machine_files(std::span<const f
 }
 
 void App::import_svg() {
-  if (!forms.import_svg.file) return;
-  auto placed = place_svg(front.design, *forms.import_svg.file, forms.import_svg.keep_size, forms.import_svg.width);
+  if (!document_forms(*this).import_svg.file) return;
+  auto placed = place_svg(front.design, *document_forms(*this).import_svg.file, document_forms(*this).import_svg.keep_size, document_forms(*this).import_svg.width);
   if (!placed) {
     toast_err(placed.error().message);
     return;
@@ -350,5 +351,8 @@ void App::import_svg() {
   front.fit_view = true;
   close_sheet();
 }
+
+DocumentForms& document_forms(App& app) { return app.slots.get<DocumentForms>(); }
+const DocumentForms& document_forms(const App& app) { return app.slots.get<DocumentForms>(); }
 
 }  // namespace tavelo::app

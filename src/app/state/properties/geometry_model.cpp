@@ -12,6 +12,7 @@
 #include "zorl/product/product.hpp"
 #include "lettering/lettering.hpp"
 #include "ops/align.hpp"
+#include "app/state/canvas/arrange.hpp"
 
 namespace tavelo::app {
 namespace geometry {
@@ -280,12 +281,12 @@ std::string summary(std::size_t count, bool one_group) {
 // ---- apply steps ----
 
 void move_selection(App& app, geom::Pt by) {
-  if (app.selection_pinned()) return;
+  if (selection_pinned(app)) return;
   app.translate_selected(by.x, by.y);
 }
 
 void size_selection(App& app, const Sizing& sizing) {
-  if (app.selection_pinned()) return;
+  if (selection_pinned(app)) return;
   const design::Matrix m{{{std::max(sizing.sx, least), 0.0}, {0.0, std::max(sizing.sy, least)}}};
   for (const ObjectId id : app.front.selection) {
     if (design::EmbObject* o = app.front.design.get(id)) o->transform(sizing.pivot.x, sizing.pivot.y, m);
@@ -294,7 +295,7 @@ void size_selection(App& app, const Sizing& sizing) {
 }
 
 void turn_selection(App& app, const std::array<double, 4>& m) {
-  if (app.selection_pinned()) return;
+  if (selection_pinned(app)) return;
   app.transform_selected(m[0], m[1], m[2], m[3]);
 }
 

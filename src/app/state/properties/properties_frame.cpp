@@ -4,6 +4,7 @@
 
 #include "app/state/canvas/area_rules.hpp"
 #include "ops/align.hpp"
+#include "app/state/canvas/arrange.hpp"
 
 namespace tavelo::app {
 namespace properties {
@@ -26,7 +27,7 @@ std::array<Card, 3> multi_tail_cards() {
 ArrangeModel arrange_model(const App& app) {
   ArrangeModel m;
   m.units = ops::units(app.front.design, app.front.selection).size();
-  m.target = app.align_target();
+  m.target = align_target(app);
   m.even_spacing = m.units >= 3;
   m.typed_gap = m.units >= 2;
   m.one_group = app.selection_is_one_group();
@@ -54,8 +55,8 @@ void apply_arrange(App& app, const ArrangeAsks& asks) {
         if (b.ask == asks.spacing) app.command(b.command);
       }
       break;
-    case SpacingAsk::GapAcross: app.distribute_selected(true, ops::Spacing::ByGap, app.typed_gap); break;
-    case SpacingAsk::GapDown: app.distribute_selected(false, ops::Spacing::ByGap, app.typed_gap); break;
+    case SpacingAsk::GapAcross: distribute_selected(app, true, ops::Spacing::ByGap, app.typed_gap); break;
+    case SpacingAsk::GapDown: distribute_selected(app, false, ops::Spacing::ByGap, app.typed_gap); break;
   }
   if (asks.group) app.command(group_command);
   if (asks.ungroup) app.command(ungroup_command);

@@ -16,6 +16,7 @@
 #include "stitch/plan/plan.hpp"
 #include "stitch/stitch.hpp"
 #include "ops/align.hpp"
+#include "app/state/canvas/arrange.hpp"
 
 namespace tavelo::app {
 
@@ -265,11 +266,11 @@ void fit_array(App& app) {
                                                         : ops::arrange::fit(array_choices(app).layout, source.bounds,
                                                                             source.hull, app.front.design.hoop);
   if (!fitted) {
-    app.say(std::string(array_form::none_fit));
+    say(app, std::string(array_form::none_fit));
     return;
   }
   array_choices(app).layout = *fitted;
-  app.say(fmt::format("{} fit in the {}", ops::arrange::count(*fitted), app.front.design.hoop.name));
+  say(app, fmt::format("{} fit in the {}", ops::arrange::count(*fitted), app.front.design.hoop.name));
   show_array_preview(app);
 }
 

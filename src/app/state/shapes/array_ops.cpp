@@ -20,6 +20,7 @@
 #include "ops/units.hpp"
 #include "stitch/plan/copies.hpp"
 #include "stitch/stitch.hpp"
+#include "app/state/canvas/arrange.hpp"
 
 namespace tavelo::app {
 namespace array_ops_detail {
@@ -111,7 +112,7 @@ void apply_array(App& app) {
     edited->layout = choices.layout;
     edited->offsets = made.offsets;
     edited->order = choices.order;
-    app.say(fmt::format("Array changed: {}", array_ops_detail::copies_text(edited->sewn().size())));
+    say(app, fmt::format("Array changed: {}", array_ops_detail::copies_text(edited->sewn().size())));
   } else {
     ops::gather(app.front.design, ids);
     design::ArrayRec array;
@@ -214,6 +215,6 @@ void toggle_skip(App& app) {
     skipped.insert(at, index);
   }
   app.mark_changed();
-  app.say(fmt::format("Copy {} {}", index + 1, was_skipped ? "sewn again" : "skipped: it isn't sewn"));
+  say(app, fmt::format("Copy {} {}", index + 1, was_skipped ? "sewn again" : "skipped: it isn't sewn"));
 }
 }  // namespace tavelo::app

@@ -16,6 +16,7 @@
 #include "app/state/shapes/shape_edits.hpp"
 #include "lettering/lettering.hpp"
 #include "production/units.hpp"
+#include "app/state/canvas/arrange.hpp"
 
 namespace tavelo::app {
 
@@ -50,7 +51,7 @@ bool kern_picked(App& app, double step) {
   if (canvas::neutral(entry)) lettering.glyphs.erase(lettering.glyphs.begin() + (&entry - lettering.glyphs.data()));
   object->invalidate();
   app.mark_changed();
-  app.say(le::kern_text(app.library.units, kern));
+  say(app, le::kern_text(app.library.units, kern));
   return true;
 }
 
@@ -62,7 +63,7 @@ bool step_letters(App& app, int step) {
   // The boxes the canvas laid out for this very record when it has them; otherwise the
   // same cache lays it out once (it is only filled in the Points tool).
   if (!app.fonts) app.fonts = std::make_unique<lettering::FontCache>();
-  const std::vector<canvas::GlyphBox>& boxes = app.glyph_cache().boxes(text->lettering(), *app.fonts);
+  const std::vector<canvas::GlyphBox>& boxes = glyph_cache(app).boxes(text->lettering(), *app.fonts);
   std::vector<std::size_t> letters;
   letters.reserve(boxes.size());
   for (const canvas::GlyphBox& b : boxes) letters.push_back(b.index);

@@ -10,6 +10,7 @@
 #include "app/state/properties/geometry_model.hpp"
 #include "ops/units.hpp"
 #include "ops/align.hpp"
+#include "app/state/shapes/shape_forms.hpp"
 
 namespace tavelo::app {
 namespace move_space_guide {
@@ -19,7 +20,7 @@ namespace move_space_guide {
 MoveByView move_by_view(const App& app) {
   MoveByView v;
   v.can_move = !app.front.selection.empty();
-  v.held = app.selection_pinned();
+  v.held = selection_pinned(app);
   const std::string key = geometry::chord_text(app, "edit.duplicate");
   v.copy_tip = key.empty()
                    ? "Leave the selection where it is and move a copy; Duplicate then repeats it"
@@ -28,15 +29,15 @@ MoveByView move_by_view(const App& app) {
 }
 
 void move(App& app) {
-  const auto& f = app.forms.move_by;
-  if (!app.front.selection.empty() && !app.selection_pinned()) app.translate_selected(f.dx, f.dy);
+  const auto& f = shape_forms(app).move_by;
+  if (!app.front.selection.empty() && !selection_pinned(app)) app.translate_selected(f.dx, f.dy);
   app.close_sheet();
 }
 
 void copy(App& app) {
-  const auto& f = app.forms.move_by;
+  const auto& f = shape_forms(app).move_by;
   if (!app.front.selection.empty()) {
-    if (auto copies = app.duplicate_by(f.dx, f.dy)) {
+    if (auto copies = duplicate_by(app, f.dx, f.dy)) {
       app.front.last_duplicate = std::pair{std::move(*copies), geom::Pt{f.dx, f.dy}};
     }
   }
@@ -53,14 +54,14 @@ SpacingView spacing_view(const App& app) {
 }
 
 void space(App& app, bool across) {
-  app.distribute_selected(across, ops::Spacing::ByGap, app.forms.spacing.gap);
+  distribute_selected(app, across, ops::Spacing::ByGap, shape_forms(app).spacing.gap);
   app.close_sheet();
 }
 
 // ---- guides ----
 
 std::optional<std::size_t> edited_guide(const App& app) {
-  const auto& edit = app.forms.guide.edit;
+  const auto& edit = shape_forms(app).guide.edit;
   if (edit && *edit < app.front.design.guides.size()) return edit;
   return std::nullopt;
 }
@@ -69,7 +70,7 @@ GuideView guide_view(const App& app) {
   GuideView v;
   v.editing = edited_guide(app).has_value();
   // An existing guide keeps the direction it has.
-  const bool down = v.editing ? app.front.design.guides[*app.forms.guide.edit].down : app.forms.guide.down;
+  const bool down = v.editing ? app.front.design.guides[*shape_forms(app).guide.edit].down : shape_forms(app).guide.down;
   v.title = v.editing ? "Guide" : "Add a guide";
   v.place_label = down ? "Right of centre" : "Below the centre";
   v.place_tip = down ? "Negative is left of the centre" : "Negative is above the centre";
@@ -78,20 +79,20 @@ GuideView guide_view(const App& app) {
 }
 
 void open_new_guide(App& app) {
-  app.forms.guide.edit.reset();
-  app.forms.guide.at = 0.0;
+  shape_forms(app).guide.edit.reset();
+  shape_forms(app).guide.at = 0.0;
   app.open_sheet(SheetKind::Guide);
 }
 
 void take_guide_request(App& app) {
   if (!app.guide_sheet) return;
   const App::GuideSheetRequest r = *std::exchange(app.guide_sheet, std::nullopt);
-  app.forms.guide = {r.index, r.at, r.vertical};
+  shape_forms(app).guide = {r.index, r.at, r.vertical};
   app.open_sheet(SheetKind::Guide);
 }
 
 void guide_primary(App& app) {
-  auto& f = app.forms.guide;
+  auto& f = shape_forms(app).guide;
   // A typed place that is not a number would make a guide the design file can't keep.
   if (!std::isfinite(f.at)) {
     app.toast_err("Couldn't place the guide: the place isn't a number");
@@ -113,7 +114,7 @@ void guide_primary(App& app) {
 }
 
 void remove_guide(App& app) {
-  if (const auto index = edited_guide(app)) app.remove_guide(*index);
+  if (const auto index = edited_guide(app)) remove_guide(app, *index);
   app.close_sheet();
 }
 

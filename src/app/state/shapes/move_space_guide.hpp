@@ -1,6 +1,6 @@
 // The Move by, Space by a gap and guide sheets without their drawing: what each shows for
 // the current selection and guides, and what its buttons do. The values live in
-// `App::forms` (`move_by`, `spacing`, `guide`) for the whole run.
+// `shape_forms(app)` (`move_by`, `spacing`, `guide`) for the whole run.
 #pragma once
 
 #include <cstddef>

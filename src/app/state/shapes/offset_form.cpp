@@ -13,6 +13,7 @@
 #include "ops/offsets.hpp"
 #include "ops/overlaps.hpp"
 #include "lettering/lettering.hpp"
+#include "app/state/shapes/shape_forms.hpp"
 
 namespace tavelo::app {
 namespace offset_form {
@@ -33,9 +34,9 @@ Kinds kinds(const design::Design& design, std::span<const ObjectId> ids) {
 }
 
 View view(const App& app) {
-  const Forms::Offset& f = app.forms.offset;
+  const ShapeForms::Offset& f = shape_forms(app).offset;
   View v;
-  v.removing = f.mode == Forms::Offset::Mode::RemoveOverlaps;
+  v.removing = f.mode == ShapeForms::Offset::Mode::RemoveOverlaps;
   v.nothing_selected = app.front.selection.empty();
   v.can_run = !v.nothing_selected;
   if (v.removing) {
@@ -76,7 +77,7 @@ void remove_overlaps(App& app) {
   // Worked on a copy: when nothing was hidden the design stays as it was, with no edit to
   // undo.
   design::Design copy = app.front.design.clone();
-  const std::size_t trimmed = ops::remove_overlaps(copy, app.front.selection, app.forms.offset.overlap);
+  const std::size_t trimmed = ops::remove_overlaps(copy, app.front.selection, shape_forms(app).offset.overlap);
   if (trimmed == 0) {
     app.toast(std::string(nothing_hidden));
     return;
@@ -87,7 +88,7 @@ void remove_overlaps(App& app) {
 }
 
 void offset(App& app) {
-  const Forms::Offset& f = app.forms.offset;
+  const ShapeForms::Offset& f = shape_forms(app).offset;
   if (f.replace) {
     const bool inches = app.library.units == production::Units::Inches;
     const double d = f.distance;
@@ -112,7 +113,7 @@ void offset(App& app) {
 
 void primary(App& app) {
   if (app.front.selection.empty()) return;
-  if (app.forms.offset.mode == Forms::Offset::Mode::RemoveOverlaps) {
+  if (shape_forms(app).offset.mode == ShapeForms::Offset::Mode::RemoveOverlaps) {
     remove_overlaps(app);
   } else {
     offset(app);
@@ -128,11 +129,11 @@ LinksSeen& links_seen(App& app) { return app.slots.get<LinksSeen>(); }
 const LinksSeen& links_seen(const App& app) { return app.slots.get<LinksSeen>(); }
 
 OffsetTemplate offset_settings(const App& app) {
-  const Forms::Offset& f = app.forms.offset;
+  const ShapeForms::Offset& f = shape_forms(app).offset;
   OffsetTemplate t;
   t.link.source = ObjectId{0};
   t.link.distance = f.distance;
-  t.link.mitre_limit = Forms::Offset::mitre_limit;
+  t.link.mitre_limit = ShapeForms::Offset::mitre_limit;
   t.link.corners = f.corners;
   t.link.holes = f.holes;
   t.link.sides = f.sides;
@@ -183,5 +184,8 @@ void detach_offset(App& app) {
   app.front.offset_note.reset();
   app.toast(std::string(offset_form::detached));
 }
+
+ShapeForms& shape_forms(App& app) { return app.slots.get<ShapeForms>(); }
+const ShapeForms& shape_forms(const App& app) { return app.slots.get<ShapeForms>(); }
 
 }  // namespace tavelo::app

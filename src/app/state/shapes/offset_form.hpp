@@ -1,6 +1,6 @@
 // The offset sheet's model: linked offsets of the selected shapes (or the shapes reshaped
 // in place), or overlaps removed, with the choices the sheet keeps for the rest of the run
-// in `App::forms.offset`.
+// in `shape_forms(app).offset`.
 #pragma once
 
 #include <cstddef>

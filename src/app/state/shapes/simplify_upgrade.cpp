@@ -10,6 +10,7 @@
 #include "app/state/properties/properties.hpp"
 #include "ops/curves.hpp"
 #include "zorl/core/siphash.hpp"
+#include "app/state/shapes/shape_forms.hpp"
 
 namespace tavelo::app {
 
@@ -31,7 +32,7 @@ std::uint64_t preview_key(const App& app) {
   const Doc& d = app.front;
   zorl::core::SipHash13 h;
   h.word(d.id);
-  h.word(std::bit_cast<std::uint64_t>(app.forms.simplify.tolerance));
+  h.word(std::bit_cast<std::uint64_t>(shape_forms(app).simplify.tolerance));
   h.word(d.selection.size());
   for (const ObjectId id : d.selection) h.word(id.value);
   for (const design::EmbObject& object : d.design.objects) {
@@ -73,7 +74,7 @@ const SimplifyPreview& simplify_preview(const App& app) {
   for (const design::EmbObject& object : app.front.design.objects) {
     if (in_selection(app.front.selection, object.id)) copies.objects.push_back(object.clone());
   }
-  if (auto counts = ops::simplify_curves(copies, app.front.selection, app.forms.simplify.tolerance)) {
+  if (auto counts = ops::simplify_curves(copies, app.front.selection, shape_forms(app).simplify.tolerance)) {
     out.before = counts->before;
     out.after = counts->after;
   }
@@ -85,7 +86,7 @@ const SimplifyPreview& simplify_preview(const App& app) {
 }
 
 void apply_simplify(App& app) {
-  const double tolerance = app.forms.simplify.tolerance;
+  const double tolerance = shape_forms(app).simplify.tolerance;
   const auto counts = app.op(
       "", [&](Design& d, const std::vector<ObjectId>& ids) { return ops::simplify_curves(d, ids, tolerance); });
   if (!counts) return;

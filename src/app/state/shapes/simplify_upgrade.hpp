@@ -1,6 +1,6 @@
 // The Simplify curves and Upgrade curves sheets without their drawing: what each shows
 // for the selection and what its buttons do, with the steps and records behind them. The
-// tolerance lives in `App::forms.simplify` for the run, the upgrade's targets in
+// tolerance lives in `shape_forms(app).simplify` for the run, the upgrade's targets in
 // `pending_upgrade(app)`.
 #pragma once
 

@@ -23,6 +23,7 @@
 #include "project/project.hpp"
 #include "app/state/state_support.hpp"
 #include "zorl/commands/registry.hpp"
+#include "app/state/documents/document_forms.hpp"
 
 namespace agent_io_test {
 
@@ -299,18 +300,18 @@ struct AgentArtwork : ::testing::Test, StateTest {
     test_support::write_file(scratch / "broken.png", "not a picture");
     fs::create_directories(scratch / "folder.png");
     // The person's own choices on the Import SVG sheet.
-    app.forms.import_svg.file = scratch / "theirs.svg";
-    app.forms.import_svg.keep_size = false;
-    app.forms.import_svg.width = 55.0;
+    document_forms(app).import_svg.file = scratch / "theirs.svg";
+    document_forms(app).import_svg.keep_size = false;
+    document_forms(app).import_svg.width = 55.0;
   }
   std::expected<zorl::commands::registry::Json, std::string> bring_in(const fs::path& path) {
     const Value given = with_path(path);
     return app.import_artwork_for_agent(Call{"file.import_artwork", given, Origin::Told}, path.string());
   }
   void expect_form_kept() const {
-    EXPECT_EQ(app.forms.import_svg.file, std::optional(scratch / "theirs.svg"));
-    EXPECT_FALSE(app.forms.import_svg.keep_size);
-    EXPECT_EQ(app.forms.import_svg.width, 55.0);
+    EXPECT_EQ(document_forms(app).import_svg.file, std::optional(scratch / "theirs.svg"));
+    EXPECT_FALSE(document_forms(app).import_svg.keep_size);
+    EXPECT_EQ(document_forms(app).import_svg.width, 55.0);
   }
 };
 

@@ -24,6 +24,7 @@
 #include "ops/align.hpp"
 #include "formats/formats.hpp"
 #include "zorl/update/updater.hpp"
+#include "app/state/documents/document_forms.hpp"
 
 namespace {
 
@@ -457,8 +458,8 @@ TEST_F(Staging, DialogArguments) {
 
   vars["DIALOG"] = "import-svg";
   stage_scene(app, host, env());
-  EXPECT_EQ(app.forms.import_svg.file->extension(), ".svg");
-  EXPECT_EQ(app.forms.import_svg.file->stem(), staging::sample_recovery_path().stem());
+  EXPECT_EQ(document_forms(app).import_svg.file->extension(), ".svg");
+  EXPECT_EQ(document_forms(app).import_svg.file->stem(), staging::sample_recovery_path().stem());
 }
 
 TEST_F(Staging, ViewsZoomAndThePlayer) {

@@ -21,6 +21,8 @@
 #include "lettering/lettering.hpp"
 #include "production/production.hpp"
 #include "zorl/update/updater.hpp"
+#include "app/state/documents/document_forms.hpp"
+#include "app/state/shapes/shape_forms.hpp"
 
 namespace {
 
@@ -92,16 +94,18 @@ TEST_F(Startup, WithLibraryGivesTheInitialValues) {
 
   // Forms.
   const Forms& f = app.forms;
+  const DocumentForms& files = document_forms(app);
+  const ShapeForms& shapes = shape_forms(app);
   EXPECT_EQ(library_sheet(app).chart_name, "My threads");
   EXPECT_EQ(export_names_of(std::span(&f.personalize.names, 1)).size(), 4u);
   EXPECT_EQ(f.personalize.field, "name");
   EXPECT_EQ(f.personalize.columns, 2u);
   EXPECT_EQ(f.personalize.gap, 8.0);
-  EXPECT_EQ(f.import_svg.width, 80.0);
-  EXPECT_TRUE(f.import_svg.keep_size);
-  EXPECT_TRUE(f.import_files.one_piece);
-  EXPECT_FALSE(f.import_files.centre);
-  EXPECT_FALSE(f.import_files.reference);
+  EXPECT_EQ(files.import_svg.width, 80.0);
+  EXPECT_TRUE(files.import_svg.keep_size);
+  EXPECT_TRUE(files.import_files.one_piece);
+  EXPECT_FALSE(files.import_files.centre);
+  EXPECT_FALSE(files.import_files.reference);
   EXPECT_EQ(array_choices(app).layout.columns, 3u);
   EXPECT_EQ(array_choices(app).layout.rows, 2u);
   EXPECT_EQ(array_choices(app).layout.across, 6.0);
@@ -110,19 +114,19 @@ TEST_F(Startup, WithLibraryGivesTheInitialValues) {
   EXPECT_EQ(array_choices(app).layout.count, 0u);
   EXPECT_FALSE(array_choices(app).layout.circle);
   EXPECT_TRUE(array_choices(app).layout.centred);
-  EXPECT_EQ(f.offset.distance, 1.0);
-  EXPECT_TRUE(f.offset.holes);
-  EXPECT_EQ(f.offset.rows, 1u);
-  EXPECT_EQ(f.offset.spacing, 1.5);
-  EXPECT_EQ(f.offset.overlap, 0.4);
-  EXPECT_EQ(f.offset.mode, Forms::Offset::Mode::Offset);
-  EXPECT_EQ(f.offset.corners, tavelo::design::OffsetCorners::Round);
-  EXPECT_EQ(f.offset.sides, tavelo::design::OffsetSides::Both);
-  EXPECT_EQ(f.offset.ends, tavelo::design::OffsetEnds::Round);
-  EXPECT_FALSE(f.offset.replace);
-  EXPECT_EQ(f.simplify.tolerance, 0.1);
-  EXPECT_EQ(f.move_by.dx, 10.0);
-  EXPECT_EQ(f.move_by.dy, 0.0);
+  EXPECT_EQ(shapes.offset.distance, 1.0);
+  EXPECT_TRUE(shapes.offset.holes);
+  EXPECT_EQ(shapes.offset.rows, 1u);
+  EXPECT_EQ(shapes.offset.spacing, 1.5);
+  EXPECT_EQ(shapes.offset.overlap, 0.4);
+  EXPECT_EQ(shapes.offset.mode, ShapeForms::Offset::Mode::Offset);
+  EXPECT_EQ(shapes.offset.corners, tavelo::design::OffsetCorners::Round);
+  EXPECT_EQ(shapes.offset.sides, tavelo::design::OffsetSides::Both);
+  EXPECT_EQ(shapes.offset.ends, tavelo::design::OffsetEnds::Round);
+  EXPECT_FALSE(shapes.offset.replace);
+  EXPECT_EQ(shapes.simplify.tolerance, 0.1);
+  EXPECT_EQ(shapes.move_by.dx, 10.0);
+  EXPECT_EQ(shapes.move_by.dy, 0.0);
 
   // Services: none of them reach outside.
   EXPECT_FALSE(app.bridge);

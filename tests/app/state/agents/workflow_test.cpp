@@ -21,6 +21,8 @@
 #include "project/project.hpp"
 #include "app/state/state_support.hpp"
 #include "zorl/workflow/flags.hpp"
+#include "app/state/commands/exec.hpp"
+#include "app/state/commands/support.hpp"
 
 namespace {
 
@@ -409,7 +411,7 @@ TEST_F(WorkflowApp, EveryFilePanelTakesTheScriptsAnswerAndNoneOpens) {
   const std::vector<Entry> entries = {
       {"open a design", [](auto& a, auto& h) { a.open_project_dialog(h); }},
       {"insert a design",
-       [](auto& a, auto&) { a.exec(tavelo::app::MenuAction{tavelo::app::MenuAction::Tag::InsertDesign}); }},
+       [](auto& a, auto&) { exec(a, tavelo::app::MenuAction{tavelo::app::MenuAction::Tag::InsertDesign}); }},
       {"save as", [](auto& a, auto&) { a.save_project(true); }},
       {"save an untitled design", [](auto& a, auto&) { a.save_project(false); }},
       {"import artwork", [](auto& a, auto&) { a.pick_artwork(); }},
@@ -418,7 +420,7 @@ TEST_F(WorkflowApp, EveryFilePanelTakesTheScriptsAnswerAndNoneOpens) {
       {"print the worksheet", [](auto& a, auto&) { export_worksheet(a); }},
       {"export cut lines", [](auto& a, auto&) { export_cut_lines(a); }},
       {"export a preview", [](auto& a, auto&) { export_png(a); }},
-      {"save the support file", [](auto& a, auto&) { a.save_support_file(); }},
+      {"save the support file", [](auto& a, auto&) { save_support_file(a); }},
       {"the folder for one file per name", [](auto& a, auto&) { a.export_per_name(); }},
   };
   for (const Entry& e : entries) {

@@ -16,6 +16,7 @@
 #include "app/state/auto/art_map.hpp"
 #include "app/state/art_support.hpp"
 #include "app/state/state_support.hpp"
+#include "app/state/commands/key_dispatch.hpp"
 
 namespace clickstitch_test {
 
@@ -428,7 +429,7 @@ TEST_F(Clicks, ASatinByTwoEdgesGetsThePointAcrossTheBand) {
 TEST_F(Clicks, EscapeTurnsALiveClickToStitchOff) {
   app.tool = Tool::Fill;
   app.front.hovered() = cs::Hovered{{}, "Fill · Red", 0};
-  app.escape_key();
+  escape_key(app);
   EXPECT_FALSE(app.click_stitch);
   EXPECT_FALSE(app.front.hovered().has_value());
   EXPECT_EQ(app.toasts.back().text, "Click to stitch is off: clicks place points. Turn it on again in the bar");

@@ -129,7 +129,7 @@ TEST(ArrangeWords, GuideNames) {
       {true, 25.4, true, "Guide, 1.00 in right of centre"}, {false, -12.0, false, "Guide, 12.0 mm above centre"},
       {false, 7.3, false, "Guide, 7.3 mm below centre"},    {false, -30.0, true, "Guide, 30.0 mm left of centre"},
   };
-  for (const Case& c : cases) EXPECT_EQ(App::guide_name(c.inches, c.at, c.vertical), c.name) << c.at;
+  for (const Case& c : cases) EXPECT_EQ(guide_name(c.inches, c.at, c.vertical), c.name) << c.at;
 }
 
 // ---- naming ----
@@ -156,7 +156,7 @@ TEST_F(ArrangeTest, UnitNamesSayWhatMovesWithTheObject) {
       {lone, "Star"},           {g1, "Leaf and 2 more"},   {g2, "Stem and 2 more"},
       {g3, "Petal and 2 more"}, {a, "Badge (array of 3)"}, {ObjectId{999}, ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(app.unit_name(c.id), c.name) << c.id.value;
+  for (const Case& c : cases) EXPECT_EQ(unit_name(app, c.id), c.name) << c.id.value;
 }
 
 TEST_F(ArrangeTest, LinesAreDescribedByKindAndAxis) {
@@ -191,9 +191,9 @@ TEST_F(ArrangeTest, LinesAreDescribedByKindAndAxis) {
       {simple(LineKind::Grid, -2.5), false, "the grid line at -2.5 mm"},
       {simple(LineKind::EqualGap, 4.0), true, "the same gap as its neighbours"},
   };
-  for (const Case& c : cases) EXPECT_EQ(app.describe_line(c.line, c.vertical), c.words);
+  for (const Case& c : cases) EXPECT_EQ(describe_line(app, c.line, c.vertical), c.words);
   app.library.units = Units::Inches;
-  EXPECT_EQ(app.describe_line(simple(LineKind::Grid, -2.54), true), "the grid line at -0.10 in");
+  EXPECT_EQ(describe_line(app, simple(LineKind::Grid, -2.54), true), "the grid line at -0.10 in");
 }
 
 // ---- the spoken line of a move ----
@@ -268,7 +268,7 @@ TEST_F(ArrangeTest, SayMoveJoinsTheMoveTheSnapsAndTheNearestGaps) {
     app.front.gaps = k.gaps;
     app.library.units = k.units;
     app.said.reset();
-    app.say_move(k.dx, k.dy);
+    say_move(app, k.dx, k.dy);
     EXPECT_EQ(said(), k.sentence) << k.what;
     ASSERT_TRUE(app.said);
     EXPECT_EQ(app.said->second, -1.0);
@@ -276,8 +276,8 @@ TEST_F(ArrangeTest, SayMoveJoinsTheMoveTheSnapsAndTheNearestGaps) {
 }
 
 TEST_F(ArrangeTest, ANoMoveSaysNothing) {
-  app.say("Before");
-  app.say_move(0.0, 0.0);
+  say(app, "Before");
+  say_move(app, 0.0, 0.0);
   EXPECT_EQ(said(), "Before");
 }
 
@@ -296,7 +296,7 @@ TEST_F(ArrangeTest, TheAxisLockKeepsTheLongerMoveAndResultsAreRoundedToTheMachin
   };
   for (const Case& c : cases) {
     const geom::Pt start{10, 20};
-    const geom::Pt got = app.snapped_move(start, start + c.move, box(0, 0, 10, 10), c.lock);
+    const geom::Pt got = snapped_move(app, start, start + c.move, box(0, 0, 10, 10), c.lock);
     EXPECT_DOUBLE_EQ(got.x, c.result.x) << c.move.x << "," << c.move.y;
     EXPECT_DOUBLE_EQ(got.y, c.result.y) << c.move.x << "," << c.move.y;
     EXPECT_TRUE(app.front.snaps.empty());
@@ -328,7 +328,7 @@ TEST_F(ArrangeTest, SnappingIsGatedByEachTargetsPreference) {
     only_targets(c.grid, c.objects, c.hoop, c.guides, c.show_guides);
     app.front.snaps = {{true, Snapped{}}};  // an older move's snaps go
     // The box [0, 10] moved by 0.8: its right edge at 10.8, its left at 0.8.
-    app.snapped_move({0, 0}, {0.8, 0}, box(0, 0, 10, 10), true);
+    snapped_move(app, {0, 0}, {0.8, 0}, box(0, 0, 10, 10), true);
     std::optional<LineKind> got;
     for (const auto& [vertical, s] : app.front.snaps) {
       EXPECT_TRUE(vertical) << c.what;  // the lock keeps the y axis out
@@ -346,7 +346,7 @@ TEST_F(ArrangeTest, TheSnappedMoveAddsEachAxisOffsetAndRecordsTheSnaps) {
 
   // Right edge 18.5 meets the other's left edge at 20; in y the grid takes the top edge
   // from 0.2 to 0 (the unit is far below, out of range).
-  const geom::Pt got = app.snapped_move({0, 0}, {8.5, 0.2}, box(0, 0, 10, 10), false);
+  const geom::Pt got = snapped_move(app, {0, 0}, {8.5, 0.2}, box(0, 0, 10, 10), false);
   EXPECT_DOUBLE_EQ(got.x, 10.0);
   EXPECT_DOUBLE_EQ(got.y, 0.0);
   ASSERT_EQ(app.front.snaps.size(), 2u);
@@ -358,11 +358,11 @@ TEST_F(ArrangeTest, TheSnappedMoveAddsEachAxisOffsetAndRecordsTheSnaps) {
   EXPECT_EQ(app.front.snaps[1].second.line.kind, LineKind::Grid);
 
   app.front.gaps.clear();
-  app.say_move(got.x, got.y);
+  say_move(app, got.x, got.y);
   EXPECT_EQ(said(), "Moved 10.0 mm right; right edge on Other's left edge; top edge on the grid line at 0.0 mm");
 
   // Locked to a mostly vertical drag: only the y axis snaps, though x would too.
-  const geom::Pt locked = app.snapped_move({0, 0}, {8.5, 14.5}, box(0, 0, 10, 10), true);
+  const geom::Pt locked = snapped_move(app, {0, 0}, {8.5, 14.5}, box(0, 0, 10, 10), true);
   EXPECT_DOUBLE_EQ(locked.x, 0.0);
   EXPECT_DOUBLE_EQ(locked.y, 15.0);
   ASSERT_EQ(app.front.snaps.size(), 1u);
@@ -386,7 +386,7 @@ TEST_F(ArrangeTest, NoSnappingWhenSwitchedOffSuspendedOrWithoutABox) {
     app.snap = c.snapping;
     app.free_move = c.free_move;
     app.front.snaps = {{true, Snapped{}}};
-    const geom::Pt got = app.snapped_move({0, 0}, {0.84, 0.26}, c.start, false);
+    const geom::Pt got = snapped_move(app, {0, 0}, {0.84, 0.26}, c.start, false);
     EXPECT_DOUBLE_EQ(got.x, 0.8) << c.what;
     EXPECT_DOUBLE_EQ(got.y, 0.3) << c.what;
     EXPECT_TRUE(app.front.snaps.empty()) << c.what;
@@ -403,26 +403,26 @@ TEST_F(ArrangeTest, JumpsMoveToTheNextTargetAndSayWhereTheyLanded) {
   app.front.selection = {moving};
 
   only_targets(false, false, false, true, true);
-  app.jump_to_next_snap(-1, 0);
+  jump_to_next_snap(app, -1, 0);
   EXPECT_EQ(said(), "Left edge on the guide at 20.0 mm");
   EXPECT_EQ(box_of(moving), box(20, 0, 30, 10));
 
-  app.jump_to_next_snap(-1, 0);  // the left edge is on the guide: the centre is next
+  jump_to_next_snap(app, -1, 0);  // the left edge is on the guide: the centre is next
   EXPECT_EQ(said(), "Centre on the guide at 20.0 mm");
   EXPECT_EQ(box_of(moving), box(15, 0, 25, 10));
 
-  app.jump_to_next_snap(-1, 0);
+  jump_to_next_snap(app, -1, 0);
   EXPECT_EQ(said(), "Right edge on the guide at 20.0 mm");
   EXPECT_EQ(box_of(moving), box(10, 0, 20, 10));
 
-  app.jump_to_next_snap(-1, 0);
+  jump_to_next_snap(app, -1, 0);
   EXPECT_EQ(said(), "Nothing more to line up with that way");
   EXPECT_EQ(box_of(moving), box(10, 0, 20, 10));
 
   // The grid counts with snapping off; the other targets do not.
   app.snap = false;
   only_targets(true, true, true, true, true);
-  app.jump_to_next_snap(0, 1);  // grid step 5 mm at zoom 4: bottom edge 10 → 15
+  jump_to_next_snap(app, 0, 1);  // grid step 5 mm at zoom 4: bottom edge 10 → 15
   EXPECT_EQ(said(), "Bottom edge on the grid line at 15.0 mm");
   EXPECT_EQ(box_of(moving), box(10, 5, 20, 15));
 }
@@ -436,16 +436,16 @@ TEST_F(ArrangeTest, JumpsLineUpOnlyWithObjectsTheCanvasShows) {
   app.front.selection = {moving};
   only_targets(false, true, false, false, false);
 
-  app.jump_to_next_snap(1, 0);
+  jump_to_next_snap(app, 1, 0);
   EXPECT_EQ(said(), "Right edge on Near's left edge");
   EXPECT_EQ(box_of(moving), box(50, 0, 60, 10));
-  app.jump_to_next_snap(1, 0);
+  jump_to_next_snap(app, 1, 0);
   EXPECT_EQ(said(), "Centre on Near's left edge");
   // Onwards over Near's lines until none is left ahead: Far is off the canvas.
   std::string last;
   for (int i = 0; i < 20 && said() != "Nothing more to line up with that way"; ++i) {
     last = said();
-    app.jump_to_next_snap(1, 0);
+    jump_to_next_snap(app, 1, 0);
   }
   EXPECT_EQ(last, "Left edge on Near's right edge");
   EXPECT_EQ(box_of(moving), box(70, 0, 80, 10));
@@ -458,25 +458,25 @@ TEST_F(ArrangeTest, AHeldReferenceIsNeitherJumpedNorNudged) {
   const ObjectId ref = add_square(0, 0, 10, "Photo");
   design().get(ref)->set_role(design::RoleKind::Reference);
   app.front.selection = {ref};
-  ASSERT_TRUE(app.selection_pinned());
+  ASSERT_TRUE(selection_pinned(app));
   clear_marks();
 
-  app.jump_to_next_snap(1, 0);
+  jump_to_next_snap(app, 1, 0);
   EXPECT_EQ(said(), "A reference is held in place. Unlock it to move it.");
-  app.move_by(3, 0, false);
+  move_by(app, 3, 0, false);
   EXPECT_EQ(box_of(ref), box(0, 0, 10, 10));
   EXPECT_EQ(marks(), false);
 
   design().get(ref)->role->unlocked = true;
-  EXPECT_FALSE(app.selection_pinned());
-  app.move_by(3, 0, false);
+  EXPECT_FALSE(selection_pinned(app));
+  move_by(app, 3, 0, false);
   EXPECT_EQ(box_of(ref), box(3, 0, 13, 10));
   EXPECT_EQ(marks(), true);
 
   // Nothing selected: nothing said.
   app.front.selection.clear();
   app.said.reset();
-  app.jump_to_next_snap(1, 0);
+  jump_to_next_snap(app, 1, 0);
   EXPECT_FALSE(app.said);
 }
 
@@ -489,7 +489,7 @@ TEST_F(ArrangeTest, GapsComeFromThePreparedUnitsElseTheVisibleOnes) {
   const ObjectId right = add_square(14, 0, 10, "Right");
   app.front.selection = {moving};
 
-  app.show_gaps(5.0, 2.0);
+  show_gaps(app, 5.0, 2.0);
   ASSERT_EQ(app.front.gaps.size(), 4u);
   EXPECT_EQ(app.front.gaps[1].to, right);
   EXPECT_DOUBLE_EQ(app.front.gaps[1].size, 4.0);
@@ -497,15 +497,15 @@ TEST_F(ArrangeTest, GapsComeFromThePreparedUnitsElseTheVisibleOnes) {
 
   // A drag prepared its own neighbours: those are measured, not the design's.
   app.front.snap_units = {ops::Unit{{right}, box(16, 0, 26, 10)}};
-  app.show_gaps(6.0, 2.0);
+  show_gaps(app, 6.0, 2.0);
   EXPECT_DOUBLE_EQ(app.front.gaps[1].size, 6.0);
 
   app.library.distances.value = false;
-  app.show_gaps(7.0, 2.0);
+  show_gaps(app, 7.0, 2.0);
   EXPECT_TRUE(app.front.gaps.empty());
   app.library.distances.value = true;
   app.front.selection.clear();
-  app.show_gaps(7.0, 2.0);
+  show_gaps(app, 7.0, 2.0);
   EXPECT_TRUE(app.front.gaps.empty());
 }
 
@@ -513,37 +513,37 @@ TEST_F(ArrangeTest, GapsComeFromThePreparedUnitsElseTheVisibleOnes) {
 
 TEST_F(ArrangeTest, GuidesAreAddedRoundedRemovedByNameAndCleared) {
   clear_marks();
-  app.add_guide(true, 12.34);
-  app.add_guide(false, -12.0);
+  add_guide(app, true, 12.34);
+  add_guide(app, false, -12.0);
   ASSERT_EQ(design().guides.size(), 2u);
   EXPECT_EQ(design().guides[0], (design::Guide{true, 12.3}));
   EXPECT_EQ(marks(), true);
   EXPECT_FALSE(app.said) << "adding says nothing";
 
   clear_marks();
-  app.add_guide(true, std::numeric_limits<double>::quiet_NaN());
-  app.add_guide(true, std::numeric_limits<double>::infinity());
+  add_guide(app, true, std::numeric_limits<double>::quiet_NaN());
+  add_guide(app, true, std::numeric_limits<double>::infinity());
   EXPECT_EQ(design().guides.size(), 2u) << "a position that is not a number is never stored";
   EXPECT_EQ(marks(), false);
 
-  app.remove_guide(5);
+  remove_guide(app, 5);
   EXPECT_EQ(design().guides.size(), 2u);
   EXPECT_FALSE(app.said);
-  app.remove_guide(1);
+  remove_guide(app, 1);
   EXPECT_EQ(said(), "Guide, 12.0 mm above centre removed");
   app.library.units = Units::Inches;
-  app.remove_guide(0);
+  remove_guide(app, 0);
   EXPECT_EQ(said(), "Guide, 0.48 in right of centre removed");
   EXPECT_TRUE(design().guides.empty());
   EXPECT_EQ(marks(), true);
 
   clear_marks();
-  app.clear_guides();
+  clear_guides(app);
   EXPECT_TRUE(toasts().empty());
   EXPECT_EQ(marks(), false);
-  app.add_guide(true, 1);
-  app.add_guide(false, 2);
-  app.clear_guides();
+  add_guide(app, true, 1);
+  add_guide(app, false, 2);
+  clear_guides(app);
   EXPECT_TRUE(design().guides.empty());
   EXPECT_EQ(toasts(), (std::vector<std::pair<std::string, bool>>{{"Guides cleared", false}}));
 }
@@ -573,7 +573,7 @@ TEST_F(ArrangeTest, TheAlignTargetResolvesTheChoiceForTheSelection) {
     app.align_to = k.choice;
     app.front.selection = k.selection;
     app.front.key_object = k.key;
-    EXPECT_EQ(app.align_target(), k.target) << int(k.choice) << " with " << k.selection.size();
+    EXPECT_EQ(align_target(app), k.target) << int(k.choice) << " with " << k.selection.size();
   }
 }
 
@@ -583,17 +583,17 @@ TEST_F(ArrangeTest, AligningMovesUnitsAndMarksOnlyWhenSomethingMoved) {
   app.front.key_object = b;
   app.align_to = 2;  // the key object stays
   clear_marks();
-  app.align_selected(ops::AlignTo::Top);
+  align_selected(app, ops::AlignTo::Top);
   EXPECT_EQ(box_of(a), box(0, 5, 10, 15));
   EXPECT_EQ(box_of(b), box(20, 5, 30, 15));
   EXPECT_EQ(marks(), true);
 
   clear_marks();
-  app.align_selected(ops::AlignTo::Top);
+  align_selected(app, ops::AlignTo::Top);
   EXPECT_EQ(marks(), false) << "nothing moved the second time";
 
   app.front.selection.clear();
-  app.align_selected(ops::AlignTo::Left);
+  align_selected(app, ops::AlignTo::Left);
   EXPECT_EQ(marks(), false);
   EXPECT_TRUE(toasts().empty());
 }
@@ -620,7 +620,7 @@ TEST_F(ArrangeTest, SpacingRefusesTooFewUnits) {
     app.front.selection = k.selection;
     clear_marks();
     const design::Design before = design();
-    app.distribute_selected(true, k.mode, 2.0);
+    distribute_selected(app, true, k.mode, 2.0);
     if (k.refusal) {
       EXPECT_EQ(toasts(), (std::vector<std::pair<std::string, bool>>{{*k.refusal, true}}));
       EXPECT_EQ(marks(), false);
@@ -651,18 +651,18 @@ TEST_F(ArrangeTest, SelectionFacts) {
   design().arrays.push_back(array);
 
   app.front.selection = {a, b};
-  EXPECT_TRUE(app.selection_is_array());
+  EXPECT_TRUE(selection_is_array(app));
   app.front.selection = {b, a};
-  EXPECT_TRUE(app.selection_is_array());
+  EXPECT_TRUE(selection_is_array(app));
   app.front.selection = {a};
-  EXPECT_FALSE(app.selection_is_array());
+  EXPECT_FALSE(selection_is_array(app));
   app.front.selection = {c, a, b};
-  EXPECT_FALSE(app.selection_is_array()) << "the first selected is not in the array";
+  EXPECT_FALSE(selection_is_array(app)) << "the first selected is not in the array";
   app.front.selection.clear();
-  EXPECT_FALSE(app.selection_is_array());
+  EXPECT_FALSE(selection_is_array(app));
 
   app.front.selection = {c, a, b};
-  const auto units = app.selected_units();
+  const auto units = selected_units(app);
   ASSERT_EQ(units.size(), 2u);
   EXPECT_EQ(units[0], (std::pair<ObjectId, std::string>{a, "A (array of 2)"}));
   EXPECT_EQ(units[1], (std::pair<ObjectId, std::string>{c, "C and 1 more"}));
@@ -675,19 +675,19 @@ TEST_F(ArrangeTest, DuplicatingAgainKeepsTheStepAsThePersonAdjustedIt) {
   app.front.selection = {a};
   app.front.key_object = a;
 
-  app.duplicate_selected();
+  duplicate_selected(app);
   ASSERT_EQ(app.front.selection.size(), 1u);
   const ObjectId first = app.front.selection[0];
   EXPECT_EQ(box_of(first), box(5, 5, 15, 15));
   EXPECT_FALSE(app.front.key_object);
   EXPECT_EQ(toasts(), (std::vector<std::pair<std::string, bool>>{{"Duplicated 1 object", false}}));
 
-  app.duplicate_selected();
+  duplicate_selected(app);
   const ObjectId second = app.front.selection[0];
   EXPECT_EQ(box_of(second), box(10, 10, 20, 20));
 
   app.translate_selected(2, 0);  // the fresh copy moved: the step is now 7, 5
-  app.duplicate_selected();
+  duplicate_selected(app);
   const ObjectId third = app.front.selection[0];
   EXPECT_EQ(box_of(third), box(19, 15, 29, 25));
   ASSERT_TRUE(app.front.last_duplicate);
@@ -695,24 +695,24 @@ TEST_F(ArrangeTest, DuplicatingAgainKeepsTheStepAsThePersonAdjustedIt) {
 
   // Anything else selected: the default step again.
   app.front.selection = {a};
-  app.duplicate_selected();
+  duplicate_selected(app);
   EXPECT_EQ(box_of(app.front.selection[0]), box(5, 5, 15, 15));
 
   // A copying move remembers its own step.
   app.front.selection = {a};
-  app.move_by(0, -12, true);
+  move_by(app, 0, -12, true);
   EXPECT_EQ(box_of(app.front.selection[0]), box(0, -12, 10, -2));
-  app.duplicate_selected();
+  duplicate_selected(app);
   EXPECT_EQ(box_of(app.front.selection[0]), box(0, -24, 10, -14));
 
   // Nothing selected: nothing copied, nothing said.
   app.front.selection.clear();
   app.toasts.clear();
   clear_marks();
-  EXPECT_FALSE(app.duplicate_by(1, 1));
-  app.duplicate_selected();
-  app.move_by(1, 1, true);
-  app.move_by(1, 1, false);
+  EXPECT_FALSE(duplicate_by(app, 1, 1));
+  duplicate_selected(app);
+  move_by(app, 1, 1, true);
+  move_by(app, 1, 1, false);
   EXPECT_TRUE(toasts().empty());
   EXPECT_EQ(marks(), false);
 }
@@ -740,7 +740,7 @@ TEST_F(ArrangeTest, DuplicateToastsCountCopiesAndLostLinks) {
   for (const Case& c : cases) {
     app.toasts.clear();
     app.front.selection = c.selection;
-    const auto made = app.duplicate_by(0, 20);
+    const auto made = duplicate_by(app, 0, 20);
     ASSERT_TRUE(made);
     EXPECT_EQ(*made, app.front.selection);
     EXPECT_EQ(toasts(), (std::vector<std::pair<std::string, bool>>{{c.toast, false}}));
@@ -758,12 +758,12 @@ TEST_F(ArrangeTest, StepsThatAreNotNumbersMoveNothing) {
     const char* refusal;
   };
   const std::vector<Case> cases = {
-      {"a spacing", [&] { app.distribute_selected(true, ops::Spacing::ByGap, nan); },
+      {"a spacing", [&] { distribute_selected(app, true, ops::Spacing::ByGap, nan); },
        "Couldn't space them: the spacing isn't a number"},
-      {"a duplicate step", [&] { EXPECT_FALSE(app.duplicate_by(inf, 0)); },
+      {"a duplicate step", [&] { EXPECT_FALSE(duplicate_by(app, inf, 0)); },
        "Couldn't duplicate: the step isn't a number"},
-      {"a copying move", [&] { app.move_by(0, nan, true); }, "Couldn't duplicate: the step isn't a number"},
-      {"a move", [&] { app.move_by(nan, 1, false); }, "Couldn't move the selection: the step isn't a number"},
+      {"a copying move", [&] { move_by(app, 0, nan, true); }, "Couldn't duplicate: the step isn't a number"},
+      {"a move", [&] { move_by(app, nan, 1, false); }, "Couldn't move the selection: the step isn't a number"},
   };
   for (const Case& c : cases) {
     app.toasts.clear();
@@ -782,7 +782,7 @@ TEST_F(ArrangeTest, StepsThatAreNotNumbersMoveNothing) {
 
 TEST_F(ArrangeTest, SayReplacesTheLineAndMarksItUnshown) {
   app.said = std::pair<std::string, double>{"Old", 12.0};
-  app.say("New");
+  say(app, "New");
   EXPECT_EQ(app.said, (std::pair<std::string, double>{"New", -1.0}));
 }
 

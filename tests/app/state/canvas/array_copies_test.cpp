@@ -46,7 +46,7 @@ TEST(WithCopies, OneEntryPerSewnCopyInMillimetres) {
       {"the ids' order, then the copies'", {loose, b}, {{loose, {0, 0}}, {b, {0, 0}}, {b, {10, 0}}, {b, {30, 0}}}},
       {"nothing asked", {}, {}},
   };
-  for (const Case& c : cases) EXPECT_EQ(App::with_copies(arrays, c.ids), c.want) << c.what;
+  for (const Case& c : cases) EXPECT_EQ(with_copies(arrays, c.ids), c.want) << c.what;
 }
 
 TEST(WithCopies, OffsetsAreTenthsAndCopyZeroStaysPut) {
@@ -57,9 +57,9 @@ TEST(WithCopies, OffsetsAreTenthsAndCopyZeroStaysPut) {
       array_of({a}, {{7, 7}, {25, -10}}),
       array_of({a}, {{0, 0}, {500, 500}}),
   };
-  EXPECT_EQ(App::with_copies(arrays, std::vector{a}), (Entries{{a, {0, 0}}, {a, {2.5, -1.0}}}));
+  EXPECT_EQ(with_copies(arrays, std::vector{a}), (Entries{{a, {0, 0}}, {a, {2.5, -1.0}}}));
   const std::vector<design::ArrayRec> empty_offsets{array_of({a}, {})};
-  EXPECT_EQ(App::with_copies(empty_offsets, std::vector{a}), (Entries{{a, {0, 0}}}))
+  EXPECT_EQ(with_copies(empty_offsets, std::vector{a}), (Entries{{a, {0, 0}}}))
       << "an array without offsets still has its objects";
 }
 
@@ -93,16 +93,16 @@ TEST_F(CopyAt, FindsTheCopyUnderThePoint) {
       {"an object in no array", {5, 45}, std::nullopt},
       {"within the tolerance of copy 1's edge", {30.4, 5}, Hit{{array, 1, member}}},
   };
-  for (const Case& c : cases) EXPECT_EQ(app.copy_at(c.p, 0.5), c.want) << c.what;
+  for (const Case& c : cases) EXPECT_EQ(copy_at(app, c.p, 0.5), c.want) << c.what;
 }
 
 TEST_F(CopyAt, HiddenMembersAndTheTopmostMember) {
   const ObjectId array = app.front.design.arrays[0].id;
   const ObjectId above = add(state_test::square(2, 2, 4));
   app.front.design.arrays[0].members.push_back(above);
-  EXPECT_EQ(app.copy_at({24, 4}, 0.1), (std::tuple{array, std::size_t{1}, above})) << "the later member is on top";
+  EXPECT_EQ(copy_at(app, {24, 4}, 0.1), (std::tuple{array, std::size_t{1}, above})) << "the later member is on top";
   app.front.design.get(above)->visible = false;
-  EXPECT_EQ(app.copy_at({24, 4}, 0.1), (std::tuple{array, std::size_t{1}, member})) << "a hidden member is not hit";
+  EXPECT_EQ(copy_at(app, {24, 4}, 0.1), (std::tuple{array, std::size_t{1}, member})) << "a hidden member is not hit";
 }
 
 }  // namespace

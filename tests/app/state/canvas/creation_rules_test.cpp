@@ -142,7 +142,7 @@ TEST_F(Creation, ADraftThatContinuesALineNeverCloses) {
   app.continuing = add(tavelo::design::Path{{tavelo::design::Node::corner({30, 30}), tavelo::design::Node::corner({40, 30})}, false},
                        tavelo::design::params::Style::Run);
   for (const Pt p : {Pt{0, 0}, Pt{10, 0}, Pt{10, 10}}) pointer.click(at(p.x, p.y));
-  EXPECT_FALSE(app.closes_draft({0, 0}));
+  EXPECT_FALSE(closes_draft(app, {0, 0}));
   pointer.click(at(0, 0));
   EXPECT_EQ(draft().points.size(), 4u);
 }
@@ -158,11 +158,11 @@ TEST_F(Creation, ClosingNeedsAClosableTool) {
   for (const Case& c : cases) {
     app.tool = c.tool;
     app.satin_outline = c.outline;
-    EXPECT_EQ(app.closes_draft({0, 0}), c.closes) << static_cast<int>(c.tool) << c.outline;
+    EXPECT_EQ(closes_draft(app, {0, 0}), c.closes) << static_cast<int>(c.tool) << c.outline;
   }
   app.tool = Tool::Run;
-  EXPECT_FALSE(app.closes_draft({1e-6, 0}));
-  EXPECT_TRUE(app.closes_draft({1e-10, 0}));
+  EXPECT_FALSE(closes_draft(app, {1e-6, 0}));
+  EXPECT_TRUE(closes_draft(app, {1e-10, 0}));
 }
 
 TEST_F(Creation, ADoubleClickFinishesTheLineOpen) {

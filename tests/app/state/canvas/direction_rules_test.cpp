@@ -13,6 +13,7 @@
 #include "app/state/core/app.hpp"
 #include "app/state/canvas_input_support.hpp"
 #include "app/state/state_support.hpp"
+#include "app/state/commands/key_dispatch.hpp"
 
 namespace tavelo::app {
 namespace canvas {
@@ -152,7 +153,7 @@ TEST_F(AngleTool, AltAddsAnAngleLineToAFill) {
   // The fill's present angle stands as a line of its own beside the new one.
   EXPECT_EQ(app.front.design.get(fill)->params.angle_lines.size(), 2u);
   EXPECT_EQ(toasts(), (std::vector<std::pair<std::string, bool>>{{std::string(angle_line_added), false}}));
-  EXPECT_FALSE(app.fill_angle_line(add(angle_line({0, 50}, {10, 50}), Style::Run), {0, 0}, {1, 1}));
+  EXPECT_FALSE(fill_angle_line(app, add(angle_line({0, 50}, {10, 50}), Style::Run), {0, 0}, {1, 1}));
 }
 
 TEST_F(AngleTool, AClickSelectsOrClears) {
@@ -305,7 +306,7 @@ TEST_F(Handle, ADragWithNoButtonDownEndsAndEscapeRestores) {
   app.front.design.get(b)->params.angle = 45;
   (void)grip(1, drag_at(grip_centre(view, {15, 5}, 30, 1), true), 0.0);
   (void)grip(1, drag_at(towards(90)), 0.1);
-  app.escape_key();
+  escape_key(app);
   EXPECT_EQ(angle(a), 30.0);
   EXPECT_EQ(angle(b), 45.0);
   (void)grip(1, drag_at(grip_centre(view, {15, 5}, 30, 1), true), 0.0);

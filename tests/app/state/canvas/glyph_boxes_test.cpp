@@ -26,7 +26,7 @@ class GlyphBoxes : public state_test::StateTest, public ::testing::Test {
   }
   std::vector<std::pair<std::size_t, std::size_t>> indices_and_lines() {
     std::vector<std::pair<std::size_t, std::size_t>> out;
-    for (const GlyphBox& b : app.glyph_boxes()) out.emplace_back(b.index, b.line);
+    for (const GlyphBox& b : glyph_boxes(app)) out.emplace_back(b.index, b.line);
     return out;
   }
 };
@@ -67,19 +67,19 @@ TEST(GlyphBoxesOf, LettersWithoutPointsGetNoBoxAndUnknownIndicesStandOnLineZero)
 
 TEST_F(GlyphBoxes, EachLetterHasItsCharacterAndLine) {
   app.front.selection = {text("AB\nC")};
-  app.refresh_glyph_boxes();
+  refresh_glyph_boxes(app);
   EXPECT_EQ(indices_and_lines(), (Pairs{{0, 0}, {1, 0}, {3, 1}}));
-  for (const GlyphBox& b : app.glyph_boxes()) {
+  for (const GlyphBox& b : glyph_boxes(app)) {
     EXPECT_LT(b.bbox.min.x, b.bbox.max.x);
     EXPECT_NEAR(b.direction.len(), 1.0, 1e-9);
   }
-  EXPECT_LT(app.glyph_boxes()[0].bbox.max.x, app.glyph_boxes()[1].bbox.max.x);
-  EXPECT_GT(app.glyph_boxes()[2].baseline.y, app.glyph_boxes()[0].baseline.y) << "the second line stands lower";
+  EXPECT_LT(glyph_boxes(app)[0].bbox.max.x, glyph_boxes(app)[1].bbox.max.x);
+  EXPECT_GT(glyph_boxes(app)[2].baseline.y, glyph_boxes(app)[0].baseline.y) << "the second line stands lower";
 }
 
 TEST_F(GlyphBoxes, ASpaceHasNoBoxButKeepsItsPlaceInTheIndices) {
   app.front.selection = {text("A B")};
-  app.refresh_glyph_boxes();
+  refresh_glyph_boxes(app);
   EXPECT_EQ(indices_and_lines(), (Pairs{{0, 0}, {2, 0}}));
 }
 
@@ -99,46 +99,46 @@ TEST_F(GlyphBoxes, OnlyTheFirstSelectedLetteringUnderThePointsToolHasBoxes) {
   for (const Case& c : cases) {
     app.tool = c.tool;
     app.front.selection = c.selection;
-    app.refresh_glyph_boxes();
-    EXPECT_EQ(app.glyph_boxes().size(), c.boxes);
+    refresh_glyph_boxes(app);
+    EXPECT_EQ(glyph_boxes(app).size(), c.boxes);
   }
 }
 
 TEST_F(GlyphBoxes, AnUnchangedLetteringIsNotLaidOutAgain) {
   const ObjectId id = text("Hello");
   app.front.selection = {id};
-  app.refresh_glyph_boxes();
-  const std::vector<GlyphBox> once = app.glyph_boxes();
-  const std::size_t layouts = app.glyph_cache().layouts();
-  for (int i = 0; i < 5; ++i) app.refresh_glyph_boxes();
-  EXPECT_EQ(app.glyph_cache().layouts(), layouts);
-  EXPECT_EQ(app.glyph_boxes(), once);
+  refresh_glyph_boxes(app);
+  const std::vector<GlyphBox> once = glyph_boxes(app);
+  const std::size_t layouts = glyph_cache(app).layouts();
+  for (int i = 0; i < 5; ++i) refresh_glyph_boxes(app);
+  EXPECT_EQ(glyph_cache(app).layouts(), layouts);
+  EXPECT_EQ(glyph_boxes(app), once);
   std::get<design::Text>(app.front.design.get(id)->shape).lettering().glyphs.push_back({1, 0, 0, 1, 0, 1, 2.0, {}});
-  app.refresh_glyph_boxes();
-  EXPECT_EQ(app.glyph_cache().layouts(), layouts + 1);
-  EXPECT_NE(app.glyph_boxes(), once);
-  EXPECT_NEAR(app.glyph_boxes()[1].baseline.x - once[1].baseline.x, 2.0, 1e-9) << "the kern moved the second letter";
+  refresh_glyph_boxes(app);
+  EXPECT_EQ(glyph_cache(app).layouts(), layouts + 1);
+  EXPECT_NE(glyph_boxes(app), once);
+  EXPECT_NEAR(glyph_boxes(app)[1].baseline.x - once[1].baseline.x, 2.0, 1e-9) << "the kern moved the second letter";
 }
 
 TEST_F(GlyphBoxes, BaselineHandlesStandOffTheFirstLine) {
   const ObjectId id = text("AB\nCDE");
   app.front.selection = {id};
-  app.refresh_glyph_boxes();
-  const auto handles = app.baseline_handles();
+  refresh_glyph_boxes(app);
+  const auto handles = baseline_handles(app);
   ASSERT_TRUE(handles);
-  const GlyphBox& a = app.glyph_boxes()[0];
-  const GlyphBox& b = app.glyph_boxes()[1];
+  const GlyphBox& a = glyph_boxes(app)[0];
+  const GlyphBox& b = glyph_boxes(app)[1];
   EXPECT_NEAR(handles->tilt.x, b.baseline.x + 8.0, 1e-9);
   EXPECT_NEAR(handles->tilt.y, b.baseline.y, 1e-9);
   EXPECT_NEAR(handles->middle.x, (a.baseline.x + b.baseline.x) / 2.0, 1e-9);
   EXPECT_NEAR(handles->normal.x, 0.0, 1e-12);
   EXPECT_NEAR(handles->normal.y, -1.0, 1e-12) << "towards the letters' tops";
   EXPECT_NEAR(handles->curve.y, handles->middle.y - 13.0, 1e-9);
-  EXPECT_NEAR(app.first_line_length(std::get<design::Text>(app.front.design.get(id)->shape).lettering()),
+  EXPECT_NEAR(first_line_length(app, std::get<design::Text>(app.front.design.get(id)->shape).lettering()),
               b.baseline.x - a.baseline.x, 1e-9);
   app.tool = Tool::Select;
-  app.refresh_glyph_boxes();
-  EXPECT_FALSE(app.baseline_handles());
+  refresh_glyph_boxes(app);
+  EXPECT_FALSE(baseline_handles(app));
 }
 
 TEST_F(GlyphBoxes, OnAnArcTheCurveHandleStandsBeyondTheFarthestLetter) {
@@ -146,18 +146,18 @@ TEST_F(GlyphBoxes, OnAnArcTheCurveHandleStandsBeyondTheFarthestLetter) {
   auto& lettering = std::get<design::Text>(app.front.design.get(id)->shape).lettering();
   app.front.selection = {id};
   lettering.baseline = design::ArcBaseline{30.0, false};
-  app.refresh_glyph_boxes();
-  const auto handles = app.baseline_handles();
+  refresh_glyph_boxes(app);
+  const auto handles = baseline_handles(app);
   ASSERT_TRUE(handles);
   double farthest = 0.0;
-  for (const GlyphBox& b : app.glyph_boxes()) farthest = std::fmax(farthest, geom::dot(handles->normal, b.baseline - handles->middle));
+  for (const GlyphBox& b : glyph_boxes(app)) farthest = std::fmax(farthest, geom::dot(handles->normal, b.baseline - handles->middle));
   EXPECT_GT(farthest, 1.0);
   EXPECT_NEAR(geom::dot(handles->normal, handles->curve - handles->middle), farthest + 13.0, 1e-9);
   // The length is measured on the straightened text, whatever the arc.
-  const double straight = app.first_line_length(lettering);
+  const double straight = first_line_length(app, lettering);
   lettering.baseline = design::StraightBaseline{};
   lettering.rotation = 30.0;
-  EXPECT_NEAR(app.first_line_length(lettering), straight, 1e-9);
+  EXPECT_NEAR(first_line_length(app, lettering), straight, 1e-9);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "app/state/state_support.hpp"
 #include "design/design.hpp"
 #include "support/geos.hpp"
+#include "app/state/canvas/canvas_rules.hpp"
 
 namespace tavelo::app {
 namespace canvas {
@@ -264,25 +265,25 @@ TEST_F(AppRules, AnswerFromTheFrontDocumentAndTheSettings) {
   const ObjectId box = add(square(20, 20, 10));
   app.front.draft.points = {{50, 50}, {60, 60}};
   app.library.snap_points = false;
-  EXPECT_EQ(app.snap_to(50.2, 50.1, 10, std::nullopt, true), (std::pair{Pt{50, 50}, true}));
-  EXPECT_EQ(app.snap_to(20.2, 20.1, 10, std::nullopt, true), (std::pair{Pt{20, 20}, false})) << "the grid only";
+  EXPECT_EQ(snap_to(app, 50.2, 50.1, 10, std::nullopt, true), (std::pair{Pt{50, 50}, true}));
+  EXPECT_EQ(snap_to(app, 20.2, 20.1, 10, std::nullopt, true), (std::pair{Pt{20, 20}, false})) << "the grid only";
   app.library.snap_points = true;
-  EXPECT_EQ(app.snap_to(20.2, 20.1, 10, std::nullopt, true), (std::pair{Pt{20, 20}, true}));
+  EXPECT_EQ(snap_to(app, 20.2, 20.1, 10, std::nullopt, true), (std::pair{Pt{20, 20}, true}));
   app.free_move = true;
-  EXPECT_EQ(app.snap_to(20.2, 20.1, 10, std::nullopt, true), (std::pair{Pt{20.2, 20.1}, false}));
+  EXPECT_EQ(snap_to(app, 20.2, 20.1, 10, std::nullopt, true), (std::pair{Pt{20.2, 20.1}, false}));
   app.free_move = false;
   app.snap = false;
-  EXPECT_EQ(app.measure_snap(24.6, 77.3, 10), (Pt{24.6, 77.3}));
+  EXPECT_EQ(measure_snap(app, 24.6, 77.3, 10), (Pt{24.6, 77.3}));
   app.snap = true;
   app.front.draft.points.clear();
-  EXPECT_EQ(app.measure_snap(24.6, 77.3, 10), (Pt{25, 77}));
+  EXPECT_EQ(measure_snap(app, 24.6, 77.3, 10), (Pt{25, 77}));
 
-  EXPECT_EQ(app.hit_test(app.front.design.objects, 25, 25, 0.5), box);
-  EXPECT_EQ(app.hit_test(app.front.design.objects, 70, 70, 0.5), std::nullopt);
+  EXPECT_EQ(hit_test(app, app.front.design.objects, 25, 25, 0.5), box);
+  EXPECT_EQ(hit_test(app, app.front.design.objects, 70, 70, 0.5), std::nullopt);
   app.front.selection = {box};
   app.front.design.get(box)->seq.exit = Pt{0, 0};
   const View view = canvas_test::view_at(10);
-  EXPECT_EQ(app.marker_at(400, 286, view), (MarkerHit{box, Marker::Exit}));
+  EXPECT_EQ(marker_at(app, 400, 286, view), (MarkerHit{box, Marker::Exit}));
 }
 
 // ---- the engine's geometry against GEOS ----

@@ -12,6 +12,7 @@
 #include "app/state/state_support.hpp"
 #include "app/state/canvas/glyph_boxes.hpp"
 #include "app/state/canvas/canvas_input.hpp"
+#include "app/state/commands/key_dispatch.hpp"
 
 namespace {
 
@@ -115,16 +116,16 @@ class LetteringTool : public state_test::StateTest, public ::testing::Test {
     app.tool = Tool::Points;
     id = add(design::Text{design::Lettering::make("ABC", {-20, 10}, 10.0)}, design::params::Style::SatinFill);
     app.front.selection = {id};
-    app.refresh_glyph_boxes();
+    refresh_glyph_boxes(app);
   }
   // The canvas frame's order: the boxes first, then the tool.
   canvas::Cursor frame(const canvas::CanvasInput& in) {
-    app.refresh_glyph_boxes();
+    refresh_glyph_boxes(app);
     return canvas::points_tool_input(app, in, view, drag_tol);
   }
   design::Lettering& lettering() { return std::get<design::Text>(app.front.design.get(id)->shape).lettering(); }
   ScreenPt at(Pt p) const { return view.s(p); }
-  Pt centre(std::size_t box) const { return app.glyph_boxes()[box].bbox.center(); }
+  Pt centre(std::size_t box) const { return glyph_boxes(app)[box].bbox.center(); }
 
   canvas::View view = canvas_test::view_at(drag_zoom);
   canvas_test::Pointer pointer;
@@ -132,7 +133,7 @@ class LetteringTool : public state_test::StateTest, public ::testing::Test {
 };
 
 TEST_F(LetteringTool, HoverTellsTheHandlesAndLettersApart) {
-  const auto handles = app.baseline_handles();
+  const auto handles = baseline_handles(app);
   ASSERT_TRUE(handles);
   EXPECT_EQ(pointer.hover(at(handles->tilt)), canvas::Cursor::Alias);
   EXPECT_EQ(app.canvas_hint, "Drag to tilt the baseline");
@@ -178,8 +179,8 @@ TEST_F(LetteringTool, AltMovesTheLetterAlone) {
 
 TEST_F(LetteringTool, TheTiltHandleTurnsAboutTheOriginAndWrapsPast180) {
   lettering().rotation = 170.0;
-  app.refresh_glyph_boxes();
-  const auto handles = app.baseline_handles();
+  refresh_glyph_boxes(app);
+  const auto handles = baseline_handles(app);
   ASSERT_TRUE(handles);
   const Pt origin = lettering().origin;
   const Pt arm = handles->tilt - origin;
@@ -196,7 +197,7 @@ TEST_F(LetteringTool, TheTiltHandleTurnsAboutTheOriginAndWrapsPast180) {
 }
 
 TEST_F(LetteringTool, TheCurveHandleBendsTheLineAndStraightensItNearTheRest) {
-  const auto handles = app.baseline_handles();
+  const auto handles = baseline_handles(app);
   ASSERT_TRUE(handles);
   const Pt rest = handles->curve;
   const Pt n = handles->normal;
@@ -206,7 +207,7 @@ TEST_F(LetteringTool, TheCurveHandleBendsTheLineAndStraightensItNearTheRest) {
   const auto* over = std::get_if<design::ArcBaseline>(&lettering().baseline);
   ASSERT_NE(over, nullptr);
   EXPECT_FALSE(over->inside);
-  const double w = app.first_line_length(lettering());
+  const double w = first_line_length(app, lettering());
   EXPECT_NEAR(over->radius, std::fmax(canvas::arc_radius(w, 3.0), 10.0), 1e-6);
   pointer.move(at(rest + n * 0.2));
   EXPECT_TRUE(std::holds_alternative<design::StraightBaseline>(lettering().baseline));
@@ -224,8 +225,8 @@ TEST_F(LetteringTool, TheCurveHandleBendsTheLineAndStraightensItNearTheRest) {
 TEST_F(LetteringTool, AFirstLineUnderAMillimetreCannotBeCurved) {
   lettering().text = ".";
   lettering().height = 0.5;
-  app.refresh_glyph_boxes();
-  const auto handles = app.baseline_handles();
+  refresh_glyph_boxes(app);
+  const auto handles = baseline_handles(app);
   ASSERT_TRUE(handles);
   pointer.drag(at(handles->curve), at(handles->curve + handles->normal * 5.0));
   EXPECT_TRUE(std::holds_alternative<design::StraightBaseline>(lettering().baseline));
@@ -234,12 +235,12 @@ TEST_F(LetteringTool, AFirstLineUnderAMillimetreCannotBeCurved) {
 TEST_F(LetteringTool, EscapeMidBaselineDragPutsTheLetteringBack) {
   clear_marks();
   const design::EmbObject at_press = *app.front.design.get(id);
-  const auto handles = app.baseline_handles();
+  const auto handles = baseline_handles(app);
   ASSERT_TRUE(handles);
   pointer.press(at(handles->curve));
   for (int i = 1; i <= 5; ++i) pointer.move(at(handles->curve + handles->normal * static_cast<double>(i)));
   ASSERT_NE(*app.front.design.get(id), at_press);
-  app.escape_key();
+  escape_key(app);
   EXPECT_EQ(*app.front.design.get(id), at_press);
   EXPECT_FALSE(app.front.history.changed);
   pointer.release();

@@ -7,6 +7,7 @@
 
 #include "app/state/state_support.hpp"
 #include "ops/snapping.hpp"
+#include "app/state/canvas/canvas_rules.hpp"
 
 namespace {
 
@@ -39,7 +40,7 @@ TEST_F(MeasureSnapTest, PointsThenLinesPerAxisThenTheGrid) {
   };
   add(square(20, 20, 10));
   for (const Case& c : cases) {
-    const Pt got = app.measure_snap(c.p.x, c.p.y, c.zoom);
+    const Pt got = measure_snap(app, c.p.x, c.p.y, c.zoom);
     EXPECT_NEAR(got.x, c.want.x, 1e-9) << c.what;
     EXPECT_NEAR(got.y, c.want.y, 1e-9) << c.what;
   }
@@ -48,14 +49,14 @@ TEST_F(MeasureSnapTest, PointsThenLinesPerAxisThenTheGrid) {
 TEST_F(MeasureSnapTest, TheSelectionsOwnEdgesCountAndCtrlTurnsSnappingOff) {
   const ObjectId box = add(square(20, 20, 10));
   app.front.selection = {box};
-  const Pt on_edge = app.measure_snap(30.4, 41.3, 10.0f);
+  const Pt on_edge = measure_snap(app, 30.4, 41.3, 10.0f);
   EXPECT_NEAR(on_edge.x, 30.0, 1e-9) << "a measurement may end on a selected object's edge";
   app.free_move = true;  // Ctrl held
-  EXPECT_EQ(app.measure_snap(30.4, 41.3, 10.0f), (Pt{30.4, 41.3}));
-  EXPECT_EQ(app.measure_snap(30.3, 29.8, 10.0f), (Pt{30.3, 29.8})) << "not even a node";
+  EXPECT_EQ(measure_snap(app, 30.4, 41.3, 10.0f), (Pt{30.4, 41.3}));
+  EXPECT_EQ(measure_snap(app, 30.3, 29.8, 10.0f), (Pt{30.3, 29.8})) << "not even a node";
   app.free_move = false;
   app.snap = false;
-  EXPECT_EQ(app.measure_snap(30.4, 41.3, 10.0f), (Pt{30.4, 41.3}));
+  EXPECT_EQ(measure_snap(app, 30.4, 41.3, 10.0f), (Pt{30.4, 41.3}));
 }
 
 TEST(MeasureEnd, ShiftKeepsTheLengthAndRoundsTheDirectionTo15Degrees) {

@@ -9,6 +9,7 @@
 #include "app/state/core/app.hpp"
 #include "app/state/canvas_input_support.hpp"
 #include "app/state/state_support.hpp"
+#include "app/state/commands/key_dispatch.hpp"
 
 namespace tavelo::app {
 namespace canvas {
@@ -97,7 +98,7 @@ TEST_F(Knob, KeysAndTheDragChangeTheDistance) {
   drag.pointer = view.s({5, -0.02});
   (void)offset_knob_input(app, place(), drag, view);
   EXPECT_EQ(distance(), 0.1) << "onto the outline: 0.1, never 0";
-  app.escape_key();
+  escape_key(app);
   EXPECT_NEAR(distance(), 3.1, 1e-12) << "Escape puts the objects back";
   EXPECT_FALSE(app.front.drag.has_value());
 

@@ -12,6 +12,7 @@
 #include "app/state/canvas_input_support.hpp"
 #include "app/state/state_support.hpp"
 #include "app/state/canvas/canvas_input.hpp"
+#include "app/state/canvas/canvas_rules.hpp"
 
 namespace tavelo::app {
 namespace canvas {
@@ -29,7 +30,7 @@ struct CrossLines : ::testing::Test, state_test::StateTest {
                                                 Node::corner({0, 10})};
   }
   View view = canvas_test::view_at(10.0);
-  Pointer pointer{[this](const CanvasInput& in) { return app.outline_lines_input(in, view); }};
+  Pointer pointer{[this](const CanvasInput& in) { return outline_lines_input(app, in, view); }};
 };
 
 TEST_F(CrossLines, KeptFromSixPointsOnScreen) {
@@ -94,11 +95,11 @@ TEST(OffsetDistance, SignedRoundedAndNeverZero) {
       {"on an open line itself", &open, {5, 0}, 0.1},
   };
   for (const Case& c : cases) {
-    const auto d = App::offset_distance_at(*c.from, c.p);
+    const auto d = offset_distance_at(*c.from, c.p);
     ASSERT_TRUE(d.has_value()) << c.what;
     EXPECT_DOUBLE_EQ(*d, c.distance) << c.what;
   }
-  EXPECT_FALSE(App::offset_distance_at(source(design::Path{}), {1, 1}).has_value()) << "no outline, no distance";
+  EXPECT_FALSE(offset_distance_at(source(design::Path{}), {1, 1}).has_value()) << "no outline, no distance";
 }
 
 TEST(OffsetKnobPlace, TopmostAndNearestTakeTheFirstOnTies) {
@@ -116,14 +117,14 @@ TEST_F(SetOffsetDistance, OnlyALinkedOffsetWithAnotherDistanceChanges) {
   const ObjectId linked = add(state_test::square(-1, -1, 12));
   app.front.design.get(linked)->link = design::OffsetLink{src, 1.0};
   clear_marks();
-  app.set_offset_distance(linked, 1.0);
+  set_offset_distance(app, linked, 1.0);
   EXPECT_EQ(marks(), false) << "the distance it already has";
-  app.set_offset_distance(src, 2.0);
+  set_offset_distance(app, src, 2.0);
   EXPECT_EQ(marks(), false) << "no link";
   EXPECT_FALSE(app.front.design.get(src)->link.has_value());
-  app.set_offset_distance(ObjectId{999}, 2.0);
+  set_offset_distance(app, ObjectId{999}, 2.0);
   EXPECT_EQ(marks(), false);
-  app.set_offset_distance(linked, -0.1);
+  set_offset_distance(app, linked, -0.1);
   EXPECT_EQ(app.front.design.get(linked)->link->distance, -0.1);
   EXPECT_EQ(marks(), true);
 }

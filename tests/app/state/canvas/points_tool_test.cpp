@@ -10,6 +10,7 @@
 #include "app/state/state_support.hpp"
 #include "app/state/canvas/canvas_input.hpp"
 #include "design/paths/node_path.hpp"
+#include "app/state/commands/key_dispatch.hpp"
 
 namespace {
 
@@ -425,7 +426,7 @@ TEST_F(PointsTool, MovingAHandleTurnsTheOppositeByTheNodesKind) {
     clear_marks();
     const ObjectId id = edit_path({Node::corner({-10, 0}), with_handles({0, 0}, c.kind, Pt{-2, 0}, Pt{2, 0}),
                                    Node::corner({10, 0})});
-    app.move_handle(id, 1, true, 0, 4, c.corner);
+    move_handle(app, id, 1, true, 0, 4, c.corner);
     const Node n = object(id).edit_nodes()[1];
     EXPECT_EQ(n.kind, c.after);
     EXPECT_EQ(n.h_out, (Pt{0, 4}));
@@ -441,13 +442,13 @@ TEST_F(PointsTool, MovingAHandleFreezesTheAutomaticOnesFirst) {
                                  Node::corner({10, 0})});
   const design::Handles before = object(id).handles(1);
   ASSERT_TRUE(before.in);
-  app.move_handle(id, 1, true, 2, 3, true);  // Alt: a corner, the other handle stays put
+  move_handle(app, id, 1, true, 2, 3, true);  // Alt: a corner, the other handle stays put
   const design::Handles after = object(id).handles(1);
   ASSERT_TRUE(after.in);
   EXPECT_NEAR(after.in->x, before.in->x, 1e-9);
   EXPECT_NEAR(after.in->y, before.in->y, 1e-9);
-  app.move_handle(ObjectId{999}, 1, true, 2, 3, false);
-  app.move_handle(id, 99, true, 2, 3, false);
+  move_handle(app, ObjectId{999}, 1, true, 2, 3, false);
+  move_handle(app, id, 99, true, 2, 3, false);
 }
 
 TEST_F(PointsTool, ADraggedHandleSnapsItsDirectionWithShiftAndMakesACornerWithAlt) {
@@ -481,7 +482,7 @@ TEST_F(PointsTool, ARungEndSlidesAlongItsRail) {
   EXPECT_NEAR(rung.second.y, 6.0, 1e-9);
   EXPECT_EQ(rung.first, (Pt{10, 0}));
   EXPECT_EQ(app.front.picked_rung, 0u);
-  app.slide_rung(id, 5, false, 1, 1);  // no such rung: nothing
+  slide_rung(app, id, 5, false, 1, 1);  // no such rung: nothing
   EXPECT_EQ(std::get<design::Column>(object(id).shape).rungs.size(), 1u);
 }
 
@@ -551,7 +552,7 @@ TEST_F(PointsTool, EscapeMidDragPutsTheObjectBackAsItWasAtThePress) {
     for (int i = 1; i <= 5; ++i) pointer.move(at(c.from.x + i, c.from.y + 2 * i));
     ASSERT_TRUE(app.front.drag) << c.name;
     EXPECT_NE(object(id), at_press) << c.name;
-    app.escape_key();
+    escape_key(app);
     EXPECT_EQ(object(id), at_press) << c.name;
     EXPECT_FALSE(app.front.history.changed) << c.name;
     pointer.release();

@@ -68,7 +68,7 @@ TEST_F(Routing, TheHoverFollowsTheToolTheDragAndArrayCopies) {
 TEST_F(Routing, ThePickedPointIsTheSnappedOneAndThePickEnds) {
   app.front.point_pick = std::pair{square_id, false};
   clear_marks();
-  app.set_picked_point({9.8, 0.15}, 20.0f);  // within 7 points of the square's corner
+  set_picked_point(app, {9.8, 0.15}, 20.0f);  // within 7 points of the square's corner
   const auto& seq = app.front.design.get(square_id)->seq;
   ASSERT_TRUE(seq.entry.has_value());
   EXPECT_EQ(*seq.entry, (Pt{10, 0}));
@@ -78,14 +78,14 @@ TEST_F(Routing, ThePickedPointIsTheSnappedOneAndThePickEnds) {
 
   app.front.point_pick = std::pair{square_id, true};
   app.snap = false;
-  app.set_picked_point({3.25, 4.5}, 20.0f);
+  set_picked_point(app, {3.25, 4.5}, 20.0f);
   EXPECT_EQ(*app.front.design.get(square_id)->seq.exit, (Pt{3.25, 4.5}));
   EXPECT_EQ(toasts().back().first, "Exit point set");
 
   // The object went while the pick waited: nothing is set and nothing is claimed.
   const std::size_t told = app.toasts.size();
   app.front.point_pick = std::pair{ObjectId{4242}, false};
-  app.set_picked_point({1, 1}, 20.0f);
+  set_picked_point(app, {1, 1}, 20.0f);
   EXPECT_FALSE(app.front.point_pick.has_value());
   EXPECT_EQ(app.toasts.size(), told);
 }

@@ -10,9 +10,11 @@
 #include <variant>
 #include <vector>
 
+#include "app/state/canvas/direction_rules.hpp"
 #include "app/state/canvas/rung_edits.hpp"
 #include "design/paths/node_path.hpp"
 #include "app/state/state_support.hpp"
+#include "app/state/canvas/points_tool.hpp"
 
 namespace state_test {
 namespace {
@@ -136,12 +138,12 @@ TEST(RungMeasures, ALineCrossesARailAtItsFirstSegmentInOrderEndsIncluded) {
 
 TEST(RungMeasures, ALineDraggedAcrossAColumnMakesARungFromRailToRail) {
   // Lengthened by half at each end, the line from y 1 to 3 just reaches both rails.
-  const auto rung = app::App::rung_from_line(column(), {5, 1}, {5, 3});
+  const auto rung = app::rung_from_line(column(), {5, 1}, {5, 3});
   ASSERT_TRUE(rung);
   expect_near(rung->first, {5, 0}, 1e-12, "left");
   expect_near(rung->second, {5, 4}, 1e-12, "right");
-  EXPECT_FALSE(app::App::rung_from_line(column(), {5, 1}, {5, 2}));
-  EXPECT_FALSE(app::App::rung_from_line(column(), {25, 1}, {25, 3}));
+  EXPECT_FALSE(app::rung_from_line(column(), {5, 1}, {5, 2}));
+  EXPECT_FALSE(app::rung_from_line(column(), {25, 1}, {25, 3}));
 }
 
 // ---- adding ----
@@ -169,7 +171,7 @@ TEST_F(RungEdits, ARungGoesInOrderOfItsLeftEndAndIsPicked) {
     object(id).cached_too_large = true;
     clear_marks();
     app.front.picked_rung.reset();
-    ASSERT_TRUE(app.add_rung(id, c.click.x, c.click.y)) << c.name;
+    ASSERT_TRUE(add_rung(app, id, c.click.x, c.click.y)) << c.name;
     const std::vector<design::Rung> now = rungs(id);
     ASSERT_EQ(now.size(), 4u) << c.name;
     // The nearest-point search on a segment is good to a few hundredths of a micrometre.
@@ -190,7 +192,7 @@ TEST_F(RungEdits, AClickAsNearTwoRailSegmentsAttachesToTheEarlierOne) {
   c.right = corners({{0, 4}, {10, 4}});
   c.rungs = {{{10, 0}, {10, 4}}};
   const ObjectId id = add(c, Style::Satin);
-  ASSERT_TRUE(app.add_rung(id, 5, 2));
+  ASSERT_TRUE(add_rung(app, id, 5, 2));
   ASSERT_EQ(rungs(id).size(), 2u);
   expect_near(rungs(id)[0].first, {5, 0}, 1e-9, "new left end");
   EXPECT_EQ(app.front.picked_rung, 0u);
@@ -205,7 +207,7 @@ TEST_F(RungEdits, OnlyAColumnWithTwoRealRailsTakesARung) {
   const ObjectId b = add(short_right, Style::Satin);
   const ObjectId line = add(design::Path{corners({{0, 0}, {10, 0}}), false}, Style::Run);
   clear_marks();
-  for (const ObjectId id : {a, b, line, ObjectId{999}}) EXPECT_FALSE(app.add_rung(id, 5, 2));
+  for (const ObjectId id : {a, b, line, ObjectId{999}}) EXPECT_FALSE(add_rung(app, id, 5, 2));
   EXPECT_EQ(marks(), false);
   EXPECT_FALSE(app.front.picked_rung);
   EXPECT_TRUE(rungs(a).empty() && rungs(b).empty());
@@ -216,7 +218,7 @@ TEST_F(RungEdits, AddingAtThePickedPointLetsGoOfThatPointOnly) {
   // Editable nodes: the left rail's three, then the right rail's two; 1 is (10, 0).
   app.front.primary_point = 1;
   app.front.picked_points = {3};
-  app.add_rung_at_point();
+  add_rung_at_point(app);
   ASSERT_EQ(rungs(id).size(), 2u);
   expect_near(rungs(id)[0].first, {10, 0}, 1e-9, "left end");
   expect_near(rungs(id)[0].second, {10, 4}, 1e-9, "right end");
@@ -228,13 +230,13 @@ TEST_F(RungEdits, AddingAtThePickedPointLetsGoOfThatPointOnly) {
 
   // A pick outside the editable nodes, no pick, or no selection: nothing happens.
   app.front.primary_point = 5;
-  app.add_rung_at_point();
+  add_rung_at_point(app);
   EXPECT_EQ(app.front.primary_point, 5u);
   app.front.primary_point.reset();
-  app.add_rung_at_point();
+  add_rung_at_point(app);
   app.front.primary_point = 0;
   app.front.selection.clear();
-  app.add_rung_at_point();
+  add_rung_at_point(app);
   EXPECT_EQ(rungs(id).size(), 2u);
   EXPECT_EQ(app.toasts.size(), 1u);
 }
@@ -246,7 +248,7 @@ TEST_F(RungEdits, RemovingThePickedRungToastsAndLetsGoOfThePick) {
   app.front.picked_rung = 1;
   object(id).cached_too_large = true;
   clear_marks();
-  app.delete_rung();
+  delete_rung(app);
   ASSERT_EQ(rungs(id).size(), 2u);
   expect_near(rungs(id)[1].first, {15, 0}, 0.0, "the rung after it");
   EXPECT_FALSE(app.front.picked_rung);
@@ -257,12 +259,12 @@ TEST_F(RungEdits, RemovingThePickedRungToastsAndLetsGoOfThePick) {
   // A pick past the rungs, or a first selected object that is no column: nothing happens.
   clear_marks();
   app.front.picked_rung = 2;
-  app.delete_rung();
+  delete_rung(app);
   EXPECT_EQ(app.front.picked_rung, 2u);
   const ObjectId line = add(design::Path{corners({{0, 0}, {10, 0}}), false}, Style::Run);
   app.front.selection = {line, id};
   app.front.picked_rung = 0;
-  app.delete_rung();
+  delete_rung(app);
   EXPECT_EQ(rungs(id).size(), 2u);
   EXPECT_EQ(marks(), false);
   EXPECT_EQ(app.toasts.size(), 1u);
@@ -292,7 +294,7 @@ TEST_F(RungEdits, AnEndIsReadAsItsDistanceAlongTheFlattenedRail) {
       {"no object", ObjectId{999}, 0, 0, std::nullopt},
   };
   for (const auto& k : cases) {
-    const std::optional<double> got = app::App::rung_end_along(app.front.design.objects, k.id, k.rung, k.end);
+    const std::optional<double> got = app::rung_end_along(app.front.design.objects, k.id, k.rung, k.end);
     ASSERT_EQ(got.has_value(), k.along.has_value()) << k.name;
     if (got) {
       EXPECT_NEAR(*got, *k.along, 1e-12) << k.name;
@@ -312,10 +314,10 @@ TEST_F(RungEdits, AnEndSetAlongACurvedRailReadsBackAndStaysOnIt) {
   double length = 0.0;
   for (std::size_t i = 0; i + 1 < flat.size(); ++i) length += Pt::dist(flat[i], flat[i + 1]);
   const auto left = [&] { return rungs(id)[0].first; };
-  const auto read = [&] { return *app::App::rung_end_along(app.front.design.objects, id, 0, 0); };
+  const auto read = [&] { return *app::rung_end_along(app.front.design.objects, id, 0, 0); };
   // The slide puts the end on the curve itself, within the flattening's 0.01 mm of the line.
   for (const double d : {0.5, 4.0, 11.0, length - 1.0}) {
-    app.set_rung_end_along(id, 0, 0, d);
+    set_rung_end_along(app, id, 0, 0, d);
     EXPECT_NEAR(read(), d, 0.02) << d;
     const auto near = design::paths::nearest_segment(c.left, false, left());
     EXPECT_NEAR(near->dist, 0.0, 1e-6) << d;
@@ -325,14 +327,14 @@ TEST_F(RungEdits, AnEndSetAlongACurvedRailReadsBackAndStaysOnIt) {
     Pt lands;
   } ends[] = {{-2.0, {0, 0}}, {0.0, {0, 0}}, {length + 5.0, {20, 0}}, {1e9, {20, 0}}};
   for (const auto& e : ends) {
-    app.set_rung_end_along(id, 0, 0, e.d);
+    set_rung_end_along(app, id, 0, 0, e.d);
     expect_near(left(), e.lands, 1e-9, std::to_string(e.d));
   }
   EXPECT_EQ(rungs(id)[0].second, (Pt{10, 4}));
   // A rung past the list and no column: nothing moves and nothing is marked.
   clear_marks();
-  app.set_rung_end_along(id, 3, 0, 5.0);
-  app.set_rung_end_along(ObjectId{999}, 0, 0, 5.0);
+  set_rung_end_along(app, id, 3, 0, 5.0);
+  set_rung_end_along(app, ObjectId{999}, 0, 0, 5.0);
   EXPECT_EQ(marks(), false);
 }
 

@@ -15,6 +15,8 @@
 #include "app/state/canvas_input_support.hpp"
 #include "app/state/state_support.hpp"
 #include "ops/snapping.hpp"
+#include "app/state/commands/key_dispatch.hpp"
+#include "app/state/canvas/arrange.hpp"
 
 namespace tavelo::app {
 namespace canvas {
@@ -354,7 +356,7 @@ TEST_F(SelectTool, AnAltDragMovesCopiesAndEscapeTakesThemAway) {
   const ObjectId copy = app.front.selection.at(0);
   EXPECT_NE(copy, a);
   EXPECT_NEAR(box_of(copy).min.x, 10.0, 1e-9);
-  app.escape_key();
+  escape_key(app);
   EXPECT_EQ(stored(app.front.design), before);
   EXPECT_EQ(app.front.selection, std::vector<ObjectId>{a});
   EXPECT_FALSE(app.front.drag);
@@ -378,7 +380,7 @@ TEST_F(SelectTool, EscapeMidDragPutsEveryObjectBackAsThePressFoundIt) {
     ASSERT_TRUE(t.app.front.drag) << kind;
     EXPECT_EQ(static_cast<int>(t.app.front.drag->what.index()), 3 + kind);  // Move, Scale, Rotate
     EXPECT_NE(stored(t.app.front.design), before) << kind;
-    t.app.escape_key();
+    escape_key(t.app);
     EXPECT_EQ(stored(t.app.front.design), before) << kind;
     EXPECT_FALSE(t.app.front.history.changed) << kind;
     t.pointer.release();
@@ -448,7 +450,7 @@ TEST_F(SelectTool, AnArraySelectionHasNoKnobOrHandlesButMovesFromInsideItsBox) {
   rec.members = {a, b};
   app.front.design.arrays.push_back(rec);
   app.front.selection = {a, b};
-  ASSERT_TRUE(app.selection_is_array());
+  ASSERT_TRUE(selection_is_array(app));
   // The box runs from (396, 296) to (804, 404): its knob would stand at (600, 270).
   EXPECT_EQ(pointer.hover({600, 270}), Cursor::Default);
   EXPECT_EQ(pointer.hover({804, 350}), Cursor::Default);

@@ -14,6 +14,8 @@
 #include "ops/width_stops.hpp"
 #include "app/state/state_support.hpp"
 #include "app/state/canvas/canvas_input.hpp"
+#include "app/state/commands/key_dispatch.hpp"
+#include "app/state/canvas/canvas_rules.hpp"
 
 namespace tavelo::app {
 namespace canvas {
@@ -45,7 +47,7 @@ class WidthRig : public state_test::StateTest {
   so::StopHandle knob(std::size_t index) { return *so::stop_at(object(), stops()[index]); }
 
   const View view = canvas_test::view_at(10.0);
-  Pointer pointer{[this](const CanvasInput& in) { return app.width_tool_input(in, view, 0.6); }};
+  Pointer pointer{[this](const CanvasInput& in) { return width_tool_input(app, in, view, 0.6); }};
   ObjectId satin;
 };
 class WidthTool : public ::testing::Test, public WidthRig {};
@@ -196,7 +198,7 @@ TEST_F(WidthTool, EscapePutsTheSatinBackAsTheDragFoundIt) {
   pointer.press(at(knob(0).one));
   pointer.move(at({-20, 3.0}));
   ASSERT_NE(stops(), start);
-  app.escape_key();
+  escape_key(app);
   EXPECT_EQ(stops(), start);
   EXPECT_FALSE(app.front.drag.has_value());
 }

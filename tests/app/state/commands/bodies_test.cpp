@@ -8,6 +8,7 @@
 #include "ops/align.hpp"
 #include "ops/units.hpp"
 #include "ops/snapping.hpp"
+#include "app/state/commands/exec.hpp"
 
 namespace {
 
@@ -518,7 +519,7 @@ TEST_F(BodiesTest, ShowRowsAreCheckedByTheirFlags) {
     EXPECT_NE(checked(app, none), before) << c.id;
     // The row's own action flips what its mark shows.
     if (const auto action = bodies::action_of(c.id)) {
-      app.exec(*action);
+      exec(app, *action);
       EXPECT_EQ(checked(app, none), before) << c.id;
     }
   }
@@ -544,12 +545,12 @@ TEST_F(BodiesTest, AlignTargetsAreCheckedAsTheyResolve) {
   EXPECT_FALSE(each_other(app, none));
   select_squares(1);
   EXPECT_TRUE(each_other(app, none));
-  app.exec(MenuAction::key_object(app.front.selection[1].value));
+  exec(app, MenuAction::key_object(app.front.selection[1].value));
   EXPECT_TRUE(key(app, none));
   EXPECT_FALSE(each_other(app, none));
   app.front.key_object = ObjectId{999};  // no longer selected
   EXPECT_TRUE(each_other(app, none));
-  app.exec(MenuAction::align_target(tavelo::ops::AlignTarget::Hoop));
+  exec(app, MenuAction::align_target(tavelo::ops::AlignTarget::Hoop));
   EXPECT_TRUE(hoop(app, none));
 }
 

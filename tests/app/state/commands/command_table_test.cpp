@@ -22,6 +22,8 @@
 #include "zorl/commands/menu.hpp"
 #include "ops/snapping.hpp"
 #include "app/state/core/command_registry.hpp"
+#include "app/state/commands/key_dispatch.hpp"
+#include "app/state/core/clipboard.hpp"
 
 namespace {
 
@@ -462,7 +464,7 @@ TEST(CommandTableMenus, EditRowsFollowTypingSelectionClipboardAndHistory) {
       {"something copied",
        [](TableCase& t) {
          t.select_squares(1);
-         t.app.copy_selected(t.host, false);
+         copy_selected(t.app, t.host, false);
          t.app.front.selection.clear();
        },
        false,
@@ -701,7 +703,7 @@ TEST_F(CommandTableTest, AttachGivesTheAppTheTablesKeysAndRuns) {
   EXPECT_EQ(app.key_rows, &table());
   EXPECT_EQ(app.keymap.shortcut("file.save")->text(), "Cmd+Alt+S");
   EXPECT_EQ(app.keymap.shortcut("file.save_as")->text(), "Cmd+Shift+S");
-  EXPECT_EQ(app.press_command(std::vector<Chord>{*Chord::parse("Ctrl+Shift+S")}, ""), "file.save_as");
+  EXPECT_EQ(press_command(app, std::vector<Chord>{*Chord::parse("Ctrl+Shift+S")}, ""), "file.save_as");
   app.command("tool.measure");
   EXPECT_EQ(app.tool, Tool::Measure);
   EXPECT_TRUE(app.toasts.empty());

@@ -9,6 +9,9 @@
 #include "ops/units.hpp"
 #include "project/project.hpp"
 #include "app/state/state_support.hpp"
+#include "app/state/commands/exec.hpp"
+#include "app/state/shapes/shape_forms.hpp"
+#include "app/state/core/clipboard.hpp"
 
 namespace {
 
@@ -77,7 +80,7 @@ TEST_F(ExecTest, NextAndPreviousWrapAtBothEnds) {
     StateTest fresh;
     for (std::size_t i = 1; i < c.tabs; ++i) fresh.app.new_design(fresh.host);
     fresh.app.switch_tab(c.front, fresh.host);
-    fresh.app.exec(c.tag);
+    exec(fresh.app, c.tag);
     EXPECT_EQ(fresh.app.front_index, c.expected) << c.tabs << " tabs, front " << c.front;
     EXPECT_EQ(fresh.app.tab_count(), c.tabs);
   }
@@ -87,13 +90,13 @@ TEST_F(ExecTest, TabMovesStopAtTheEnds) {
   open_tabs(3);
   app.switch_tab(0, host);
   const std::uint64_t first = app.front.id;
-  app.exec(Tag::MoveTabLeft);
+  exec(app, Tag::MoveTabLeft);
   EXPECT_EQ(app.front_index, 0u);
-  app.exec(Tag::MoveTabRight);
+  exec(app, Tag::MoveTabRight);
   EXPECT_EQ(app.front_index, 1u);
   EXPECT_EQ(app.front.id, first);
-  app.exec(Tag::MoveTabRight);
-  app.exec(Tag::MoveTabRight);
+  exec(app, Tag::MoveTabRight);
+  exec(app, Tag::MoveTabRight);
   EXPECT_EQ(app.front_index, 2u);
   EXPECT_EQ(app.front.id, first);
 }
@@ -102,12 +105,12 @@ TEST_F(ExecTest, IndicesOutOfRangeDoNothing) {
   open_tabs(2);
   app.library.recent = {"/no/a.tavel", "/no/b.tavel", "/no/c.tavel", "/no/d.tavel"};
   const std::size_t toasts = app.toasts.size();
-  app.exec(MenuAction::open_recent(5));
-  app.exec(MenuAction::open_recent(4));
-  app.exec(MenuAction::show_design(2));
+  exec(app, MenuAction::open_recent(5));
+  exec(app, MenuAction::open_recent(4));
+  exec(app, MenuAction::show_design(2));
   EXPECT_EQ(app.toasts.size(), toasts);
   EXPECT_EQ(app.front_index, 1u);
-  app.exec(MenuAction::show_design(0));
+  exec(app, MenuAction::show_design(0));
   EXPECT_EQ(app.front_index, 0u);
 }
 
@@ -116,7 +119,7 @@ TEST_F(ExecTest, OpenRecentOpensThatEntry) {
   const fs::path path = scratch / "rose.tavel";
   ASSERT_TRUE(tavelo::project::save(saved, path, "test"));
   app.library.recent = {"/gone/first.tavel", path.string()};
-  app.exec(MenuAction::open_recent(1));
+  exec(app, MenuAction::open_recent(1));
   ASSERT_EQ(app.front.path, path);
   EXPECT_EQ(app.front.design.objects.size(), 2u);
   // Opening moved it to the front of the list.
@@ -138,12 +141,12 @@ TEST_F(ExecTest, LargerAndSmallerStepByTenthsWithinTheirBounds) {
   };
   for (const Case& c : cases) {
     host.zoom_factor = c.from;
-    app.exec(c.tag);
+    exec(app, c.tag);
     // Exactly the single-precision tenth the toolkit keeps.
     EXPECT_EQ(host.zoom_factor, c.expected) << c.from;
   }
   host.zoom_factor = 1.3f;
-  app.exec(Tag::ActualSize);
+  exec(app, Tag::ActualSize);
   EXPECT_EQ(host.zoom_factor, 1.0f);
 }
 
@@ -157,7 +160,7 @@ TEST_F(ExecTest, RolesKeepTheirFlagsOnlyWhenTheObjectHadARole) {
   design().get(reference)->role->hidden = true;
 
   app.front.selection = {sewn};
-  app.exec(MenuAction::role(RoleChoice::Reference));
+  exec(app, MenuAction::role(RoleChoice::Reference));
   const design::EmbObject& made = *design().get(sewn);
   ASSERT_TRUE(made.role);
   EXPECT_EQ(made.role->kind, RoleKind::Reference);
@@ -166,13 +169,13 @@ TEST_F(ExecTest, RolesKeepTheirFlagsOnlyWhenTheObjectHadARole) {
   EXPECT_FALSE(made.visible);
 
   app.front.selection = {reference};
-  app.exec(MenuAction::role(RoleChoice::CutLine));
+  exec(app, MenuAction::role(RoleChoice::CutLine));
   const design::EmbObject& cut = *design().get(reference);
   EXPECT_EQ(cut.role->kind, RoleKind::CutLine);
   EXPECT_TRUE(cut.role->unlocked);
   EXPECT_TRUE(cut.role->hidden);
 
-  app.exec(MenuAction::role(RoleChoice::Sewn));
+  exec(app, MenuAction::role(RoleChoice::Sewn));
   EXPECT_FALSE(design().get(reference)->role);
   EXPECT_TRUE(design().get(reference)->visible);
 }
@@ -183,7 +186,7 @@ TEST_F(ExecTest, SewnOnASewnObjectOnlyDropsItsCacheAndMarks) {
   const design::EmbObject before = design().get(id)->clone();
   app.front.selection = {id, ObjectId{999}};
   clear_marks();
-  app.exec(MenuAction::role(RoleChoice::Sewn));
+  exec(app, MenuAction::role(RoleChoice::Sewn));
   design::EmbObject after = design().get(id)->clone();
   EXPECT_FALSE(after.cached_blocks);
   after.cached_blocks = before.cached_blocks;
@@ -200,15 +203,15 @@ TEST_F(ExecTest, HoldReferencesHoldsAMixAndFreesAHeldSet) {
   design().get(free)->role->unlocked = true;
   app.front.selection = {held, free, plain};
 
-  app.exec(Tag::HoldReferences);
+  exec(app, Tag::HoldReferences);
   EXPECT_FALSE(design().get(held)->role->unlocked);
   EXPECT_FALSE(design().get(free)->role->unlocked);
   // A sewn object among them: not every one is a held reference, so they stay held.
-  app.exec(Tag::HoldReferences);
+  exec(app, Tag::HoldReferences);
   EXPECT_FALSE(design().get(held)->role->unlocked);
   EXPECT_FALSE(design().get(plain)->role);
   app.front.selection = {held, free};
-  app.exec(Tag::HoldReferences);
+  exec(app, Tag::HoldReferences);
   EXPECT_TRUE(design().get(held)->role->unlocked);
   EXPECT_TRUE(design().get(free)->role->unlocked);
 }
@@ -241,7 +244,7 @@ TEST_F(ExecTest, EveryShowItemFlipsItsOwnFlag) {
     const bool before = app.*c.flag;
     std::vector<bool> others;
     for (const Case& o : cases) others.push_back(app.*o.flag);
-    app.exec(MenuAction::show(c.item));
+    exec(app, MenuAction::show(c.item));
     for (std::size_t i = 0; i < cases.size(); ++i) {
       const bool now = app.*cases[i].flag;
       if (cases[i].flag == c.flag) {
@@ -254,20 +257,20 @@ TEST_F(ExecTest, EveryShowItemFlipsItsOwnFlag) {
 }
 
 TEST_F(ExecTest, ArtworkFlipsOnlyWithArtwork) {
-  app.exec(MenuAction::show(menu::Show::Artwork));
+  exec(app, MenuAction::show(menu::Show::Artwork));
   EXPECT_FALSE(design().backdrop);
   design().backdrop = design::Backdrop{};
-  app.exec(MenuAction::show(menu::Show::Artwork));
+  exec(app, MenuAction::show(menu::Show::Artwork));
   EXPECT_FALSE(design().backdrop->visible);
-  app.exec(MenuAction::show(menu::Show::Artwork));
+  exec(app, MenuAction::show(menu::Show::Artwork));
   EXPECT_TRUE(design().backdrop->visible);
 }
 
 TEST_F(ExecTest, GuidesDistancesAndSnapTargetsAreSavedPreferences) {
-  app.exec(MenuAction::show(menu::Show::Guides));
-  app.exec(MenuAction::show(menu::Show::Distances));
-  app.exec(MenuAction::snap_to(menu::SnapTo::Art));
-  app.exec(MenuAction::snap_to(menu::SnapTo::Grid));
+  exec(app, MenuAction::show(menu::Show::Guides));
+  exec(app, MenuAction::show(menu::Show::Distances));
+  exec(app, MenuAction::snap_to(menu::SnapTo::Art));
+  exec(app, MenuAction::snap_to(menu::SnapTo::Grid));
   EXPECT_FALSE(app.library.show_guides);
   EXPECT_FALSE(app.library.distances);
   EXPECT_FALSE(app.library.snap_art);
@@ -284,7 +287,7 @@ TEST_F(ExecTest, GuidesDistancesAndSnapTargetsAreSavedPreferences) {
 TEST_F(ExecTest, ClearRecentEmptiesTheStoredList) {
   app.library.recent = {"/a.tavel", "/b.tavel"};
   ASSERT_TRUE(app.store_library());
-  app.exec(Tag::ClearRecent);
+  exec(app, Tag::ClearRecent);
   EXPECT_TRUE(app.library.recent.empty());
   EXPECT_TRUE(tavelo::production::Library::load(*app.product).library.recent.empty());
 }
@@ -318,22 +321,22 @@ TEST_F(ExecTest, SheetActionsOpenTheirSheet) {
   };
   for (const Case& c : cases) {
     app.close_sheet();
-    app.exec(c.tag);
+    exec(app, c.tag);
     EXPECT_EQ(app.sheet, c.sheet) << static_cast<int>(c.tag);
   }
 }
 
 TEST_F(ExecTest, TheOffsetSheetOpensForTheJobAskedFor) {
-  app.exec(Tag::RemoveOverlaps);
-  EXPECT_EQ(app.forms.offset.mode, Forms::Offset::Mode::RemoveOverlaps);
+  exec(app, Tag::RemoveOverlaps);
+  EXPECT_EQ(shape_forms(app).offset.mode, ShapeForms::Offset::Mode::RemoveOverlaps);
   app.close_sheet();
-  app.exec(Tag::Offset);
-  EXPECT_EQ(app.forms.offset.mode, Forms::Offset::Mode::Offset);
+  exec(app, Tag::Offset);
+  EXPECT_EQ(shape_forms(app).offset.mode, ShapeForms::Offset::Mode::Offset);
   EXPECT_EQ(app.sheet, SheetKind::Offset);
 }
 
 TEST_F(ExecTest, SimplifyWithoutASelectionSaysSo) {
-  app.exec(Tag::Simplify);
+  exec(app, Tag::Simplify);
   EXPECT_EQ(app.sheet, SheetKind::None);
   ASSERT_EQ(app.toasts.size(), 1u);
   EXPECT_TRUE(app.toasts[0].error);
@@ -347,46 +350,46 @@ TEST_F(ExecTest, SwitchesAndMarks) {
   app.front.selection = {id};
 
   clear_marks();
-  app.exec(Tag::StopBranching);
+  exec(app, Tag::StopBranching);
   EXPECT_FALSE(design().get(id)->seq.branch);
   EXPECT_TRUE(marked());
 
   clear_marks();
-  app.exec(Tag::Regenerate);
+  exec(app, Tag::Regenerate);
   EXPECT_FALSE(design().get(id)->cached_blocks);
   EXPECT_TRUE(marked());
 
   clear_marks();
-  app.exec(Tag::LockGuides);
+  exec(app, Tag::LockGuides);
   EXPECT_TRUE(design().guides_locked);
   EXPECT_TRUE(marked());
 
-  app.exec(MenuAction::align_target(tavelo::ops::AlignTarget::Hoop));
+  exec(app, MenuAction::align_target(tavelo::ops::AlignTarget::Hoop));
   EXPECT_EQ(app.align_to, 3);
-  app.exec(MenuAction::key_object(id.value));
+  exec(app, MenuAction::key_object(id.value));
   EXPECT_EQ(app.front.key_object, id);
   EXPECT_EQ(app.align_to, 2);
 
-  app.exec(Tag::CheckDesign);
+  exec(app, Tag::CheckDesign);
   EXPECT_TRUE(app.show_checks);
-  app.exec(Tag::ResetPanels);
+  exec(app, Tag::ResetPanels);
   EXPECT_TRUE(app.reset_panels);
-  app.exec(Tag::TakeSettings);
+  exec(app, Tag::TakeSettings);
   EXPECT_TRUE(app.taking_settings);
   EXPECT_TRUE(toasted("Click the object to take settings from. Esc cancels."));
 
   app.front.fit_view = false;
   const std::size_t views = app.front.camera.history.size();
   app.front.camera.zoom = 3.0;
-  app.exec(Tag::FitHoop);
+  exec(app, Tag::FitHoop);
   EXPECT_TRUE(app.front.fit_view);
   EXPECT_EQ(app.front.camera.history.size(), views + 1);
   app.front.camera.zoom = 5.0;
-  app.exec(Tag::PreviousView);
+  exec(app, Tag::PreviousView);
   EXPECT_EQ(app.front.camera.zoom, 3.0);
 
   // The design has unsaved changes: the quit asks first, and closes once answered.
-  app.exec(Tag::Quit);
+  exec(app, Tag::Quit);
   EXPECT_EQ(host.closes_sent, 0);
   EXPECT_EQ(app.sheet, SheetKind::ConfirmDiscard);
   app.answer_discard(DiscardAnswer::DontSave, host);
@@ -405,7 +408,7 @@ TEST_F(ExecTest, EditOriginalPicksTheFirstMemberInThePointsTool) {
   app.front.draft.points = {{1, 1}};
   app.front.primary_point = 2;
 
-  app.exec(Tag::EditOriginal);
+  exec(app, Tag::EditOriginal);
   EXPECT_EQ(app.front.selection, std::vector<ObjectId>{a});
   EXPECT_EQ(app.tool, Tool::Points);
   EXPECT_TRUE(app.front.draft.empty());
@@ -417,7 +420,7 @@ TEST_F(ExecTest, EditOriginalPicksTheFirstMemberInThePointsTool) {
   app.said.reset();
   app.tool = Tool::Select;
   design().arrays.clear();
-  app.exec(Tag::EditOriginal);
+  exec(app, Tag::EditOriginal);
   EXPECT_EQ(app.tool, Tool::Select);
   EXPECT_FALSE(app.said);
 }
@@ -428,7 +431,7 @@ TEST_F(ExecTest, CombiningWithHolesSelectsTheNewShape) {
   const ObjectId a = add(square(0, 0, 10));
   const ObjectId b = add(square(5, 5, 10));
   app.front.selection = {a, b};
-  app.exec(Tag::CombineWithHoles);
+  exec(app, Tag::CombineWithHoles);
   ASSERT_EQ(app.front.selection.size(), 1u);
   EXPECT_NE(design().get(app.front.selection[0]), nullptr);
   EXPECT_TRUE(toasted("Combined: overlaps are now holes"));
@@ -438,24 +441,24 @@ TEST_F(ExecTest, JoinSplitAndReverseWorkOnLines) {
   const ObjectId a = add(line(0, 0, 10), Style::Run);
   const ObjectId b = add(line(10, 10, 10), Style::Run);
   app.front.selection = {a};
-  app.exec(Tag::Join);  // one selected: nothing
+  exec(app, Tag::Join);  // one selected: nothing
   EXPECT_EQ(design().objects.size(), 2u);
 
   app.front.selection = {a, b};
-  app.exec(Tag::Join);
+  exec(app, Tag::Join);
   ASSERT_EQ(app.front.selection.size(), 1u);
   EXPECT_TRUE(toasted("Joined"));
   const ObjectId joined = app.front.selection[0];
 
-  app.exec(Tag::Split);  // no picked point: nothing
+  exec(app, Tag::Split);  // no picked point: nothing
   EXPECT_EQ(app.front.selection, std::vector<ObjectId>{joined});
   app.front.primary_point = 2;
-  app.exec(Tag::Split);
+  exec(app, Tag::Split);
   EXPECT_EQ(app.front.selection.size(), 2u);
   EXPECT_TRUE(toasted("Split"));
 
   const auto before = std::get<design::Path>(design().get(app.front.selection[0])->shape).nodes.front().p;
-  app.exec(Tag::Reverse);
+  exec(app, Tag::Reverse);
   EXPECT_TRUE(toasted("Reversed"));
   const auto after = std::get<design::Path>(design().get(app.front.selection[0])->shape).nodes.back().p;
   EXPECT_EQ(before, after);
@@ -465,7 +468,7 @@ TEST_F(ExecTest, AFailingOperationLeavesTheSelectionAndPostsItsSentence) {
   const ObjectId id = add(line(0, 0, 10), Style::Run);
   app.front.selection = {id};
   clear_marks();
-  app.exec(Tag::BreakApart);
+  exec(app, Tag::BreakApart);
   EXPECT_EQ(app.front.selection, std::vector<ObjectId>{id});
   ASSERT_FALSE(app.toasts.empty());
   EXPECT_TRUE(app.toasts.back().error);
@@ -473,8 +476,8 @@ TEST_F(ExecTest, AFailingOperationLeavesTheSelectionAndPostsItsSentence) {
 
   app.front.selection.clear();
   const std::size_t toasts = app.toasts.size();
-  app.exec(Tag::BreakApart);
-  app.exec(Tag::Reverse);
+  exec(app, Tag::BreakApart);
+  exec(app, Tag::Reverse);
   EXPECT_EQ(app.toasts.size(), toasts);
 }
 
@@ -495,14 +498,14 @@ TEST_F(ExecTest, PathActionsReachTheirMethodsOverASquare) {
   };
   for (const Case& c : cases) {
     app.toasts.clear();
-    app.exec(c.action);
+    exec(app, c.action);
     ASSERT_EQ(app.toasts.size(), 1u) << c.text;
     EXPECT_EQ(app.toasts[0].text, c.text);
     EXPECT_EQ(app.toasts[0].error, c.error) << c.text;
   }
   // The stored appearance chosen again is no change at all.
   app.toasts.clear();
-  app.exec(MenuAction::appearance(tavelo::production::Appearance::System));
+  exec(app, MenuAction::appearance(tavelo::production::Appearance::System));
   EXPECT_TRUE(app.toasts.empty());
 }
 
@@ -514,52 +517,52 @@ TEST_F(ExecTest, EditArrangeAndFileActionsReachTheirMethods) {
   const ObjectId c = add(square(50, 6, 10));
   app.front.selection = {a, b};
 
-  app.exec(Tag::Copy);
-  ASSERT_TRUE(app.clip);
-  EXPECT_EQ(app.clip->objects.size(), 2u);
+  exec(app, Tag::Copy);
+  ASSERT_TRUE(held_clip(app));
+  EXPECT_EQ(held_clip(app)->objects.size(), 2u);
   EXPECT_FALSE(host.copied.empty()) << "the description goes to the system clipboard";
-  app.exec(Tag::Paste);
+  exec(app, Tag::Paste);
   EXPECT_EQ(design().objects.size(), 5u);
-  app.exec(Tag::Duplicate);
+  exec(app, Tag::Duplicate);
   EXPECT_EQ(design().objects.size(), 7u);
-  app.exec(Tag::Cut);
+  exec(app, Tag::Cut);
   EXPECT_EQ(design().objects.size(), 5u);
 
   const auto box = [&](ObjectId id) { return design::outline_bbox(*app.front.design.get(id)); };
   app.front.selection = {a, b};
-  app.exec(MenuAction::align(tavelo::ops::AlignTo::Top));
+  exec(app, MenuAction::align(tavelo::ops::AlignTo::Top));
   EXPECT_EQ(box(b).min.y, box(a).min.y);
 
   app.front.selection = {a, b, c};
-  app.exec(MenuAction::equal_gaps(true));
+  exec(app, MenuAction::equal_gaps(true));
   const double left_gap = box(b).min.x - box(a).max.x;
   const double right_gap = box(c).min.x - box(b).max.x;
   EXPECT_NEAR(left_gap, right_gap, 0.051);
 
-  app.exec(Tag::SelectAll);
+  exec(app, Tag::SelectAll);
   EXPECT_EQ(app.front.selection.size(), design().objects.size());
   app.front.selection = {a, b};
-  app.exec(Tag::Group);
+  exec(app, Tag::Group);
   ASSERT_TRUE(app.front.design.get(a)->group);
   EXPECT_EQ(app.front.design.get(a)->group, app.front.design.get(b)->group);
-  app.exec(Tag::Ungroup);
+  exec(app, Tag::Ungroup);
   EXPECT_FALSE(app.front.design.get(a)->group);
   app.front.selection = {c};
-  app.exec(Tag::Delete);
+  exec(app, Tag::Delete);
   EXPECT_EQ(app.front.design.get(c), nullptr);
 
   design().guides.push_back({true, 12.0});
-  app.exec(Tag::ClearGuides);
+  exec(app, Tag::ClearGuides);
   EXPECT_TRUE(design().guides.empty());
 
   // The file actions ask where to write first.
   const std::size_t panels = host.panels_opened.size();
-  app.exec(Tag::PrintWorksheet);
-  app.exec(Tag::ExportPreview);
-  app.exec(Tag::SupportFile);
+  exec(app, Tag::PrintWorksheet);
+  exec(app, Tag::ExportPreview);
+  exec(app, Tag::SupportFile);
   EXPECT_EQ(host.panels_opened.size(), panels + 3);
 
-  app.exec(Tag::Preferences);
+  exec(app, Tag::Preferences);
   EXPECT_EQ(app.sheet, SheetKind::Preferences);
   for (const Toast& t : app.toasts) EXPECT_FALSE(t.text.ends_with("is not available yet")) << t.text;
 }

@@ -151,7 +151,7 @@ struct Keys {
   std::optional<std::string> find(std::vector<std::string_view> chord_texts, std::string_view scope = "") {
     std::vector<commands::Chord> chords;
     for (const auto t : chord_texts) chords.push_back(*commands::Chord::parse(t));
-    return app.press_command(chords, scope);
+    return press_command(app, chords, scope);
   }
 };
 
@@ -188,12 +188,12 @@ TEST(KeyPassState, CopyAndCutOfASelectedLabelTextAreTheToolkits) {
   Keys k;
   k.host.label_selection = true;
   k.host.frame_events = {input::Copy{}, input::Cut{}, input::Paste{"x"}, key("C", modifier::command)};
-  k.app.keys(k.host);
+  keys(k.app, k.host);
   EXPECT_EQ(k.ran, V{"edit.paste"});
   k.ran.clear();
   k.host.label_selection = false;
   k.host.frame_events = {input::Copy{}, input::Cut{}};
-  k.app.keys(k.host);
+  keys(k.app, k.host);
   EXPECT_EQ(k.ran, (V{"edit.copy", "edit.cut"}));
 }
 
@@ -202,7 +202,7 @@ TEST(KeyPassState, ThePressesModifiersWhileItsCommandRuns) {
   std::vector<std::uint8_t> seen;
   k.app.run_command = [&](App& a, std::string_view) { seen.push_back(a.press_modifiers); };
   k.host.frame_events = {key("Delete", modifier::alt), key("R")};
-  k.app.keys(k.host);
+  keys(k.app, k.host);
   EXPECT_EQ(seen, (std::vector<std::uint8_t>{modifier::alt, 0}));
 }
 
@@ -251,19 +251,19 @@ TEST(DeleteKey, ADraftLosesItsLastPointThenTheSelectionGoes) {
   h.d().draft.points = {{0, 0}, {1, 0}, {2, 0}};
   h.d().draft.curves = {false, true, false};
   h.d().draft.handles.resize(3);
-  h.app.delete_key();
+  delete_key(h.app);
   EXPECT_EQ(h.d().draft.points.size(), 2u);
   EXPECT_EQ(h.d().draft.curves, (std::vector<bool>{false, true}));
   EXPECT_EQ(h.d().draft.handles.size(), 2u);
   h.d().draft.curves = {false};  // shorter lists stay as they are
-  h.app.delete_key();
+  delete_key(h.app);
   EXPECT_EQ(h.d().draft.points.size(), 1u);
   EXPECT_EQ(h.d().draft.curves.size(), 1u);
-  h.app.delete_key();
+  delete_key(h.app);
   EXPECT_TRUE(h.d().draft.empty());
   EXPECT_TRUE(h.d().draft.curves.empty());
   EXPECT_EQ(h.d().design.objects.size(), 1u);
-  h.app.delete_key();
+  delete_key(h.app);
   EXPECT_TRUE(h.d().design.objects.empty());
   EXPECT_EQ(h.toast_texts(), V{"Deleted 1 object"});
 }
@@ -274,10 +274,10 @@ TEST(DeleteKey, AnOutlineSatinLosesItsCrossLinesThenGoesBackToTheDraft) {
   Node smooth{{5, 0}, design::NodeKind::Smooth, Pt{-1, 0}, Pt{1, 0}};
   h.d().satin_outline = std::vector<Node>{corner(0, 0), smooth, corner(5, 5)};
   h.d().outline_lines = {{{0, 1}, {5, 1}}};
-  h.app.delete_key();
+  delete_key(h.app);
   EXPECT_TRUE(h.d().outline_lines.empty());
   ASSERT_TRUE(h.d().satin_outline);
-  h.app.delete_key();
+  delete_key(h.app);
   EXPECT_FALSE(h.d().satin_outline);
   EXPECT_EQ(h.d().draft.points, (std::vector<Pt>{{0, 0}, {5, 0}, {5, 5}}));
   EXPECT_EQ(h.d().draft.curves, (std::vector<bool>{false, true, false}));
@@ -295,7 +295,7 @@ TEST(DeleteKey, PicksOfThePointsStitchesAndWidthTools) {
     h.d().primary_point = 2;
     const std::vector<Node> before = std::get<Path>(h.object(id).shape).nodes;
     h.app.press_modifiers = modifier::alt;
-    h.app.delete_key();
+    delete_key(h.app);
     const std::vector<Node>& after = std::get<Path>(h.object(id).shape).nodes;
     ASSERT_EQ(after.size(), 4u);
     EXPECT_EQ(after[1], before[1]);
@@ -306,7 +306,7 @@ TEST(DeleteKey, PicksOfThePointsStitchesAndWidthTools) {
     h.app.press_modifiers = 0;
     h.d().primary_point = 2;
     const std::vector<Node> four = std::get<Path>(h.object(id).shape).nodes;
-    h.app.delete_key();
+    delete_key(h.app);
     const std::vector<Node>& three = std::get<Path>(h.object(id).shape).nodes;
     ASSERT_EQ(three.size(), 3u);
     EXPECT_TRUE(three[1] != four[1] || three[2] != four[3]);
@@ -317,12 +317,12 @@ TEST(DeleteKey, PicksOfThePointsStitchesAndWidthTools) {
     h.d().selection = {id};
     h.app.tool = Tool::Points;
     h.d().picked_rung = 5;
-    h.app.delete_key();
+    delete_key(h.app);
     EXPECT_EQ(std::get<Column>(h.object(id).shape).rungs.size(), 2u);
     EXPECT_TRUE(h.toast_texts().empty());
     EXPECT_FALSE(h.d().edited);
     h.d().picked_rung = 0;
-    h.app.delete_key();
+    delete_key(h.app);
     const auto& rungs = std::get<Column>(h.object(id).shape).rungs;
     ASSERT_EQ(rungs.size(), 1u);
     EXPECT_EQ(rungs[0].first.y, 10.0);
@@ -338,7 +338,7 @@ TEST(DeleteKey, PicksOfThePointsStitchesAndWidthTools) {
     h.d().selection = {id};
     h.app.tool = Tool::Stitches;
     h.d().picked_stitches = {3, 3, 7};
-    h.app.delete_key();
+    delete_key(h.app);
     EXPECT_EQ(std::get<design::Stitches>(h.object(id).shape).pts.size(), 8u);
     EXPECT_EQ(h.toast_texts(), V{"Deleted 2 stitches"});
     EXPECT_EQ(h.d().design.objects.size(), 1u);
@@ -349,7 +349,7 @@ TEST(DeleteKey, PicksOfThePointsStitchesAndWidthTools) {
     h.d().selection = {id};
     h.app.tool = Tool::Width;
     h.d().picked_stop = 0;
-    h.app.delete_key();
+    delete_key(h.app);
     EXPECT_EQ(h.d().design.objects.size(), 1u);
   }
 }
@@ -377,7 +377,7 @@ TEST(EscapeKey, ACopyingDragPutsTheOriginalsBackAndTheCopyGoes) {
   h.d().replan = false;
   h.d().drag = std::move(drag);
 
-  h.app.escape_key();
+  escape_key(h.app);
   EXPECT_FALSE(h.d().drag);
   ASSERT_EQ(h.d().design.objects.size(), 2u);
   EXPECT_EQ(h.object(a).shape, original.shape);
@@ -395,12 +395,12 @@ TEST(EscapeKey, GuideAndDirectionDragsPutTheirValuesBack) {
     h.d().design.guides[1].at = 35.0;  // being moved
     h.d().drag = Drag{Drag::MoveGuide{1, design::Guide{true, 20.0}}};
     h.d().drag->pending_at_start = true;
-    h.app.escape_key();
+    escape_key(h.app);
     EXPECT_EQ(h.d().design.guides, (std::vector<design::Guide>{{false, 10.0}, {true, 20.0}}));
     EXPECT_TRUE(h.d().history.changed);
     h.d().design.guides.push_back({false, -4.0});  // being placed
     h.d().drag = Drag{Drag::MoveGuide{2, std::nullopt}};
-    h.app.escape_key();
+    escape_key(h.app);
     EXPECT_EQ(h.d().design.guides.size(), 2u);
   }
   {
@@ -412,7 +412,7 @@ TEST(EscapeKey, GuideAndDirectionDragsPutTheirValuesBack) {
     h.object(a).params.angle = 80.0;  // turned live
     h.object(b).params.angle = 60.0;
     h.d().drag = Drag{Drag::Direction{{a, b}, {{a, 30.0}, {b, 60.0}}, {}, 0.0, 1, false}};
-    h.app.escape_key();
+    escape_key(h.app);
     EXPECT_EQ(h.object(a).params.angle, 30.0);
     EXPECT_EQ(h.object(b).params.angle, 60.0);
     EXPECT_EQ(h.toast_texts(), V{"Stitch direction left as it was"});
@@ -454,7 +454,7 @@ TEST(EscapeKey, CancelsOneThingAtATimeInItsOrder) {
       {"the selection", [](const Handlers& s) { return s.app.front.selection.empty(); }},
   };
   for (const auto& step : steps) {
-    h.app.escape_key();
+    escape_key(h.app);
     EXPECT_TRUE(step.done(h)) << step.what;
   }
   EXPECT_EQ(h.d().design.objects.size(), 1u);  // Escape never deletes
@@ -466,7 +466,7 @@ TEST(EscapeKey, AGuideBeingDrawnAndClickToStitch) {
     const ObjectId id = add_line(h.app);
     h.app.tool = Tool::Angle;
     h.d().guide_for = id;  // nothing drawn yet
-    h.app.escape_key();
+    escape_key(h.app);
     EXPECT_FALSE(h.d().guide_for);
     EXPECT_EQ(h.app.tool, Tool::Select);
   }
@@ -475,7 +475,7 @@ TEST(EscapeKey, AGuideBeingDrawnAndClickToStitch) {
     h.app.tool = Tool::Fill;
     art_test::give_map(h.app, art_test::hand_analysis({"rr", "rr"}));
     h.app.click_stitch = true;
-    h.app.escape_key();
+    escape_key(h.app);
     EXPECT_FALSE(h.app.click_stitch);
     EXPECT_EQ(h.toast_texts(), V{"Click to stitch is off: clicks place points. Turn it on again in the bar"});
     EXPECT_EQ(h.app.tool, Tool::Fill);
@@ -487,7 +487,7 @@ TEST(EscapeKey, AGuideBeingDrawnAndClickToStitch) {
     h.app.tool = Tool::Fill;
     h.d().design.backdrop = design::Backdrop{"art.png", {0, 0}, 50.0, 1.0f, true};
     h.app.click_stitch = true;
-    h.app.escape_key();
+    escape_key(h.app);
     EXPECT_TRUE(h.app.click_stitch);
     EXPECT_TRUE(h.toast_texts().empty());
   }
@@ -500,7 +500,7 @@ TEST(ReturnKey, FinishesTheDrawingChoosesPointsOrHandsTheKeysToTheValues) {
     Handlers h;
     h.app.tool = Tool::Run;
     h.d().draft.points = {{0, 0}, {10, 0}};
-    h.app.return_key();
+    return_key(h.app);
     EXPECT_TRUE(h.d().draft.empty());
     ASSERT_EQ(h.d().design.objects.size(), 1u);
     EXPECT_FALSE(std::get<Path>(h.d().design.objects[0].shape).closed);
@@ -511,17 +511,17 @@ TEST(ReturnKey, FinishesTheDrawingChoosesPointsOrHandsTheKeysToTheValues) {
     const ObjectId a = add_line(h.app);
     const ObjectId b = add_line(h.app, 4.0);
     h.d().selection = {a, b};
-    h.app.return_key();
+    return_key(h.app);
     EXPECT_EQ(h.app.tool, Tool::Select);  // two objects: nothing
     h.d().selection = {a};
-    h.app.return_key();
+    return_key(h.app);
     EXPECT_EQ(h.app.tool, Tool::Points);
     EXPECT_FALSE(h.app.type_values);
-    h.app.return_key();  // nothing picked yet
+    return_key(h.app);  // nothing picked yet
     EXPECT_FALSE(h.app.type_values);
     h.d().primary_point = 0;
     h.host.frame_events = {key("Enter"), key("Enter", modifier::shift), key("A")};
-    h.app.return_key();
+    return_key(h.app);
     EXPECT_TRUE(h.app.type_values);
     EXPECT_EQ(h.host.enters_taken, 1u);
     EXPECT_EQ(h.host.frame_events.size(), 2u);  // Shift+Enter and A stay
@@ -530,7 +530,7 @@ TEST(ReturnKey, FinishesTheDrawingChoosesPointsOrHandsTheKeysToTheValues) {
     Handlers h;
     h.app.tool = Tool::Width;
     h.d().picked_stop = 1;
-    h.app.return_key();
+    return_key(h.app);
     EXPECT_TRUE(h.app.type_values);
   }
 }
@@ -555,7 +555,7 @@ TEST(SelectAllKey, PointsOfTheOneObjectOrEveryObject) {
     h.app.tool = Tool::Points;
     h.d().picked_segment = std::pair{std::size_t{0}, std::size_t{0}};
     h.d().picked_rung = 0;
-    h.app.select_all_key();
+    select_all_key(h.app);
     EXPECT_EQ(h.d().primary_point, c.primary) << c.what;
     EXPECT_EQ(h.d().picked_points, c.further) << c.what;
     EXPECT_FALSE(h.d().picked_segment) << c.what;
@@ -568,7 +568,7 @@ TEST(SelectAllKey, PointsOfTheOneObjectOrEveryObject) {
     h.app.tool = Tool::Points;
     h.d().primary_point = 3;
     h.d().picked_points = {4};
-    h.app.select_all_key();
+    select_all_key(h.app);
     EXPECT_FALSE(h.d().primary_point);
     EXPECT_TRUE(h.d().picked_points.empty());
   }
@@ -578,7 +578,7 @@ TEST(SelectAllKey, PointsOfTheOneObjectOrEveryObject) {
     const ObjectId b = add_line(h.app, 3);
     const ObjectId c = add_line(h.app, 6);
     h.d().selection = {c};
-    h.app.select_all_key();
+    select_all_key(h.app);
     EXPECT_EQ(h.d().selection, (std::vector<ObjectId>{a, b, c}));
     EXPECT_TRUE(h.d().reveal_selection);
   }
@@ -591,13 +591,13 @@ TEST(GroupKey, GroupsWithTheNextNumberAndUngroups) {
   const ObjectId c = add_line(h.app, 6);
   const std::uint64_t number = h.d().design.next_id.value;
   h.d().selection = {a, c};
-  h.app.group_key(false);
+  group_key(h.app, false);
   EXPECT_EQ(h.object(a).group, number);
   EXPECT_EQ(h.object(c).group, number);
   EXPECT_FALSE(h.object(b).group);
   EXPECT_EQ(h.d().design.next_id.value, number + 1);
   EXPECT_TRUE(h.d().edited && h.d().history.changed);
-  h.app.group_key(true);
+  group_key(h.app, true);
   EXPECT_FALSE(h.object(a).group);
   EXPECT_FALSE(h.object(c).group);
   EXPECT_EQ(h.toast_texts(), (V{"Grouped: they now select and move together", "Ungrouped"}));
@@ -610,9 +610,9 @@ TEST(Nudge, MovesTheSelectionAndAddsUpTheMove) {
   const ObjectId id = add_line(h.app);
   h.d().selection = {id};
   h.host.clock = 4.0;
-  h.app.nudge(0.1, 0.0);
+  nudge(h.app, 0.1, 0.0);
   h.host.clock = 4.2;
-  h.app.nudge(0.1, 0.0);
+  nudge(h.app, 0.1, 0.0);
   ASSERT_TRUE(h.d().nudge);
   EXPECT_NEAR(h.d().nudge->dx, 0.2, 1e-12);
   EXPECT_EQ(h.d().nudge->dy, 0.0);
@@ -627,13 +627,13 @@ TEST(Nudge, AHeldReferenceMovesNothing) {
   const ObjectId ref = add_line(h.app, 5.0);
   h.object(ref).set_role(design::RoleKind::Reference);
   h.d().selection = {line, ref};
-  h.app.nudge(1.0, 0.0);
+  nudge(h.app, 1.0, 0.0);
   ASSERT_TRUE(h.app.said);
   EXPECT_EQ(h.app.said->first, "A reference is held in place. Unlock it to move it.");
   EXPECT_EQ(std::get<Path>(h.object(line).shape).nodes[0].p.x, 0.0);
   EXPECT_FALSE(h.d().nudge);
   h.object(ref).role->unlocked = true;
-  h.app.nudge(1.0, 0.0);
+  nudge(h.app, 1.0, 0.0);
   EXPECT_EQ(std::get<Path>(h.object(line).shape).nodes[0].p.x, 1.0);
   EXPECT_EQ(std::get<Path>(h.object(ref).shape).nodes[0].p.x, 1.0);
 }
@@ -650,12 +650,12 @@ TEST(Nudge, BendsAPickedSegmentByItsBulge) {
   };
   EXPECT_EQ(bulge(), 0.0);
   const std::vector<Node> before = std::get<Path>(h.object(id).shape).nodes;
-  h.app.nudge(0.1, 0.0);  // sideways does not bend
+  nudge(h.app, 0.1, 0.0);  // sideways does not bend
   EXPECT_EQ(std::get<Path>(h.object(id).shape).nodes, before);
   EXPECT_FALSE(h.d().edited);
-  h.app.nudge(0.0, -1.0);
+  nudge(h.app, 0.0, -1.0);
   EXPECT_NEAR(bulge(), 1.0, 1e-9);
-  h.app.nudge(0.0, 0.5);
+  nudge(h.app, 0.0, 0.5);
   EXPECT_NEAR(bulge(), 0.5, 1e-9);
   EXPECT_EQ(std::get<Path>(h.object(id).shape).nodes[0].p, (Pt{0, 0}));  // the ends stay
   EXPECT_EQ(std::get<Path>(h.object(id).shape).nodes[1].p, (Pt{10, 0}));
@@ -670,13 +670,13 @@ TEST(Nudge, PickedPointsStitchesAndTheToolsLimits) {
     h.d().selection = {id};
     h.app.tool = Tool::Points;
     h.d().primary_point = 1;
-    h.app.nudge(0.0, 0.1);
+    nudge(h.app, 0.0, 0.1);
     const auto& nodes = std::get<Path>(h.object(id).shape).nodes;
     EXPECT_EQ(nodes[0].p, (Pt{0, 0}));
     EXPECT_NEAR(nodes[1].p.y, 0.1, 1e-12);
     EXPECT_FALSE(h.d().nudge);
     h.object(id).link = design::OffsetLink{};  // an offset follows its source
-    h.app.nudge(0.0, 0.1);
+    nudge(h.app, 0.0, 0.1);
     EXPECT_NEAR(std::get<Path>(h.object(id).shape).nodes[1].p.y, 0.1, 1e-12);
   }
   {
@@ -684,10 +684,10 @@ TEST(Nudge, PickedPointsStitchesAndTheToolsLimits) {
     const ObjectId id = add_line(h.app);
     h.app.tool = Tool::Points;
     h.d().picked_rung = 0;  // nothing selected
-    h.app.nudge(1.0, 0.0);
+    nudge(h.app, 1.0, 0.0);
     EXPECT_EQ(std::get<Path>(h.object(id).shape).nodes[0].p.x, 0.0);
     h.app.tool = Tool::Select;
-    h.app.nudge(1.0, 0.0);  // nothing selected: nothing moves
+    nudge(h.app, 1.0, 0.0);  // nothing selected: nothing moves
     EXPECT_EQ(std::get<Path>(h.object(id).shape).nodes[0].p.x, 0.0);
     EXPECT_FALSE(h.d().edited);
   }
@@ -699,7 +699,7 @@ TEST(Nudge, PickedPointsStitchesAndTheToolsLimits) {
     h.d().selection = {id};
     h.app.tool = Tool::Stitches;
     h.d().picked_stitches = {1};
-    h.app.nudge(0.0, 1.0);
+    nudge(h.app, 0.0, 1.0);
     const auto& pts = std::get<design::Stitches>(h.object(id).shape).pts;
     EXPECT_EQ(pts[0].p, (Pt{0, 0}));
     EXPECT_EQ(pts[1].p, (Pt{1, 1}));
@@ -756,11 +756,11 @@ TEST(StepKey, StepsThroughPointsSegmentsAndRungs) {
     h.d().selection = {id};
     h.app.tool = Tool::Points;
     for (std::size_t i = 0; i < c.picks.size(); ++i) {
-      ASSERT_TRUE(h.app.step_key(c.direction)) << c.what << " step " << i;
+      ASSERT_TRUE(step_key(h.app, c.direction)) << c.what << " step " << i;
       EXPECT_EQ(pick_of(h.d()), c.picks[i]) << c.what << " step " << i;
     }
     h.d().picked_points = {1};
-    EXPECT_FALSE(h.app.step_key(c.direction)) << c.what;
+    EXPECT_FALSE(step_key(h.app, c.direction)) << c.what;
     EXPECT_EQ(pick_of(h.d()), Pick{}) << c.what;
     EXPECT_TRUE(h.d().picked_points.empty()) << c.what;
   }
@@ -807,11 +807,11 @@ TEST(StepKey, TabStepsThePickOnlyWhenTheCanvasKeepsIt) {
 
 TEST(StepKey, APickNotInTheListStartsOverAndNoSelectionSteps) {
   Handlers h;
-  EXPECT_FALSE(h.app.step_key(1));
+  EXPECT_FALSE(step_key(h.app, 1));
   const ObjectId id = add_path(h.app, {corner(0, 0), corner(10, 0)}, false);
   h.d().selection = {id};
   h.d().primary_point = 9;
-  EXPECT_TRUE(h.app.step_key(-1));
+  EXPECT_TRUE(step_key(h.app, -1));
   EXPECT_EQ(pick_of(h.d()), point(1));
 }
 
@@ -823,12 +823,12 @@ TEST(StepKey, WidthStopsOfACentreLineSatin) {
   const std::size_t stops = ops::satin_ops::stops_of(h.object(id)).size();
   ASSERT_GE(stops, 2u);
   for (std::size_t i = 0; i < stops; ++i) {
-    ASSERT_TRUE(h.app.step_key(1));
+    ASSERT_TRUE(step_key(h.app, 1));
     EXPECT_EQ(h.d().picked_stop, i);
   }
-  EXPECT_FALSE(h.app.step_key(1));
+  EXPECT_FALSE(step_key(h.app, 1));
   EXPECT_FALSE(h.d().picked_stop);
-  EXPECT_TRUE(h.app.step_key(-1));
+  EXPECT_TRUE(step_key(h.app, -1));
   EXPECT_EQ(h.d().picked_stop, stops - 1);
 }
 
@@ -838,15 +838,15 @@ TEST(StepKey, LettersOfALetteringStopAtEitherEnd) {
                                        ThreadIndex{0});
   h.d().selection = {id};
   h.app.tool = Tool::Points;
-  ASSERT_TRUE(h.app.step_key(1));
+  ASSERT_TRUE(step_key(h.app, 1));
   EXPECT_EQ(h.d().picked_letter, 0u);
   h.d().picked_letter = 1;
-  ASSERT_TRUE(h.app.step_key(1));
+  ASSERT_TRUE(step_key(h.app, 1));
   EXPECT_EQ(h.d().picked_letter, 3u);  // the blank is no letter
-  EXPECT_FALSE(h.app.step_key(1));
+  EXPECT_FALSE(step_key(h.app, 1));
   EXPECT_EQ(h.d().picked_letter, 3u);  // past the end the pick stays
   h.d().picked_letter.reset();
-  ASSERT_TRUE(h.app.step_key(-1));
+  ASSERT_TRUE(step_key(h.app, -1));
   EXPECT_EQ(h.d().picked_letter, 3u);
 }
 
@@ -888,11 +888,11 @@ TEST(Predicates, OneRowEach) {
     h.d().selection = c.selection;
     h.app.tool = c.tool;
     h.d().picked_letter = c.letter ? std::optional<std::size_t>(0) : std::nullopt;
-    EXPECT_EQ(h.app.one_open_line(), c.one_open_line) << c.what;
-    EXPECT_EQ(h.app.on_points(), c.on_points) << c.what;
+    EXPECT_EQ(one_open_line(h.app), c.one_open_line) << c.what;
+    EXPECT_EQ(on_points(h.app), c.on_points) << c.what;
     EXPECT_EQ(h.app.can_kern(), c.can_kern) << c.what;
-    EXPECT_EQ(h.app.the_one() != nullptr, c.has_one) << c.what;
-    EXPECT_EQ(h.app.units_selected(), c.units) << c.what;
+    EXPECT_EQ(the_one(h.app) != nullptr, c.has_one) << c.what;
+    EXPECT_EQ(units_selected(h.app), c.units) << c.what;
   }
 }
 

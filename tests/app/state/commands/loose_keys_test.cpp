@@ -204,7 +204,7 @@ TEST(PressCommand, LooseMatchesScopeByScope) {
   };
   for (const auto& c : cases) {
     const std::vector<commands::Chord> chords{*commands::Chord::parse(c.chord)};
-    EXPECT_EQ(k.app.press_command(chords, c.scope), c.want) << c.chord << " in '" << c.scope << "'";
+    EXPECT_EQ(press_command(k.app, chords, c.scope), c.want) << c.chord << " in '" << c.scope << "'";
   }
 }
 
@@ -232,7 +232,7 @@ TEST(KeyPass, PressesRunTheirCommandsOncePerPress) {
     Loose k;
     k.host.frame_events = c.events;
     k.host.held_modifiers = c.held;
-    k.app.keys(k.host);
+    keys(k.app, k.host);
     EXPECT_EQ(k.ran, c.want) << c.what;
   }
 }

@@ -10,6 +10,7 @@
 #include "app/state/core/fake_host.hpp"
 #include "zorl/commands/keys.hpp"
 #include "ops/align.hpp"
+#include "app/state/canvas/arrange.hpp"
 
 namespace tavelo::app {
 namespace {
@@ -175,9 +176,9 @@ TEST_F(MenusTest, KeyObjectEntriesNeedTwoUnits) {
   d.get(leaf)->group = 9;
   d.get(stem)->group = 9;
   app.front.selection = {stem, leaf};
-  EXPECT_EQ(seen(commands::key_object_entries(app.selected_units())), note) << "a whole group is one unit";
+  EXPECT_EQ(seen(commands::key_object_entries(selected_units(app))), note) << "a whole group is one unit";
   app.front.selection = {sun, stem, leaf};
-  EXPECT_EQ(seen(commands::key_object_entries(app.selected_units())),
+  EXPECT_EQ(seen(commands::key_object_entries(selected_units(app))),
             (std::vector<Seen>{{"object.key_object", "Leaf and 1 more", "{\"id\":" + std::to_string(leaf.value) + "}"},
                                {"object.key_object", "Sun", "{\"id\":" + std::to_string(sun.value) + "}"}}));
 }
@@ -237,7 +238,7 @@ TEST_F(MenusTest, TheConvertMenuResolvesItsRowsForTheCurrentState) {
   // The window's own menu reads the process's table: with nothing selected, its note.
   app.command_search_open = false;
   app.front.selection.clear();
-  const zorl_menu::MenuBar own = app.convert_menu();
+  const zorl_menu::MenuBar own = convert_menu(app);
   ASSERT_EQ(own.menus.size(), 1u);
   EXPECT_EQ(own.menus[0].title, "Convert");
   ASSERT_EQ(own.menus[0].entries.size(), 1u);

@@ -80,7 +80,7 @@ TEST_F(Support, TheArchiveCountsTheOpenDesignsAndCarriesTheLibrary) {
   ASSERT_TRUE(app.store_library());
   const fs::path zip = scratch / "out" / "support.zip";
   fs::create_directories(zip.parent_path());
-  app.write_support_file(zip);
+  write_support_file(app, zip);
   EXPECT_EQ(texts(),
             std::vector<std::string>{"Saved the support file, support.zip. Send it along with what happened."});
   const std::string names = listing(zip);
@@ -94,14 +94,14 @@ TEST_F(Support, TheArchiveCountsTheOpenDesignsAndCarriesTheLibrary) {
   app.new_design(host);
   app.new_design(host);
   const fs::path second = scratch / "out" / "second.zip";
-  app.write_support_file(second);
+  write_support_file(app, second);
   EXPECT_EQ(listing(second).find("settings/library.json"), std::string::npos);
   EXPECT_TRUE(about_text(second).ends_with("\nOpen designs: 3\n"));
 }
 
 TEST_F(Support, AWriteThatFailsSaysSo) {
   { std::ofstream(scratch / "plain") << "a file, not a folder"; }
-  app.write_support_file(scratch / "plain" / "support.zip");
+  write_support_file(app, scratch / "plain" / "support.zip");
   ASSERT_EQ(app.toasts.size(), 1u);
   EXPECT_TRUE(app.toasts[0].error);
   EXPECT_TRUE(app.toasts[0].text.starts_with("Couldn't save the support file: ")) << app.toasts[0].text;
@@ -111,7 +111,7 @@ std::uint64_t new_year() noexcept { return 1798761600; }  // 2027-01-01T00:00:00
 
 TEST_F(Support, TheSavePanelIsNamedByTodayAndACancelSaysNothing) {
   const auto previous = zorl::product::time::set_clock(&new_year);
-  app.save_support_file();
+  save_support_file(app);
   zorl::product::time::set_clock(previous);
   ASSERT_EQ(host.panels_opened.size(), 1u);
   const panel::Request& asked = host.panels_opened[0];
@@ -126,7 +126,7 @@ TEST_F(Support, TheSavePanelIsNamedByTodayAndACancelSaysNothing) {
 
   const fs::path chosen = scratch / "chosen.zip";
   host.panel_answers.push_back({panel::Status::Chosen, {chosen}});
-  app.save_support_file();
+  save_support_file(app);
   app.poll_panels(host);
   EXPECT_TRUE(fs::exists(chosen));
   EXPECT_EQ(texts(), std::vector<std::string>{"Saved the support file, chosen.zip. Send it along with what happened."});
@@ -239,7 +239,7 @@ class UpdaterFrame : public Support {
   // Frames until the running job's result is taken.
   void settle() {
     for (int i = 0; i < 5000 && app.updater().job; ++i) {
-      app.updater_frame(host);
+      updater_frame(app, host);
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ASSERT_FALSE(app.updater().job);
@@ -261,9 +261,9 @@ TEST_F(UpdaterFrame, OnlyTheOnlineUpdaterWithChecksOnChecksByItself) {
     go_live();
     app.updater_live = c.live;
     app.library.check_updates.value = c.checks_on;
-    for (int i = 0; i < 5; ++i) app.updater_frame(host);
+    for (int i = 0; i < 5; ++i) updater_frame(app, host);
     settle();
-    for (int i = 0; i < 5; ++i) app.updater_frame(host);  // one check a day
+    for (int i = 0; i < 5; ++i) updater_frame(app, host);  // one check a day
     settle();
     EXPECT_EQ(source->feeds.load(), c.feeds);
     EXPECT_EQ(app.updater().last_check != 0, c.feeds > 0);
@@ -276,10 +276,10 @@ TEST_F(UpdaterFrame, ADownloadRepaintsEveryFifthOfASecond) {
   app.library.check_updates.value = false;
   app.updater().state = u::Downloading{};
   host.repaints_after.clear();
-  app.updater_frame(host);
+  updater_frame(app, host);
   EXPECT_EQ(host.repaints_after, std::vector<double>{0.2});
   app.updater().state = u::UpToDate{};
-  app.updater_frame(host);
+  updater_frame(app, host);
   EXPECT_EQ(host.repaints_after, std::vector<double>{0.2});
 }
 
@@ -290,11 +290,11 @@ TEST_F(UpdaterFrame, TheStartIsNotedOnceARun) {
   const fs::path updates = zorl::update::updates_dir();
   fs::create_directories(updates);
   std::ofstream(updates / (version + ".install.log")) << "10:00:00 the new version is in place\n";
-  app.updater_frame(host);
+  updater_frame(app, host);
   EXPECT_TRUE(app.update_start_noted);
   EXPECT_TRUE(fs::exists(updates / (version + ".started")));
   fs::remove(updates / (version + ".started"));
-  app.updater_frame(host);
+  updater_frame(app, host);
   EXPECT_FALSE(fs::exists(updates / (version + ".started")));
 }
 
@@ -306,7 +306,7 @@ TEST_F(UpdaterFrame, AnInstallAskedForEarlierEndsAtTheDownloadPageOnThisCopy) {
   ready.path = scratch / "staged";
   app.updater().state = ready;
   app.updater().install_when_ready = true;
-  app.updater_frame(host);
+  updater_frame(app, host);
   EXPECT_EQ(host.closes_sent, 0);
   EXPECT_FALSE(app.updater().install_when_ready);
   EXPECT_EQ(app.updater().state, (u::State{u::Failed{"This copy of Tavelo can't install the new version itself. "
@@ -318,11 +318,11 @@ TEST_F(UpdaterFrame, TheUpdaterOpensItsSheetWhenNoOtherIsOpen) {
   app.library.check_updates.value = false;
   app.updater().show_sheet = true;
   app.open_sheet(SheetKind::Setup);
-  app.updater_frame(host);
+  updater_frame(app, host);
   EXPECT_EQ(app.sheet, SheetKind::Setup);
   EXPECT_TRUE(app.updater().show_sheet);
   app.close_sheet();
-  app.updater_frame(host);
+  updater_frame(app, host);
   EXPECT_EQ(app.sheet, SheetKind::Updates);
   EXPECT_FALSE(app.updater().show_sheet);
 }
@@ -371,7 +371,7 @@ std::string window_start(const fs::path& scratch, bool scripted) {
 
   started.library.check_updates.value = false;
   for (int i = 0; i < 20; ++i) {
-    started.updater_frame(window);
+    updater_frame(started, window);
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   if (connections() != 0) return "a connection with checks off";
@@ -379,7 +379,7 @@ std::string window_start(const fs::path& scratch, bool scripted) {
 
   // With checks on, the check is the one thing that connects.
   started.library.check_updates.value = true;
-  started.updater_frame(window);
+  updater_frame(started, window);
   if (!started.updater().job) return "no check with checks on";
   int seen = 0;
   for (int i = 0; i < 2000 && seen == 0; ++i) {
@@ -389,7 +389,7 @@ std::string window_start(const fs::path& scratch, bool scripted) {
   if (seen == 0) return "the check did not connect";
   ::close(listener);
   for (int i = 0; i < 6000 && started.updater().job; ++i) {
-    started.updater_frame(window);
+    updater_frame(started, window);
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   if (!std::holds_alternative<u::Failed>(started.updater().state)) return "the failed check did not say so";

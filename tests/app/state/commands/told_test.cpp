@@ -13,6 +13,7 @@
 #include "pattern/pattern.hpp"
 #include "project/project.hpp"
 #include "zorl/product/product.hpp"
+#include "app/state/documents/document_forms.hpp"
 
 namespace {
 
@@ -236,7 +237,7 @@ TEST_F(ToldTest, FailuresComeInTheirOrder) {
        .check =
            [](ToldCase& t) {
              EXPECT_EQ(t.app.sheet, SheetKind::None);
-             EXPECT_TRUE(t.app.forms.optimize.proposal);
+             EXPECT_TRUE(document_forms(t.app).optimize.proposal);
            }},
       // 6. The first error toast the run raised, word for word.
       {.name = "an operation's own sentence",

@@ -40,7 +40,7 @@ struct ClipboardTest : StateTest, ::testing::Test {
   }
   void copy(std::vector<ObjectId> ids, bool cut = false) {
     app.front.selection = std::move(ids);
-    app.copy_selected(host, cut);
+    copy_selected(app, host, cut);
   }
   std::string last_toast() const { return app.toasts.empty() ? std::string() : app.toasts.back().text; }
 };
@@ -71,11 +71,11 @@ TEST_F(ClipboardTest, PasteOffsetsFollowTheCountPerDocument) {
     t.app.switch_tab(0, t.host);
     ASSERT_EQ(t.app.front.id, first_doc);
     t.app.front.selection = {original};
-    t.app.copy_selected(t.host, c.cut);
+    copy_selected(t.app, t.host, c.cut);
     for (const Step& s : c.steps) {
       const std::size_t position = s.other_tab ? 1 : 0;
       t.app.switch_tab(position, t.host);
-      t.app.paste();
+      paste(t.app);
       ASSERT_EQ(t.app.front.selection.size(), 1u);
       const ObjectId pasted = t.app.front.selection.front();
       if (!s.other_tab) {
@@ -111,11 +111,11 @@ TEST_F(ClipboardTest, CopyDescribesTheFirstThreeNamesOnTheSystemClipboard) {
     // Selection order is not design order: the clip keeps design order.
     std::ranges::reverse(ids);
     t.app.front.selection = ids;
-    t.app.copy_selected(t.host, false);
+    copy_selected(t.app, t.host, false);
     EXPECT_EQ(t.host.copied, std::vector<std::string>{c.text});
-    ASSERT_TRUE(t.app.clip);
-    EXPECT_EQ(t.app.clip->text, c.text);
-    EXPECT_EQ(t.app.clip->objects.front().name, "A");
+    ASSERT_TRUE(held_clip(t.app));
+    EXPECT_EQ(held_clip(t.app)->text, c.text);
+    EXPECT_EQ(held_clip(t.app)->objects.front().name, "A");
     ASSERT_EQ(t.app.toasts.size(), 1u);
     EXPECT_EQ(t.app.toasts.front().text, c.toast);
     EXPECT_FALSE(t.app.toasts.front().error);
@@ -125,13 +125,13 @@ TEST_F(ClipboardTest, CopyDescribesTheFirstThreeNamesOnTheSystemClipboard) {
 
 TEST_F(ClipboardTest, NothingSelectedOrNoClipDoesNothing) {
   const ObjectId a = add("A");
-  app.copy_selected(host, false);
-  app.copy_selected(host, true);
-  app.paste();
+  copy_selected(app, host, false);
+  copy_selected(app, host, true);
+  paste(app);
   // A selection of objects that are gone copies nothing either.
   app.front.selection = {ObjectId{999}};
-  app.copy_selected(host, true);
-  EXPECT_FALSE(app.clip);
+  copy_selected(app, host, true);
+  EXPECT_FALSE(held_clip(app));
   EXPECT_TRUE(host.copied.empty());
   EXPECT_TRUE(app.toasts.empty());
   EXPECT_EQ(design().objects.size(), 1u);
@@ -153,10 +153,10 @@ TEST_F(ClipboardTest, CutRemovesTheObjectsAndTidiesTheirRecords) {
   EXPECT_TRUE(design().stage_groups.empty());
   EXPECT_TRUE(app.front.history.changed && app.front.edited && app.front.replan);
   EXPECT_EQ(last_toast(), "Cut 2 objects");
-  ASSERT_TRUE(app.clip);
-  EXPECT_TRUE(app.clip->cut);
-  EXPECT_EQ(app.clip->objects.size(), 2u);
-  EXPECT_TRUE(app.clip->groups.empty());  // not every member was cut
+  ASSERT_TRUE(held_clip(app));
+  EXPECT_TRUE(held_clip(app)->cut);
+  EXPECT_EQ(held_clip(app)->objects.size(), 2u);
+  EXPECT_TRUE(held_clip(app)->groups.empty());  // not every member was cut
   EXPECT_EQ(host.copied, std::vector<std::string>{"Tavelo objects: A, B"});
 }
 
@@ -211,8 +211,8 @@ TEST_F(ClipboardTest, PasteMapsThreadsOntoTheTargetsOwn) {
       clip.objects.push_back(std::move(o));
     }
     t.app.front.design.threads = c.target;
-    t.app.clip = clip;
-    t.app.paste();
+    held_clip(t.app) = clip;
+    paste(t.app);
     const auto& d = t.app.front.design;
     ASSERT_EQ(d.objects.size(), c.objects.size());
     for (std::size_t i = 0; i < d.objects.size(); ++i) {
@@ -256,7 +256,7 @@ TEST_F(ClipboardTest, OffsetLinksFollowOnlySourcesThatCameAlong) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.toast);
     copy(c.copied);
-    app.paste();
+    paste(app);
     EXPECT_EQ(last_toast(), c.toast);
     const std::vector<ObjectId> pasted = app.front.selection;
     ASSERT_EQ(pasted.size(), c.copied.size());
@@ -295,10 +295,10 @@ TEST_F(ClipboardTest, PasteRenumbersObjectsGroupsArraysAndStageGroups) {
   design().next_id = ObjectId{whole_array.value + 3};
 
   copy({a, b, c});
-  ASSERT_TRUE(app.clip);
-  EXPECT_EQ(app.clip->arrays.size(), 1u);
-  EXPECT_EQ(app.clip->groups.size(), 1u);
-  app.paste();
+  ASSERT_TRUE(held_clip(app));
+  EXPECT_EQ(held_clip(app)->arrays.size(), 1u);
+  EXPECT_EQ(held_clip(app)->groups.size(), 1u);
+  paste(app);
   const std::vector<ObjectId> pasted = app.front.selection;
   ASSERT_EQ(pasted.size(), 3u);
   EXPECT_TRUE(app.front.reveal_selection);
@@ -330,7 +330,7 @@ TEST_F(ClipboardTest, PasteIsOneUndoStepOfItsOwn) {
   copy({a});
   design().get(a)->name = "Renamed";  // an edit still waiting for its snapshot
   app.mark_changed();
-  app.paste();
+  paste(app);
   EXPECT_FALSE(app.front.history.changed);
   EXPECT_EQ(design().objects.size(), 2u);
   app.undo();
@@ -354,8 +354,8 @@ TEST_F(ClipboardTest, InsertDesignPastesTheFileInPlaceAndKeepsTheClip) {
 
   const ObjectId a = add("A");
   copy({a});
-  const tabs::Clip before = *app.clip;
-  app.insert_design(file);
+  const tabs::Clip before = *held_clip(app);
+  insert_design(app, file);
   EXPECT_EQ(last_toast(), "Inserted 3 objects, adding 2 threads from rose.tavel, where they were on its hoop (3 in all)");
   EXPECT_FALSE(app.toasts.back().error);
   ASSERT_EQ(design().objects.size(), 4u);
@@ -364,13 +364,13 @@ TEST_F(ClipboardTest, InsertDesignPastesTheFileInPlaceAndKeepsTheClip) {
     EXPECT_DOUBLE_EQ(p.x, 4.0);
     EXPECT_DOUBLE_EQ(p.y, 2.0 * static_cast<double>(i));
   }
-  ASSERT_TRUE(app.clip);
-  EXPECT_EQ(app.clip->text, before.text);
-  EXPECT_EQ(app.clip->objects, before.objects);
-  EXPECT_TRUE(app.clip->pastes.empty());
+  ASSERT_TRUE(held_clip(app));
+  EXPECT_EQ(held_clip(app)->text, before.text);
+  EXPECT_EQ(held_clip(app)->objects, before.objects);
+  EXPECT_TRUE(held_clip(app)->pastes.empty());
 
   // The same clip still pastes what was copied, 5 mm on.
-  app.paste();
+  paste(app);
   EXPECT_DOUBLE_EQ(first_point(app.front.selection.front()).x, 5.0);
 
   struct Failure {
@@ -384,12 +384,12 @@ TEST_F(ClipboardTest, InsertDesignPastesTheFileInPlaceAndKeepsTheClip) {
   for (const Failure& f : failures) {
     SCOPED_TRACE(f.start);
     const std::size_t objects = design().objects.size();
-    const auto clip_text = app.clip->text;
-    app.insert_design(f.path);
+    const auto clip_text = held_clip(app)->text;
+    insert_design(app, f.path);
     EXPECT_TRUE(app.toasts.back().error);
     EXPECT_EQ(app.toasts.back().text.substr(0, f.start.size()), f.start);
     EXPECT_EQ(design().objects.size(), objects);
-    EXPECT_EQ(app.clip->text, clip_text);
+    EXPECT_EQ(held_clip(app)->text, clip_text);
   }
 }
 

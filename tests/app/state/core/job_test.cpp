@@ -16,6 +16,7 @@
 #include "app/state/auto/auto_state.hpp"
 #include "app/state/documents/background.hpp"
 #include "stitch/stitch.hpp"
+#include "app/state/commands/frame_jobs.hpp"
 
 namespace job_test {
 
@@ -118,7 +119,7 @@ class Jobs : public StateTest, public ::testing::Test {
   // Polls as the frames would until no document has a job; false after 20 s.
   bool settle() {
     for (int i = 0; i < 20'000; ++i) {
-      app.poll_jobs(host);
+      poll_jobs(app, host);
       // A worker hands over its result a moment before it marks itself finished, so
       // the reap can come early: keep polling until the thread is joined too.
       if (!has_job(app)) {
@@ -179,7 +180,7 @@ TEST_F(Jobs, TheWorkerRunsOnCopiesAndTheResultIsOneUndoStep) {
   EXPECT_FALSE(app.front.job->replace);
 
   // While it runs the poll takes nothing and asks for frames so the overlay moves.
-  app.poll_jobs(host);
+  poll_jobs(app, host);
   EXPECT_TRUE(app.front.job);
   EXPECT_TRUE(app.toasts.empty());
   EXPECT_EQ(host.repaints_after, std::vector<double>{tavelo::app::job_repaint_seconds});
@@ -394,7 +395,7 @@ TEST_F(Jobs, AFinishedJobInEveryTabIsTakenFrontFirst) {
     app.job_workers.reap();
     std::this_thread::sleep_for(1ms);
   }
-  app.poll_jobs(host);
+  poll_jobs(app, host);
   EXPECT_EQ(toasts(), (std::vector<std::pair<std::string, bool>>{{"Digitized 1 objects in 1 colours", false},
                                                                  {"Digitized 1 objects in 1 colours in rose", false}}));
   EXPECT_FALSE(has_job(app));
@@ -417,7 +418,7 @@ TEST_F(Jobs, ASecondStartCancelsTheFirstAndOnlyItsResultLands) {
   EXPECT_EQ(names_of(app.front.design), std::vector<std::string>{"angle 20"});
   // The first worker stops at its next report and is joined by a later poll.
   for (int i = 0; i < 20'000 && app.job_workers.count() > 0; ++i) {
-    app.poll_jobs(host);
+    poll_jobs(app, host);
     std::this_thread::sleep_for(1ms);
   }
   EXPECT_EQ(app.job_workers.count(), 0u);
@@ -483,7 +484,7 @@ TEST_F(Jobs, ThePollNeverWaitsForAWorkerHoldingTheSlot) {
     std::unique_lock g(gate);
     turn.wait(g, [&] { return holding; });
   }
-  app.poll_jobs(host);
+  poll_jobs(app, host);
   EXPECT_TRUE(app.front.job);
   EXPECT_TRUE(app.toasts.empty());
   EXPECT_EQ(host.repaints_after, std::vector<double>{tavelo::app::job_repaint_seconds});
@@ -493,7 +494,7 @@ TEST_F(Jobs, ThePollNeverWaitsForAWorkerHoldingTheSlot) {
     turn.notify_all();
   }
   holder.join();
-  app.poll_jobs(host);
+  poll_jobs(app, host);
   EXPECT_FALSE(app.front.job);
   EXPECT_EQ(app.toasts.size(), 1u);
 }

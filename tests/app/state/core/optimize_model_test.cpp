@@ -10,6 +10,7 @@
 
 #include "design/design.hpp"
 #include "app/state/state_support.hpp"
+#include "app/state/documents/document_forms.hpp"
 
 namespace tavelo::app {
 namespace {
@@ -71,8 +72,8 @@ TEST(OrderProposal, TheSheetsFiguresInBothUnits) {
 
 TEST_F(OptimizeState, TheProposalKeepsTheObjectsItWasMadeForAndChangesNothing) {
   app.sort_by_color();
-  ASSERT_TRUE(app.forms.optimize.proposal);
-  const OrderProposal& p = *app.forms.optimize.proposal;
+  ASSERT_TRUE(document_forms(app).optimize.proposal);
+  const OrderProposal& p = *document_forms(app).optimize.proposal;
   EXPECT_EQ(p.made_for, ids);
   EXPECT_TRUE(p.changed());
   EXPECT_EQ(p.before.colour_changes, 2u);
@@ -85,7 +86,7 @@ TEST_F(OptimizeState, TheProposalKeepsTheObjectsItWasMadeForAndChangesNothing) {
 
 TEST_F(OptimizeState, UsingTheOrderReordersMarksAndTellsTheProposalsFigures) {
   app.sort_by_color();
-  const OrderProposal p = *app.forms.optimize.proposal;
+  const OrderProposal p = *document_forms(app).optimize.proposal;
   app.apply_proposal();
   EXPECT_EQ(order(), (std::vector<ObjectId>{ids[p.order[0]], ids[p.order[1]], ids[p.order[2]]}));
   EXPECT_EQ(order()[2], ids[1]);
@@ -94,7 +95,7 @@ TEST_F(OptimizeState, UsingTheOrderReordersMarksAndTellsTheProposalsFigures) {
   EXPECT_EQ(app.toasts[0].text, optimised_message(p));
   EXPECT_TRUE(app.toasts[0].text.starts_with("Sequence optimised: 2 → 1 colour changes, ")) << app.toasts[0].text;
   EXPECT_FALSE(app.toasts[0].error);
-  EXPECT_FALSE(app.forms.optimize.proposal);
+  EXPECT_FALSE(document_forms(app).optimize.proposal);
   EXPECT_EQ(app.sheet, SheetKind::None);
 
   // Nothing waiting: the sheet closes and nothing is said.
@@ -130,8 +131,8 @@ TEST_F(OptimizeState, AStaleProposalIsRefusedAndChangesNothing) {
     SCOPED_TRACE(c.what);
     ThreeSquares t;
     t.app.sort_by_color();
-    ASSERT_TRUE(t.app.forms.optimize.proposal);
-    c.change(t, *t.app.forms.optimize.proposal);
+    ASSERT_TRUE(document_forms(t.app).optimize.proposal);
+    c.change(t, *document_forms(t.app).optimize.proposal);
     const std::vector<ObjectId> before = t.order();
     t.clear_marks();
     const std::size_t undo = t.app.front.history.undo_depth();
@@ -143,7 +144,7 @@ TEST_F(OptimizeState, AStaleProposalIsRefusedAndChangesNothing) {
     ASSERT_EQ(t.app.toasts.size(), 1u);
     EXPECT_EQ(t.app.toasts[0].text, stale_order_message);
     EXPECT_TRUE(t.app.toasts[0].error);
-    EXPECT_FALSE(t.app.forms.optimize.proposal);
+    EXPECT_FALSE(document_forms(t.app).optimize.proposal);
     EXPECT_EQ(t.app.sheet, SheetKind::None);
   }
 }

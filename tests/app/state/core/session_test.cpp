@@ -15,6 +15,7 @@
 #include "formats/formats.hpp"
 #include "pattern/pattern.hpp"
 #include "project/project.hpp"
+#include "app/state/documents/document_forms.hpp"
 
 namespace {
 
@@ -351,14 +352,14 @@ TEST_F(Queue, FilesOpenByExtensionUntilOneOpensASheet) {
   app.close_sheet();
   drop({});
   EXPECT_EQ(app.sheet, SheetKind::ImportFiles);
-  EXPECT_EQ(app.forms.import_files.files, (std::vector<fs::path>{a, b}));
+  EXPECT_EQ(document_forms(app).import_files.files, (std::vector<fs::path>{a, b}));
   EXPECT_EQ(app.dropped_files, (std::vector<fs::path>{svg, c}));
 
   // The SVG drawing waits on its import sheet.
   app.close_sheet();
   drop({});
   EXPECT_EQ(app.sheet, SheetKind::ImportSvg);
-  EXPECT_EQ(app.forms.import_svg.file, svg);
+  EXPECT_EQ(document_forms(app).import_svg.file, svg);
 
   // A single machine file imports at once, without a sheet.
   app.close_sheet();

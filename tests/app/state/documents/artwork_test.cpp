@@ -11,6 +11,7 @@
 
 #include "app/state/core/app.hpp"
 #include "app/state/state_support.hpp"
+#include "app/state/documents/document_forms.hpp"
 
 namespace artwork_test {
 
@@ -167,11 +168,11 @@ TEST_F(Artwork, APictureLargerThanTheWindowHoldsIsReducedInItsShape) {
 TEST_F(Artwork, ADrawingOpensTheImportSheetUnread) {
   const fs::path file = scratch / "LOGO.SVG";
   write_text(file, "<svg xmlns='http://www.w3.org/2000/svg'/>");
-  app.forms.import_svg.file = scratch / "older.svg";
+  document_forms(app).import_svg.file = scratch / "older.svg";
   const auto before = app.front.design;
   app.open_artwork(file, host);
   EXPECT_EQ(app.sheet, SheetKind::ImportSvg);
-  EXPECT_EQ(app.forms.import_svg.file, file);
+  EXPECT_EQ(document_forms(app).import_svg.file, file);
   EXPECT_EQ(app.front.design, before);
   EXPECT_TRUE(host.textures.empty());
   EXPECT_TRUE(app.toasts.empty());

@@ -10,6 +10,7 @@
 #include "app/state/core/app.hpp"
 #include "app/state/core/fake_host.hpp"
 #include "app/state/state_support.hpp"
+#include "app/state/documents/document_forms.hpp"
 
 namespace tavelo::app {
 namespace {
@@ -625,13 +626,13 @@ TEST_F(EditTest, SortingByColourProposesFirstAndAppliesWhenAsked) {
   clear_marks();
   app.sort_by_color();
   EXPECT_TRUE(app.sheet == SheetKind::Optimize);
-  ASSERT_TRUE(app.forms.optimize.proposal);
+  ASSERT_TRUE(document_forms(app).optimize.proposal);
   EXPECT_EQ(app.front.design.objects[1].id, b);  // nothing moved yet
   EXPECT_EQ(marks(), false);
 
   app.apply_proposal();
   EXPECT_TRUE(app.sheet == SheetKind::None);
-  EXPECT_FALSE(app.forms.optimize.proposal);
+  EXPECT_FALSE(document_forms(app).optimize.proposal);
   EXPECT_EQ(design().objects[2].id, b);
   EXPECT_TRUE((design().objects[0].id == a && design().objects[1].id == c) ||
               (design().objects[0].id == c && design().objects[1].id == a));

@@ -12,6 +12,7 @@
 #include "app/state/state_support.hpp"
 #include "formats/formats.hpp"
 #include "pattern/pattern.hpp"
+#include "app/state/documents/document_forms.hpp"
 
 namespace {
 
@@ -96,16 +97,16 @@ TEST(ImportForms, ImportTakesTheListInItsOrderWithTheDefaults) {
   const fs::path a = write_dst(t.scratch / "a.dst", 0);
   const fs::path b = write_dst(t.scratch / "b.dst", 40);
   // Options left over from an earlier sheet do not carry into a new one.
-  t.app.forms.import_files.centre = true;
-  t.app.forms.import_files.one_piece = false;
-  t.app.forms.import_files.reference = true;
+  document_forms(t.app).import_files.centre = true;
+  document_forms(t.app).import_files.one_piece = false;
+  document_forms(t.app).import_files.reference = true;
   t.app.import_embroidery_files({b, a});
   ASSERT_EQ(t.app.sheet, SheetKind::ImportFiles);
-  forms::apply_swap(t.app.forms.import_files.files, forms::later_swap(0));
+  forms::apply_swap(document_forms(t.app).import_files.files, forms::later_swap(0));
   forms::import_files(t.app);
 
   EXPECT_EQ(t.app.sheet, SheetKind::None);
-  EXPECT_TRUE(t.app.forms.import_files.files.empty());
+  EXPECT_TRUE(document_forms(t.app).import_files.files.empty());
   const auto& objects = t.app.front.design.objects;
   ASSERT_EQ(objects.size(), 2u);
   EXPECT_EQ(objects[0].group, objects[1].group);
@@ -123,11 +124,11 @@ TEST(ImportForms, CancelLeavesNoWaitingFiles) {
   t.app.import_embroidery_files({"/in/a.dst", "/in/b.dst"});
   forms::cancel_files(t.app);
   EXPECT_EQ(t.app.sheet, SheetKind::None);
-  EXPECT_TRUE(t.app.forms.import_files.files.empty());
+  EXPECT_TRUE(document_forms(t.app).import_files.files.empty());
   EXPECT_TRUE(t.app.front.design.objects.empty());
   // The next import starts from its own files only.
   t.app.import_embroidery_files({"/in/c.dst", "/in/d.dst"});
-  EXPECT_EQ(t.app.forms.import_files.files, (std::vector<fs::path>{"/in/c.dst", "/in/d.dst"}));
+  EXPECT_EQ(document_forms(t.app).import_files.files, (std::vector<fs::path>{"/in/c.dst", "/in/d.dst"}));
 }
 
 }  // namespace

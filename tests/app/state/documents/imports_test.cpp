@@ -14,6 +14,7 @@
 #include "formats/formats.hpp"
 #include "pattern/pattern.hpp"
 #include "support/scratch.hpp"
+#include "app/state/documents/document_forms.hpp"
 
 namespace tavelo::app {
 namespace {
@@ -262,13 +263,13 @@ struct ThreeFiles : ImportTest {
 };
 
 TEST_F(ThreeFiles, SeveralPathsOpenTheSheetSortedWithItsChoicesReset) {
-  app.forms.import_files = Forms::ImportFiles{{"/old.dst"}, true, false, true};
+  document_forms(app).import_files = DocumentForms::ImportFiles{{"/old.dst"}, true, false, true};
   app.import_embroidery_files({files[2], scratch / "B.dst", files[0]});
   EXPECT_TRUE(app.sheet == SheetKind::ImportFiles);
-  EXPECT_EQ(app.forms.import_files.files, (std::vector<fs::path>{files[0], scratch / "B.dst", files[2]}));
-  EXPECT_FALSE(app.forms.import_files.centre);
-  EXPECT_TRUE(app.forms.import_files.one_piece);
-  EXPECT_FALSE(app.forms.import_files.reference);
+  EXPECT_EQ(document_forms(app).import_files.files, (std::vector<fs::path>{files[0], scratch / "B.dst", files[2]}));
+  EXPECT_FALSE(document_forms(app).import_files.centre);
+  EXPECT_TRUE(document_forms(app).import_files.one_piece);
+  EXPECT_FALSE(document_forms(app).import_files.reference);
   // Nothing is read before the person chooses.
   EXPECT_TRUE(app.front.design.objects.empty());
   EXPECT_TRUE(app.toasts.empty());
@@ -592,7 +593,7 @@ TEST_F(ImportTest, SvgShapesAreCountedSizedAndSelected) {
   };
   for (const Case& c : cases) {
     const std::size_t before = app.front.design.objects.size();
-    app.forms.import_svg = Forms::ImportSvg{scratch / "art.svg", 80.0, c.keep_size};
+    document_forms(app).import_svg = DocumentForms::ImportSvg{scratch / "art.svg", 80.0, c.keep_size};
     app.open_sheet(SheetKind::ImportSvg);
     clear_marks();
     app.import_svg();
@@ -604,7 +605,7 @@ TEST_F(ImportTest, SvgShapesAreCountedSizedAndSelected) {
     expect_marks(true);
     EXPECT_TRUE(app.sheet == SheetKind::None);
     // The file stays named for the next import.
-    EXPECT_EQ(app.forms.import_svg.file, scratch / "art.svg");
+    EXPECT_EQ(document_forms(app).import_svg.file, scratch / "art.svg");
   }
 }
 
@@ -622,7 +623,7 @@ TEST_F(ImportTest, SvgFailuresTellWhyAndChangeNothing) {
   for (const Case& c : cases) {
     FakeHost window;
     App fresh = App::with_library(window, production::Library{});
-    fresh.forms.import_svg.file = c.file;
+    document_forms(fresh).import_svg.file = c.file;
     fresh.open_sheet(SheetKind::ImportSvg);
     fresh.front.edited = false;
     const Design before = fresh.front.design;

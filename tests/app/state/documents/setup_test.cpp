@@ -10,6 +10,7 @@
 #include "app/state/core/menu_action.hpp"
 #include "app/state/state_support.hpp"
 #include "production/production.hpp"
+#include "app/state/commands/exec.hpp"
 
 namespace {
 
@@ -162,7 +163,7 @@ TEST_F(Setup, TheSetupGuideStartsAtTheFirstPageAndClosingKeepsThePage) {
   app.open_sheet(SheetKind::Setup);  // opened again from elsewhere: the same page
   EXPECT_EQ(app.setup_step, 2u);
   app.close_sheet();
-  app.exec(MenuAction(Tag::SetupGuide));
+  exec(app, MenuAction(Tag::SetupGuide));
   EXPECT_EQ(app.sheet, SheetKind::Setup);
   EXPECT_EQ(app.setup_step, 0u);
   EXPECT_FALSE(app.library.setup_done);

@@ -13,6 +13,7 @@
 #include "app/state/shapes/offset_form.hpp"
 #include "app/state/state_support.hpp"
 #include "ops/align.hpp"
+#include "app/state/canvas/arrange.hpp"
 
 namespace tavelo::app {
 namespace {
@@ -212,7 +213,7 @@ TEST(GeometryNextCopy, TooltipsNameTheDuplicateChord) {
 
 TEST_F(GeometryTest, MovingTheFreshCopyGrowsTheStep) {
   select_new(state_test::square(0, 0, 10));
-  app.duplicate_selected();
+  duplicate_selected(app);
   ASSERT_TRUE(geometry::next_copy_shown(app.front));
   EXPECT_EQ(app.front.last_duplicate->second, (geom::Pt{5.0, 5.0}));
   const geom::BBox b = app.selection_bbox();
@@ -459,7 +460,7 @@ TEST_F(GeometryTest, OneUnitAlignsToTheHoop) {
   select_new(state_test::square(0, 0, 10));
   for (const std::uint8_t choice : {std::uint8_t{1}, std::uint8_t{2}}) {
     app.align_to = choice;
-    EXPECT_EQ(app.align_target(), ops::AlignTarget::Hoop);
+    EXPECT_EQ(align_target(app), ops::AlignTarget::Hoop);
   }
 }
 

@@ -14,6 +14,7 @@
 #include "app/state/shapes/shape_edits.hpp"
 #include "design/edit/edit.hpp"
 #include "app/state/state_support.hpp"
+#include "app/state/canvas/rung_edits.hpp"
 
 namespace state_test {
 namespace {
@@ -412,19 +413,19 @@ TEST_F(PointEdits, OwnHandlesKeepTheCurveAndLetGoOfIt) {
 TEST_F(PointEdits, ARungEndMovesToTheDistanceTypedAlongItsRail) {
   const ObjectId id = select_new(column(), Style::Satin);
   const auto along = [&](std::uint8_t end) {
-    return App::rung_end_along(app.front.design.objects, id, 0, end);
+    return rung_end_along(app.front.design.objects, id, 0, end);
   };
   ASSERT_TRUE(along(0));
   EXPECT_NEAR(*along(0), 10.0, 1e-9);
   EXPECT_NEAR(*along(1), 10.0, 1e-9);
-  EXPECT_FALSE(App::rung_end_along(app.front.design.objects, id, 1, 0));
-  EXPECT_FALSE(App::rung_end_along(app.front.design.objects, ObjectId{999}, 0, 0));
+  EXPECT_FALSE(rung_end_along(app.front.design.objects, id, 1, 0));
+  EXPECT_FALSE(rung_end_along(app.front.design.objects, ObjectId{999}, 0, 0));
   const struct {
     double typed;
     double lands;
   } cases[] = {{4.0, 4.0}, {-3.0, 0.0}, {25.0, 20.0}, {std::numeric_limits<double>::quiet_NaN(), 0.0}};
   for (const auto& c : cases) {
-    app.set_rung_end_along(id, 0, 1, c.typed);
+    set_rung_end_along(app, id, 0, 1, c.typed);
     EXPECT_NEAR(*along(1), c.lands, 1e-6) << c.typed;
     EXPECT_NEAR(*along(0), 10.0, 1e-9);
   }
@@ -435,13 +436,13 @@ TEST_F(PointEdits, RungsAreAddedAtThePickedPointAndDeleted) {
   const auto rungs = [&] { return std::get<design::Column>(object(id).shape).rungs; };
   // The left rail's second node, at (20, 0).
   app.front.primary_point = 1;
-  app.add_rung_at_point();
+  add_rung_at_point(app);
   ASSERT_EQ(rungs().size(), 2u);
   EXPECT_EQ(rungs()[1].first, (geom::Pt{20, 0}));
   EXPECT_FALSE(app.front.primary_point);
   app.front.picked_rung = 0;
   clear_marks();
-  app.delete_rung();
+  delete_rung(app);
   ASSERT_EQ(rungs().size(), 1u);
   EXPECT_EQ(rungs()[0].first, (geom::Pt{20, 0}));
   EXPECT_FALSE(app.front.picked_rung);
@@ -450,7 +451,7 @@ TEST_F(PointEdits, RungsAreAddedAtThePickedPointAndDeleted) {
                           {"Rung added: drag its ends along the edges to turn the stitches there", false},
                           {"Rung removed", false}}));
   // No rung picked: nothing happens.
-  app.delete_rung();
+  delete_rung(app);
   EXPECT_EQ(rungs().size(), 1u);
 }
 

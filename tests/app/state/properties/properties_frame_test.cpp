@@ -24,6 +24,7 @@
 #include "zorl/commands/keys.hpp"
 #include "ops/snapping.hpp"
 #include "ops/align.hpp"
+#include "app/state/canvas/arrange.hpp"
 
 namespace props_test {
 namespace {
@@ -258,7 +259,7 @@ TEST_F(TypedGapTest, GapAcrossDoesWhatTheSpacingOperationDoesWithThatGap) {
   twin.app.front.design = app.front.design.clone();
   twin.select_only({left, right});
   apply_arrange(app, {.spacing = SpacingAsk::GapAcross});
-  twin.app.distribute_selected(true, tavelo::ops::Spacing::ByGap, 7.5);
+  distribute_selected(twin.app, true, tavelo::ops::Spacing::ByGap, 7.5);
   const std::vector<ObjectId> one{right};
   const tavelo::geom::BBox ours = box(right);
   const tavelo::geom::BBox theirs = tavelo::ops::unit_bbox(twin.app.front.design, one);

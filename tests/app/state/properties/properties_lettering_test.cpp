@@ -16,6 +16,7 @@
 #include "app/state/props_fixture.hpp"
 #include "zorl/workflow/flags.hpp"
 #include "lettering/lettering.hpp"
+#include "app/state/commands/frame_jobs.hpp"
 
 namespace tavelo::app {
 namespace properties {
@@ -368,7 +369,7 @@ class LetteringFolder : public LetteringApply {
   // The folder is read on a job; the frames' poll finishes it once read.
   void settle() {
     font_folders(app).wait();
-    app.poll_jobs(host);
+    poll_jobs(app, host);
     EXPECT_FALSE(font_folders(app).loading());
   }
 };

@@ -16,6 +16,7 @@
 #include "app/state/properties/properties_tiles.hpp"
 #include "app/state/properties/properties_underlay.hpp"
 #include "app/state/props_fixture.hpp"
+#include "app/state/commands/menus.hpp"
 
 namespace props_test {
 namespace {
@@ -536,7 +537,7 @@ TEST_F(ObjectTest, StepsOnAnObjectThatIsGoneDoNothing) {
 
 TEST_F(ObjectTest, AConversionWithoutParametersRunsAsThePersonsOwnCommand) {
   select_only({ids.holed});
-  const auto menu = app.convert_menu();
+  const auto menu = convert_menu(app);
   ASSERT_FALSE(menu.menus.empty());
   const auto items = menu.items();
   ASSERT_FALSE(items.empty());

@@ -9,6 +9,7 @@
 #include "app/state/properties/selection_edits.hpp"
 #include "app/state/props_fixture.hpp"
 #include "ops/copy_settings.hpp"
+#include "app/state/commands/exec.hpp"
 
 namespace props_test {
 namespace {
@@ -257,11 +258,11 @@ TEST_F(SavedStyles, TheMenusCopyAndPasteSettingsThroughTheSameClipboard) {
   using Tag = tavelo::app::MenuAction::Tag;
   select_only({ids.grouped_b});
   object(ids.grouped_b).params.spacing = 0.29;
-  app.exec(Tag::CopySettings);
+  exec(app, Tag::CopySettings);
   ASSERT_EQ(toasts().size(), 1u);
   EXPECT_TRUE(toasts().back().first.starts_with("Copied the ")) << toasts().back().first;
   select_only({ids.holed, ids.offset});
-  app.exec(Tag::PasteSettings);
+  exec(app, Tag::PasteSettings);
   EXPECT_EQ(object(ids.holed).params.spacing, 0.29);
   EXPECT_EQ(object(ids.offset).params.spacing, 0.29);
   EXPECT_EQ(marks(), true);

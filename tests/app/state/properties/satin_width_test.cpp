@@ -12,6 +12,7 @@
 #include "app/state/properties/selection_edits.hpp"
 #include "app/state/state_support.hpp"
 #include "ops/copy_settings.hpp"
+#include "app/state/commands/key_dispatch.hpp"
 
 namespace tavelo::app {
 namespace {
@@ -202,7 +203,7 @@ TEST_F(SatinWidth, DeleteInTheWidthToolRemovesThePickedStop) {
   select_only({id});
   app.tool = Tool::Width;
   app.front.picked_stop = 2;
-  app.delete_key();
+  delete_key(app);
   ASSERT_NE(app.front.design.get(id), nullptr) << "Delete took the stop, not the satin";
   EXPECT_EQ(widths_of(object(id).params.width_stops), (std::vector<double>{2.0, 4.0}));
 }

@@ -15,6 +15,7 @@
 #include "app/state/core/app.hpp"
 #include "app/state/shapes/array_form.hpp"
 #include "app/state/state_support.hpp"
+#include "app/state/canvas/array_copies.hpp"
 
 namespace tavelo::app {
 namespace {
@@ -464,14 +465,14 @@ TEST_F(ArrayOps, ASkippedCopyCanBePickedAndSewnAgain) {
   }
 
   // The canvas still finds the skipped copy, so the person can pick it again.
-  const auto hit = app.copy_at({45, 5}, 0.5);
+  const auto hit = copy_at(app, {45, 5}, 0.5);
   ASSERT_TRUE(hit);
   EXPECT_EQ(*hit, (std::tuple{array, std::size_t{2}, a}));
   app.front.picked_copy = std::pair{std::get<0>(*hit), std::get<1>(*hit)};
   toggle_skip(app);
   EXPECT_EQ(app.front.design.arrays[0].skipped, (std::vector<std::uint64_t>{3}));
   EXPECT_EQ(app.said->first, "Copy 3 sewn again");
-  EXPECT_FALSE(app.copy_at({5, 5}, 0.5)) << "the original is never a copy";
+  EXPECT_FALSE(copy_at(app, {5, 5}, 0.5)) << "the original is never a copy";
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "design/paths/node_path.hpp"
 #include "ops/curves.hpp"
 #include "app/state/state_support.hpp"
+#include "app/state/canvas/direction_rules.hpp"
 
 namespace tavelo::app {
 namespace {
@@ -472,7 +473,7 @@ TEST_F(CurveEdits, TheFirstAngleLineJoinsALineStandingForTheCurrentAngle) {
   const ObjectId id = select_new(state_test::square(0, 0, 10));
   app.front.design.get(id)->params.angle = 90.0;
   clear_marks();
-  ASSERT_TRUE(app.fill_angle_line(id, {1, 1}, {9, 3}));
+  ASSERT_TRUE(fill_angle_line(app, id, {1, 1}, {9, 3}));
   EXPECT_EQ(marks(), true);
   const auto& lines = object(id).params.angle_lines;
   ASSERT_EQ(lines.size(), 2u);
@@ -485,10 +486,10 @@ TEST_F(CurveEdits, TheFirstAngleLineJoinsALineStandingForTheCurrentAngle) {
   EXPECT_EQ(object(id).style, Style::Guided);
 
   // Later lines are added to those already there.
-  ASSERT_TRUE(app.fill_angle_line(id, {2, 8}, {8, 9}));
+  ASSERT_TRUE(fill_angle_line(app, id, {2, 8}, {8, 9}));
   EXPECT_EQ(object(id).params.angle_lines.size(), 3u);
 
-  EXPECT_FALSE(app.fill_angle_line(ObjectId{9999}, {0, 0}, {1, 1}));
+  EXPECT_FALSE(fill_angle_line(app, ObjectId{9999}, {0, 0}, {1, 1}));
 }
 
 // ---- description of the pick ----

@@ -13,6 +13,7 @@
 #include "app/state/shapes/shape_edits.hpp"
 #include "app/state/state_support.hpp"
 #include "design/object.hpp"
+#include "app/state/commands/key_dispatch.hpp"
 
 namespace {
 
@@ -181,7 +182,7 @@ TEST_F(LetteringEdits, SteppingWalksTheLettersWithoutWrapping) {
     app.tool = c.tool;
     app.front.selection = {id};
     app.front.picked_letter = c.picked;
-    app.refresh_glyph_boxes();
+    refresh_glyph_boxes(app);
     EXPECT_EQ(step_letters(app, c.step), c.moved) << c.what;
     EXPECT_EQ(app.front.picked_letter, c.after) << c.what;
   }
@@ -206,12 +207,12 @@ TEST_F(LetteringEdits, TabStepsLettersOutsideTheWidthTool) {
   for (const Tool tool : {Tool::Points, Tool::Select}) {
     app.tool = tool;
     app.front.picked_letter.reset();
-    EXPECT_TRUE(app.step_key(-1));
+    EXPECT_TRUE(step_key(app, -1));
     EXPECT_EQ(app.front.picked_letter, 1u);
   }
   app.tool = Tool::Width;
   app.front.picked_letter.reset();
-  EXPECT_FALSE(app.step_key(1));
+  EXPECT_FALSE(step_key(app, 1));
   EXPECT_FALSE(app.front.picked_letter) << "the Width tool steps width stops, and a lettering has none";
 }
 
@@ -291,8 +292,8 @@ TEST_F(LetteringEdits, HandlesOfLaidOutArcsTurnedAQuarter) {
     lettering(id).baseline = c.baseline;
     lettering(id).rotation = 90.0;
     app.front.selection = {id};
-    app.refresh_glyph_boxes();
-    const auto h = app.baseline_handles();
+    refresh_glyph_boxes(app);
+    const auto h = baseline_handles(app);
     ASSERT_TRUE(h) << c.what;
     EXPECT_NEAR(h->normal.x, 1.0, 1e-12) << c.what;
     EXPECT_NEAR(h->normal.y, 0.0, 1e-12) << c.what;
@@ -300,7 +301,7 @@ TEST_F(LetteringEdits, HandlesOfLaidOutArcsTurnedAQuarter) {
     const GlyphBox* last = nullptr;
     double highest = -1e9;
     double lowest = 1e9;
-    for (const GlyphBox& b : app.glyph_boxes()) {
+    for (const GlyphBox& b : glyph_boxes(app)) {
       if (b.line != 0) continue;
       if (first == nullptr) first = &b;
       last = &b;
@@ -325,9 +326,9 @@ TEST_F(LetteringEdits, HandlesOfLaidOutArcsTurnedAQuarter) {
   }
   const ObjectId late = text("\nABC");
   app.front.selection = {late};
-  app.refresh_glyph_boxes();
-  ASSERT_FALSE(app.glyph_boxes().empty());
-  EXPECT_FALSE(app.baseline_handles()) << "letters only on the second line";
+  refresh_glyph_boxes(app);
+  ASSERT_FALSE(glyph_boxes(app).empty());
+  EXPECT_FALSE(baseline_handles(app)) << "letters only on the second line";
 }
 
 // ---- first-line length ----
@@ -348,7 +349,7 @@ TEST(LineLength, BetweenTheFirstAndLastAnchorsBelowTheCount) {
 }
 
 TEST_F(LetteringEdits, FirstLineLengthOnAStraightUnturnedCopy) {
-  const double ab = app.first_line_length(design::Lettering::make("AB", {0, 0}, 10.0));
+  const double ab = first_line_length(app, design::Lettering::make("AB", {0, 0}, 10.0));
   ASSERT_GT(ab, 3.0);
   const auto made = [](std::string words, auto change) {
     design::Lettering l = design::Lettering::make(std::move(words), {12, -7}, 10.0);
@@ -380,19 +381,19 @@ TEST_F(LetteringEdits, FirstLineLengthOnAStraightUnturnedCopy) {
       {"starting with a line break", made("\nABCD", none), 0.0},
       {"no text", made("", none), 0.0},
   };
-  for (const Case& c : cases) EXPECT_NEAR(app.first_line_length(c.lettering), c.length, 1e-9) << c.what;
+  for (const Case& c : cases) EXPECT_NEAR(first_line_length(app, c.lettering), c.length, 1e-9) << c.what;
 }
 
 TEST_F(LetteringEdits, BendingTheLineDoesNotLayItOutAgain) {
   design::Lettering l = design::Lettering::make("ABCD", {0, 0}, 10.0);
-  const double straight = app.first_line_length(l);
-  const std::size_t layouts = app.line_cache().layouts();
+  const double straight = first_line_length(app, l);
+  const std::size_t layouts = line_cache(app).layouts();
   for (int i = 1; i <= 5; ++i) {
     l.baseline = design::ArcBaseline{20.0 + i, i % 2 == 0};
     l.rotation = 10.0 * i;
-    EXPECT_NEAR(app.first_line_length(l), straight, 1e-9);
+    EXPECT_NEAR(first_line_length(app, l), straight, 1e-9);
   }
-  EXPECT_EQ(app.line_cache().layouts(), layouts);
+  EXPECT_EQ(line_cache(app).layouts(), layouts);
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include "app/state/commands/command_table.hpp"
 #include "ops/units.hpp"
 #include "app/state/state_support.hpp"
+#include "app/state/canvas/arrange.hpp"
+#include "app/state/shapes/shape_forms.hpp"
 
 namespace tavelo::app {
 namespace {
@@ -67,7 +69,7 @@ TEST_F(MoveSpaceGuide, MoveAndCopyByTheTypedStep) {
     if (c.pick != Pick::Nothing) app.front.selection = {a, b};
     if (c.pick == Pick::WithHeldReference || c.pick == Pick::WithUnlockedReference) hold(b);
     if (c.pick == Pick::WithUnlockedReference) design().get(b)->role->unlocked = true;
-    app.forms.move_by = {10.0, -2.5};
+    shape_forms(app).move_by = {10.0, -2.5};
     app.open_sheet(SheetKind::MoveBy);
 
     const msg::MoveByView v = msg::move_by_view(app);
@@ -82,15 +84,15 @@ TEST_F(MoveSpaceGuide, MoveAndCopyByTheTypedStep) {
     EXPECT_EQ(box_of(a), c.first_after);
     EXPECT_EQ(design().objects.size(), c.objects_after);
     // The values stay for the next time the sheet opens.
-    EXPECT_EQ(app.forms.move_by.dx, 10.0);
-    EXPECT_EQ(app.forms.move_by.dy, -2.5);
+    EXPECT_EQ(shape_forms(app).move_by.dx, 10.0);
+    EXPECT_EQ(shape_forms(app).move_by.dy, -2.5);
   }
 }
 
 TEST_F(MoveSpaceGuide, CopyThenDuplicateRepeatsTheStep) {
   const ObjectId a = square_at(0, 0, 10);
   app.front.selection = {a};
-  app.forms.move_by = {12.0, 3.0};
+  shape_forms(app).move_by = {12.0, 3.0};
   app.open_sheet(SheetKind::MoveBy);
   msg::copy(app);
   ASSERT_EQ(app.front.selection.size(), 1u);
@@ -136,14 +138,14 @@ TEST_F(MoveSpaceGuide, SpacingPutsTheGapBetweenSewnEdges) {
     const ObjectId a = square_at(0, 0, 10);
     const ObjectId b = square_at(50, 40, 10);
     app.front.selection = {a, b};
-    app.forms.spacing.gap = c.gap;
+    shape_forms(app).spacing.gap = c.gap;
     app.open_sheet(SheetKind::Spacing);
     ASSERT_TRUE(msg::spacing_view(app).can_space);
     msg::space(app, c.across);
     EXPECT_EQ(app.sheet, SheetKind::None);
     EXPECT_EQ(box_of(a), box(0, 0, 10, 10));
     EXPECT_EQ(box_of(b), c.second_after);
-    EXPECT_EQ(app.forms.spacing.gap, c.gap);
+    EXPECT_EQ(shape_forms(app).spacing.gap, c.gap);
   }
 }
 
@@ -177,7 +179,7 @@ TEST_F(MoveSpaceGuide, AddingAGuideRoundsItsPlaceToATenthAwayFromZero) {
     SCOPED_TRACE(c.typed);
     design().guides.clear();
     msg::open_new_guide(app);
-    app.forms.guide.at = c.typed;
+    shape_forms(app).guide.at = c.typed;
     msg::guide_primary(app);
     ASSERT_EQ(design().guides.size(), 1u);
     EXPECT_DOUBLE_EQ(design().guides[0].at, c.stored);
@@ -191,7 +193,7 @@ TEST_F(MoveSpaceGuide, AddingAGuideShowsTheGuidesAndMarksTheChange) {
     design().guides.clear();
     app.library.show_guides.value = false;
     clear_marks();
-    app.forms.guide.down = down;
+    shape_forms(app).guide.down = down;
     msg::open_new_guide(app);
     const msg::GuideView v = msg::guide_view(app);
     EXPECT_FALSE(v.editing);
@@ -199,7 +201,7 @@ TEST_F(MoveSpaceGuide, AddingAGuideShowsTheGuidesAndMarksTheChange) {
     EXPECT_EQ(v.primary, "Add");
     EXPECT_EQ(v.place_label, down ? "Right of centre" : "Below the centre");
     EXPECT_EQ(v.place_tip, down ? "Negative is left of the centre" : "Negative is above the centre");
-    app.forms.guide.at = 7.0;
+    shape_forms(app).guide.at = 7.0;
     msg::guide_primary(app);
     EXPECT_TRUE(app.library.show_guides.value);
     ASSERT_EQ(design().guides.size(), 1u);
@@ -210,29 +212,29 @@ TEST_F(MoveSpaceGuide, AddingAGuideShowsTheGuidesAndMarksTheChange) {
 
 TEST_F(MoveSpaceGuide, TheAddGuideCommandStartsAtTheCentreInTheLastDirection) {
   design().guides = {design::Guide{true, 5.0}};
-  app.forms.guide = {0, 5.0, false};
+  shape_forms(app).guide = {0, 5.0, false};
   app.command("view.guides.add");
   EXPECT_EQ(app.sheet, SheetKind::Guide);
-  EXPECT_FALSE(app.forms.guide.edit);
-  EXPECT_EQ(app.forms.guide.at, 0.0);
-  EXPECT_FALSE(app.forms.guide.down);
+  EXPECT_FALSE(shape_forms(app).guide.edit);
+  EXPECT_EQ(shape_forms(app).guide.at, 0.0);
+  EXPECT_FALSE(shape_forms(app).guide.down);
   EXPECT_FALSE(msg::guide_view(app).editing);
 }
 
 TEST_F(MoveSpaceGuide, TheMoveAndSpacingCommandsOpenWithTheLastValues) {
-  app.forms.move_by = {3.0, 4.0};
-  app.forms.spacing.gap = 2.5;
+  shape_forms(app).move_by = {3.0, 4.0};
+  shape_forms(app).spacing.gap = 2.5;
   app.command("edit.move_by");
   EXPECT_EQ(app.sheet, SheetKind::MoveBy);
-  EXPECT_EQ(app.forms.move_by.dx, 3.0);
-  EXPECT_EQ(app.forms.move_by.dy, 4.0);
+  EXPECT_EQ(shape_forms(app).move_by.dx, 3.0);
+  EXPECT_EQ(shape_forms(app).move_by.dy, 4.0);
   app.close_sheet();
   const ObjectId a = square_at(0, 0, 10);
   const ObjectId b = square_at(30, 0, 10);
   app.front.selection = {a, b};
   app.command("object.space_by_gap");
   EXPECT_EQ(app.sheet, SheetKind::Spacing);
-  EXPECT_EQ(app.forms.spacing.gap, 2.5);
+  EXPECT_EQ(shape_forms(app).spacing.gap, 2.5);
 }
 
 TEST_F(MoveSpaceGuide, AGuidesKnobOpensItsSheetToMoveIt) {
@@ -246,12 +248,12 @@ TEST_F(MoveSpaceGuide, AGuidesKnobOpensItsSheetToMoveIt) {
   EXPECT_EQ(v.title, "Guide");
   EXPECT_EQ(v.primary, "Move");
   EXPECT_EQ(v.place_label, "Below the centre");
-  EXPECT_EQ(app.forms.guide.at, -4.1);
+  EXPECT_EQ(shape_forms(app).guide.at, -4.1);
 
   clear_marks();
-  app.forms.guide.at = 20.06;
+  shape_forms(app).guide.at = 20.06;
   // A direction changed behind the sheet's back is not the edited guide's to take.
-  app.forms.guide.down = true;
+  shape_forms(app).guide.down = true;
   msg::guide_primary(app);
   EXPECT_EQ(design().guides, (std::vector<design::Guide>{{true, 5.0}, {false, 20.1}}));
   EXPECT_EQ(marks(), true);
@@ -260,17 +262,17 @@ TEST_F(MoveSpaceGuide, AGuidesKnobOpensItsSheetToMoveIt) {
 
 TEST_F(MoveSpaceGuide, RemovingTheEditedGuideSaysWhichItWas) {
   design().guides = {design::Guide{true, 5.0}, design::Guide{false, -12.0}};
-  app.forms.guide = {1, -12.0, false};
+  shape_forms(app).guide = {1, -12.0, false};
   app.open_sheet(SheetKind::Guide);
   msg::remove_guide(app);
   EXPECT_EQ(design().guides, (std::vector<design::Guide>{{true, 5.0}}));
-  EXPECT_EQ(said(), App::guide_name(false, -12.0, false) + " removed");
+  EXPECT_EQ(said(), guide_name(false, -12.0, false) + " removed");
   EXPECT_EQ(app.sheet, SheetKind::None);
 }
 
 TEST_F(MoveSpaceGuide, AVanishedGuideMakesItTheAddSheet) {
   design().guides = {design::Guide{true, 5.0}};
-  app.forms.guide = {3, 8.0, false};
+  shape_forms(app).guide = {3, 8.0, false};
   const msg::GuideView v = msg::guide_view(app);
   EXPECT_FALSE(v.editing);
   EXPECT_EQ(v.title, "Add a guide");
@@ -278,7 +280,7 @@ TEST_F(MoveSpaceGuide, AVanishedGuideMakesItTheAddSheet) {
   msg::guide_primary(app);
   EXPECT_EQ(design().guides, (std::vector<design::Guide>{{true, 5.0}, {false, 8.0}}));
   // Remove has nothing to remove either.
-  app.forms.guide = {5, 0.0, true};
+  shape_forms(app).guide = {5, 0.0, true};
   msg::remove_guide(app);
   EXPECT_EQ(design().guides.size(), 2u);
 }

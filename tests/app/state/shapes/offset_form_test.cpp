@@ -11,6 +11,7 @@
 #include "ops/offsets.hpp"
 #include "app/state/state_support.hpp"
 #include "lettering/lettering.hpp"
+#include "app/state/shapes/shape_forms.hpp"
 
 namespace tavelo::app {
 namespace {
@@ -18,7 +19,7 @@ namespace {
 namespace of = offset_form;
 using design::Node;
 using design::OffsetSides;
-using Mode = Forms::Offset::Mode;
+using Mode = ShapeForms::Offset::Mode;
 using Row = of::Row;
 using state_test::square;
 
@@ -39,7 +40,7 @@ struct OffsetForm : ::testing::Test, state_test::StateTest {
   // A 10 mm square, selected, with its linked offset added through the sheet.
   std::pair<ObjectId, ObjectId> square_and_offset() {
     const ObjectId source = select_new(square(0, 0, 10));
-    app.forms.offset.distance = 2.0;
+    shape_forms(app).offset.distance = 2.0;
     app.open_sheet(SheetKind::Offset);
     of::primary(app);
     EXPECT_EQ(app.front.selection.size(), 1u);
@@ -103,9 +104,9 @@ TEST_F(OffsetForm, RowsFollowTheSelectionModeRowsAndSides) {
         case Lettering: select_new(design::Text{}, design::params::Style::SatinFill); break;
       }
     }
-    app.forms.offset.mode = c.mode;
-    app.forms.offset.rows = c.rows;
-    app.forms.offset.sides = c.sides;
+    shape_forms(app).offset.mode = c.mode;
+    shape_forms(app).offset.rows = c.rows;
+    shape_forms(app).offset.sides = c.sides;
     const of::View v = of::view(app);
     EXPECT_EQ(v.rows, c.shown) << "case " << i;
     EXPECT_EQ(v.nothing_selected, c.picks.empty()) << "case " << i;
@@ -115,12 +116,12 @@ TEST_F(OffsetForm, RowsFollowTheSelectionModeRowsAndSides) {
 
 TEST_F(OffsetForm, EachModeHasItsTitleNoteAndButton) {
   select_new(square(0, 0, 10));
-  app.forms.offset.mode = Mode::Offset;
+  shape_forms(app).offset.mode = Mode::Offset;
   of::View v = of::view(app);
   EXPECT_EQ(std::pair(v.title, v.primary), std::pair(of::offset_title, of::offset_title));
   EXPECT_EQ(v.note, "Kept an exact distance from each selected shape as it changes.");
   EXPECT_FALSE(v.removing);
-  app.forms.offset.mode = Mode::RemoveOverlaps;
+  shape_forms(app).offset.mode = Mode::RemoveOverlaps;
   v = of::view(app);
   EXPECT_EQ(std::pair(v.title, v.primary), std::pair(of::overlaps_title, of::overlaps_title));
   EXPECT_EQ(v.note, "Cuts each selected shape where later ones cover it, so layers don't stack up.");
@@ -139,7 +140,7 @@ TEST(OffsetFormText, ResizedAndTrimmedSentences) {
 }
 
 TEST_F(OffsetForm, SettingsAreTheTemplateTheButtonAndPreviewShare) {
-  Forms::Offset& f = app.forms.offset;
+  ShapeForms::Offset& f = shape_forms(app).offset;
   // The start values.
   EXPECT_EQ(f.mode, Mode::Offset);
   EXPECT_EQ(f.overlap, 0.4);
@@ -181,7 +182,7 @@ TEST_F(OffsetForm, LinkedOffsetsAreAddedSelectedAndTold) {
     app.front.selection.clear();
     app.toasts.clear();
     const ObjectId source = select_new(square(0, 0, 10));
-    app.forms.offset.rows = c.rows;
+    shape_forms(app).offset.rows = c.rows;
     app.open_sheet(SheetKind::Offset);
     clear_marks();
     of::primary(app);
@@ -195,7 +196,7 @@ TEST_F(OffsetForm, LinkedOffsetsAreAddedSelectedAndTold) {
     EXPECT_EQ(marks(), true);
     EXPECT_EQ(toasts(), (std::vector<std::pair<std::string, bool>>{{std::string(of::linked_added), false}}));
     // The choices stay for the next time.
-    EXPECT_EQ(app.forms.offset.rows, c.rows);
+    EXPECT_EQ(shape_forms(app).offset.rows, c.rows);
   }
 }
 
@@ -210,8 +211,8 @@ TEST_F(OffsetForm, ReplacingReshapesTheSelectionAndSaysByHowMuch) {
     app.front.selection.clear();
     app.toasts.clear();
     const ObjectId id = select_new(square(0, 0, 10));
-    app.forms.offset.replace = true;
-    app.forms.offset.distance = c.d;
+    shape_forms(app).offset.replace = true;
+    shape_forms(app).offset.distance = c.d;
     app.open_sheet(SheetKind::Offset);
     of::primary(app);
     EXPECT_EQ(app.sheet, SheetKind::None);
@@ -241,7 +242,7 @@ TEST_F(OffsetForm, RemovingOverlapsCountsTheTrimmedShapes) {
     app.toasts.clear();
     for (const double x : c.xs) select_new(square(x, 0, 10));
     const design::Design before = design().clone();
-    app.forms.offset.mode = Mode::RemoveOverlaps;
+    shape_forms(app).offset.mode = Mode::RemoveOverlaps;
     app.open_sheet(SheetKind::Offset);
     clear_marks();
     of::primary(app);
@@ -258,14 +259,14 @@ TEST_F(OffsetForm, RemovingOverlapsCountsTheTrimmedShapes) {
 TEST_F(OffsetForm, NothingSelectedRunsNothingAndCancelKeepsTheChoices) {
   add(square(0, 0, 10));
   app.open_sheet(SheetKind::Offset);
-  app.forms.offset.distance = 4.0;
+  shape_forms(app).offset.distance = 4.0;
   of::primary(app);
   EXPECT_EQ(app.sheet, SheetKind::Offset);
   EXPECT_EQ(design().objects.size(), 1u);
   EXPECT_TRUE(app.toasts.empty());
   of::cancel(app);
   EXPECT_EQ(app.sheet, SheetKind::None);
-  EXPECT_EQ(app.forms.offset.distance, 4.0);
+  EXPECT_EQ(shape_forms(app).offset.distance, 4.0);
 }
 
 // ---- the refresh ----
@@ -328,7 +329,7 @@ TEST_F(OffsetForm, AMovedOffsetSnapsBack) {
 
 TEST_F(OffsetForm, ARecomputedOffsetTakesAStyleItsNewShapeMayWear) {
   const ObjectId line = select_new(open_line(), design::params::Style::Run);
-  app.forms.offset.sides = OffsetSides::One;
+  shape_forms(app).offset.sides = OffsetSides::One;
   app.open_sheet(SheetKind::Offset);
   of::primary(app);
   const ObjectId offset = app.front.selection.at(0);
@@ -394,7 +395,7 @@ TEST_F(OffsetForm, ADesignWithoutLinksIsNeverGoneThrough) {
 
 TEST_F(OffsetForm, DetachFreesEveryLinkedOffsetSelected) {
   const ObjectId source = select_new(square(0, 0, 10));
-  app.forms.offset.rows = 2;
+  shape_forms(app).offset.rows = 2;
   app.open_sheet(SheetKind::Offset);
   of::primary(app);
   const std::vector<ObjectId> offsets = app.front.selection;

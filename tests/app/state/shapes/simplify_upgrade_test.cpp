@@ -15,6 +15,7 @@
 #include "app/state/command_support.hpp"
 #include "ops/curves.hpp"
 #include "app/state/state_support.hpp"
+#include "app/state/shapes/shape_forms.hpp"
 
 namespace tavelo::app {
 namespace {
@@ -100,7 +101,7 @@ TEST_F(SimplifyUpgrade, PreviewCountsFollowTheSelectionAndTolerance) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     app.front.selection = c.selection;
-    app.forms.simplify.tolerance = c.tolerance;
+    shape_forms(app).simplify.tolerance = c.tolerance;
     const su::SimplifyView v = su::simplify_view(app);
     EXPECT_EQ(v.can_simplify, c.fewer);
     EXPECT_EQ(v.can_simplify, v.after < v.before);
@@ -122,12 +123,12 @@ TEST_F(SimplifyUpgrade, PreviewCountsFollowTheSelectionAndTolerance) {
 
 TEST_F(SimplifyUpgrade, ATinyToleranceKeepsEveryPoint) {
   app.front.selection = {line(wave(6, NodeKind::Curve))};
-  app.forms.simplify.tolerance = 0.0001;
+  shape_forms(app).simplify.tolerance = 0.0001;
   const su::SimplifyView tight = su::simplify_view(app);
   EXPECT_EQ(tight.before, 6u);
   EXPECT_EQ(tight.after, tight.before);
   EXPECT_FALSE(tight.can_simplify);
-  app.forms.simplify.tolerance = 2.0;
+  shape_forms(app).simplify.tolerance = 2.0;
   const su::SimplifyView loose = su::simplify_view(app);
   EXPECT_LT(loose.after, loose.before);
   EXPECT_GE(loose.after, 2u);
@@ -151,7 +152,7 @@ TEST_F(SimplifyUpgrade, ThePreviewIsWorkedOutOnceUntilWhatItShowsChanges) {
     std::function<void()> change;
   };
   const std::vector<Step> steps = {
-      {"the tolerance", [&] { app.forms.simplify.tolerance = 0.3; }},
+      {"the tolerance", [&] { shape_forms(app).simplify.tolerance = 0.3; }},
       {"the selection",
        [&] {
          app.front.selection = {a, b};
