@@ -16,7 +16,7 @@
 
 #include "autodigitize/digitize/digitize.hpp"
 #include "image/image.hpp"
-#include "engraving.hpp"
+#include "support/engraving.hpp"
 
 namespace ad = tavelo::autodigitize;
 namespace design = tavelo::design;
@@ -174,12 +174,12 @@ const std::vector<Case>& cases() {
         {"sample_logo", sample, width(90.0)},
         {"sample_logo_smooth_joins", sample, smooth},
         {"logo_1000", big_logo, ad::AutoOpts{}},
-        {"engraving_1000x1800", tavelo::bench_art::engraving, width(100.0, ad::Preset::LineArt)},
+        {"engraving_1000x1800", test_support::engraving, width(100.0, ad::Preset::LineArt)},
         // The same engraving under the default preset: line art should cost no more.
-        {"engraving_1000x1800_logo", tavelo::bench_art::engraving, width(100.0)},
+        {"engraving_1000x1800_logo", test_support::engraving, width(100.0)},
         // At 90 mm the paper the hatching encloses meets it at corners that once read as the
         // hatching lying under the paper, and the trials then planned for minutes.
-        {"engraving_1000x1800_logo_90mm", tavelo::bench_art::engraving, width(90.0)},
+        {"engraving_1000x1800_logo_90mm", test_support::engraving, width(90.0)},
     };
   }();
   return all;

@@ -1,4 +1,4 @@
-// The digitizer on 1, 2 and 4 cores: the generated line engraving (bench/engraving.hpp) at
+// The digitizer on 1, 2 and 4 cores: the generated line engraving (tests/support/engraving.hpp) at
 // 300 mm with the default options, the case where the ordering search and its trial
 // sewings take most of the time. Each row runs in a process of its own, started afresh,
 // so that no row finds the routes another row's trials kept, and holds it to the first N
@@ -19,7 +19,7 @@
 #include <optional>
 
 #include "autodigitize/digitize/digitize.hpp"
-#include "engraving.hpp"
+#include "support/engraving.hpp"
 #include "image/image.hpp"
 #include "pattern/pattern.hpp"
 #include "stitch/stitch.hpp"
@@ -70,7 +70,7 @@ Outcome in_child(std::size_t cores) {
     close(pipe_ends[0]);
     Outcome out;
     if (hold_to(cores)) {
-      const tavelo::image::RgbaImage art = tavelo::bench_art::engraving();
+      const tavelo::image::RgbaImage art = test_support::engraving();
       ad::AutoOpts opts = ad::AutoOpts::for_preset(ad::Preset::Logo);
       opts.width_mm = 300.0;
       ad::Progress go = [](float) { return true; };

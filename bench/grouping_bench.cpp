@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "autodigitize/digitize/digitize.hpp"
-#include "engraving.hpp"
+#include "support/engraving.hpp"
 #include "sewing_pile.hpp"
 #include "autodigitize/sewing/facts.hpp"
 #include "autodigitize/sewing/grouping.hpp"
@@ -151,7 +151,7 @@ BENCHMARK(BM_SearchRunPlain)->ArgsProduct({{300, 1000}, {0, 1}})->Unit(benchmark
 // the first report after a pause past it comes from trial sewing, which is cancelled there.
 // TAVELO_BENCH_SAY=1 writes a line when grouping starts, to attach a profiler then.
 void BM_EngravingGrouping(benchmark::State& state) {
-  const RgbaImage art = tavelo::bench_art::engraving();
+  const RgbaImage art = test_support::engraving();
   ad::AutoOpts opts = ad::AutoOpts::for_preset(ad::Preset::LineArt);
   opts.width_mm = 100.0;
   using Clock = std::chrono::steady_clock;

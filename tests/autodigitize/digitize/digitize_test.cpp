@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "../../../bench/engraving.hpp"
+#include "support/engraving.hpp"
 #include "autodigitize/analyze/analyze.hpp"
 #include "autodigitize/build/order.hpp"
 #include "autodigitize/build/region_fills.hpp"
@@ -192,7 +192,7 @@ TEST(Digitize, TheHatchingOfALineEngravingLiesUnderNothing) {
   // from three corners on 56,000 pixel sides of common edge; the hatching, sewn first,
   // left the paper to be sewn round a thousand lines, and the sewing trials planned its
   // travel across all of them for minutes. The widths round it are judged alike.
-  const image::RgbaImage art = bench_art::engraving();
+  const image::RgbaImage art = test_support::engraving();
   Progress go = [](float) { return true; };
   for (const double width : {90.0, 100.0}) {
     AutoOpts opts;

@@ -1,5 +1,5 @@
-// The generated line engraving both digitizing benchmarks use: panels of wavy hatching,
-// 3 px strokes of 120 to 520 px, in one ink on paper, and contour rings round them.
+// The generated line engraving the digitizing benchmarks and tests use: panels of wavy
+// hatching, 3 px strokes of 120 to 520 px, in one ink on paper, and contour rings round them.
 #pragma once
 
 #include <cmath>
@@ -9,9 +9,9 @@
 
 #include "image/image.hpp"
 
-namespace tavelo::bench_art {
+namespace test_support {
 
-inline image::RgbaImage engraving() {
+inline tavelo::image::RgbaImage engraving() {
   constexpr std::uint32_t w = 1000, h = 1800;
   std::vector<bool> ink(std::size_t{w} * h, false);
   const auto stamp = [&](double cx, double cy, double r) {
@@ -47,7 +47,7 @@ inline image::RgbaImage engraving() {
     for (double t = 0; t < 6.2832; t += 0.7 / r) stamp(500 + r * std::cos(t) * 0.9, 900 + r * std::sin(t) * 1.6, 1.5);
   }
   (void)strokes;
-  image::RgbaImage img{w, h, std::vector<std::uint8_t>(std::size_t{w} * h * 4, 255)};
+  tavelo::image::RgbaImage img{w, h, std::vector<std::uint8_t>(std::size_t{w} * h * 4, 255)};
   for (std::size_t i = 0; i < ink.size(); ++i) {
     if (!ink[i]) {
       img.rgba[i * 4] = 250, img.rgba[i * 4 + 1] = 250, img.rgba[i * 4 + 2] = 248;
@@ -58,4 +58,4 @@ inline image::RgbaImage engraving() {
   return img;
 }
 
-}  // namespace tavelo::bench_art
+}  // namespace test_support
