@@ -444,7 +444,11 @@ void main() {
     // Drawn again in the same render (another part of the window): as the first time.
     const bool again = layer.owner != nullptr && layer.drawn == render_;
     layer.drawn = render_;
-    if (again && layer.standing) return stand_in(layer, strokes, clip, screen, data);
+    if (again && layer.standing) {
+      if (!stand_in(layer, strokes, clip, screen, data)) return false;
+      exact_parts_.push_back(clip);
+      return true;
+    }
     layer.standing = false;
     if (layer.owner == nullptr) {
       layer.owner = strokes.set;
@@ -455,7 +459,7 @@ void main() {
     layer.last = strokes.view;
     if (!(layer.view == strokes.view)) {
       if (layer.texture != 0 && !steady && stand_in(layer, strokes, clip, screen, data)) {
-        exact_frame_ = true;
+        exact_parts_.push_back(clip);
         layer.standing = true;
         return true;
       }
@@ -513,9 +517,9 @@ void main() {
     return true;
   }
 
-  // Whether a picture stood in for a zoom in the last render, so that a frame must follow
-  // to draw the pieces exactly once the view stays.
-  bool wants_exact_frame() const { return exact_frame_; }
+  // Where a picture stood in for a zoom in the last render (device pixels), so that a
+  // frame must follow to draw the pieces there exactly once the view stays.
+  const std::vector<Rect>& exact_parts() const { return exact_parts_; }
 
   bool paint_stroke_layer(StrokeLayer& layer, const shape::SharedStrokes& strokes, const Rect& need,
                           const ImDrawData& data) {
@@ -727,7 +731,7 @@ void main() {
     const auto release = [this](auto& kept) { free(kept); };
     undrawn(layers_, release);
     undrawn(buffers_, release);
-    exact_frame_ = false;
+    exact_parts_.clear();
     undrawn(stroke_layers_, release);
     undrawn(stroke_buffers_, [this](auto& kept) {
       if (kept.vertices != 0) gl_.delete_buffers(1, &kept.vertices);
@@ -959,7 +963,7 @@ void main() {
   GLuint strokes_ = 0, strokes_vao_ = 0, stroke_quads_ = 0, stroke_firsts_ = 0;
   std::array<GLint, 6> stroke_uniforms_{-1, -1, -1, -1, -1, -1};
   std::unordered_map<const shape::StrokeSet*, StrokeLayer> stroke_layers_;
-  bool exact_frame_ = false;
+  std::vector<Rect> exact_parts_;
   std::unordered_map<const shape::StrokeBatch*, StrokeBuffers> stroke_buffers_;
   std::uint64_t render_ = 1;
 };
@@ -1618,10 +1622,14 @@ bool Host::render(const ClearColor& clear) {
   draw_parts(clear, parts_);
   drawn_size_ = size_;
   swapped_ = false;
-  // A picture stood in for the strokes of a zoom: the next frame draws them exactly.
-  if (meshes_ && meshes_->wants_exact_frame()) {
+  // A picture stood in for the strokes of a zoom: the next frame draws them exactly
+  // there, and only there.
+  if (meshes_ && !meshes_->exact_parts().empty()) {
     frame_now_ = true;
-    damage_.forget();
+    for (const Rect& r : meshes_->exact_parts()) {
+      damage_.redraw({static_cast<int>(std::floor(r.min.x)), static_cast<int>(std::floor(r.min.y)),
+                      static_cast<int>(std::ceil(r.max.x)), static_cast<int>(std::ceil(r.max.y))});
+    }
   }
   if (meshes_) meshes_->sweep();
   return true;
