@@ -439,13 +439,20 @@ const bool trim_after_close = [] {
   return v != nullptr && std::string_view(v) == "1";
 }();
 
+// The bytes the program holds from the allocator in MB (all its heaps and its own
+// mappings): what it uses, as against what the allocator keeps for reuse.
+double allocated_mb() {
+  const struct mallinfo2 m = ::mallinfo2();
+  return static_cast<double>(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
+}
+
 void BM_MemoryCycles(benchmark::State& state) {
   ::setenv("TAVELO_DATA_DIR", fresh_data_dir().c_str(), 1);
   std::unique_ptr<gui::FrameApp> window;
   std::vector<Design> designs;
   if (auto d = design_of(1)) designs.push_back(std::move(*d));
   for (const int n : {60, 200, 400, 2000}) designs.push_back(large_design(n));
-  std::vector<double> rss;
+  std::vector<double> rss, used;
   double peak = 0;
   bench_window::run_in_window(
       state, "window_frames_bench memory", window_size,
@@ -473,9 +480,11 @@ void BM_MemoryCycles(benchmark::State& state) {
         shell.ui(root);
         if (frame >= 0 && frame % cycle_frames == cycle_frames - 1) {
           rss.push_back(resident_mb());
+          used.push_back(allocated_mb());
           peak = std::max(peak, rss.back());
           if (rss.size() % 50 == 0) {
-            std::fprintf(stderr, "memory: cycle %zu, %.1f MB resident\n", rss.size(), rss.back());
+            std::fprintf(stderr, "memory: cycle %zu, %.1f MB resident, %.1f MB allocated\n", rss.size(), rss.back(),
+                         used.back());
           }
         }
       },
@@ -491,6 +500,8 @@ void BM_MemoryCycles(benchmark::State& state) {
     state.counters["rss_end_mb"] = rss.back();
     state.counters["rss_peak_mb"] = peak;
     state.counters["growth_pct"] = (rss.back() - base) / base * 100.0;
+    state.counters["allocated_start_mb"] = used[4];
+    state.counters["allocated_end_mb"] = used.back();
     state.counters["cycles"] = static_cast<double>(rss.size());
   }
   state.SetLabel("open, zoom, edit, close; five designs");

@@ -1412,6 +1412,7 @@ class Host {
   bool screenshot_wanted_ = false;  // asked in a dropped frame, taken in the next drawn one
   double last_frame_at_ = -INFINITY;
   std::uint64_t frames_since_trim_ = 0;
+  int release_after_ = 0;  // frames until memory let go is given back
   double frame_interval_ = 1.0 / 60;  // the screen's refresh
   TileDamage damage_;
   TileDamage::Keys keys_;
@@ -1820,6 +1821,13 @@ core::Status Host::run(const AppCreator& create) {
       present();
     }
     ctx_->textures().after_render();
+    // A window that goes on drawing (a job's progress, a person at work) never idles, so
+    // what a closed document let go is given back soon after, rather than kept for the
+    // next idle moment.
+    // The frame after it drops the last of the document's meshes, held while frames are
+    // compared.
+    if (out.memory_released) release_after_ = 2;
+    if (release_after_ > 0 && --release_after_ == 0) give_back_memory();
     apply(out, closing);
     next_frame_at_ = now + out.repaint_after;
     if (now >= next_save_at_) {
