@@ -424,10 +424,11 @@ double resident_mb() {
 // Cycles of a person's use, 20 frames each: a design opens in a new tab (the badge or one
 // of four digitized-like designs of 60 to 2,000 objects, in turn), the wheel zooms in and
 // out over it, everything is selected and moved (a re-plan), and the tab closes. The
-// resident memory after each cycle is the counter's series; the growth is from the end
-// of the fifth cycle (each design met once: fonts, caches and pools are grown by then) to
-// the end. TAVELO_MEMORY_CYCLES sets the cycles (1,800 cycles of 20 frames is about an
-// hour at 10 frames a second); a line a 50 cycles goes to stderr.
+// resident memory after each cycle is the counter's series, beside the bytes in use; the
+// growth is from the end of the fifth cycle (each design met once: fonts, caches and pools
+// are grown by then) to the end, and from the fiftieth (the allocator's heaps grown to
+// their working size). TAVELO_MEMORY_CYCLES sets the cycles (1,800 cycles of 20 frames is
+// about an hour at 10 frames a second); a line a 50 cycles goes to stderr.
 std::int64_t memory_cycles() {
   const char* v = std::getenv("TAVELO_MEMORY_CYCLES");
   const long n = v != nullptr ? std::strtol(v, nullptr, 10) : 0;
@@ -500,6 +501,7 @@ void BM_MemoryCycles(benchmark::State& state) {
     state.counters["rss_end_mb"] = rss.back();
     state.counters["rss_peak_mb"] = peak;
     state.counters["growth_pct"] = (rss.back() - base) / base * 100.0;
+    if (rss.size() > 50) state.counters["growth_from_50_pct"] = (rss.back() - rss[49]) / rss[49] * 100.0;
     state.counters["allocated_start_mb"] = used[4];
     state.counters["allocated_end_mb"] = used.back();
     state.counters["cycles"] = static_cast<double>(rss.size());
