@@ -1859,6 +1859,14 @@ core::Status Host::run(const AppCreator& create) {
 
 core::Status WindowHost::run(const AppCreator& create) {
   const WindowOptions& options = options_;
+#if defined(__GLIBC__)
+  // Blocks of 4 MiB and more (a large design's plan and stitch meshes, the renderer's
+  // pictures) get pages of their own, which go back to the system when freed. Left to
+  // itself glibc raises this bound up to 32 MiB as such blocks are freed and places them in
+  // its heaps, where the small blocks that outlive them keep whole stretches resident: a
+  // window used for an hour held a third more than after its first designs.
+  ::mallopt(M_MMAP_THRESHOLD, 4 << 20);
+#endif
   glfwSetErrorCallback(on_glfw_error);
   if (glfwInit() != GLFW_TRUE) {
     return core::fail_with("Couldn't open the window: there is no display to show it on.");
