@@ -425,10 +425,11 @@ double resident_mb() {
 // Cycles of a person's use, 20 frames each: a design opens in a new tab (the badge or one
 // of four digitized-like designs of 60 to 2,000 objects, in turn), the wheel zooms in and
 // out over it, everything is selected and moved (a re-plan), and the tab closes. The
-// resident memory after each cycle is the counter's series; the growth is from the end
-// of the fifth cycle (each design met once: fonts, caches and pools are grown by then) to
-// the end. TAVELO_MEMORY_CYCLES sets the cycles (1,800 cycles of 20 frames is about an
-// hour at 10 frames a second); a line a 50 cycles goes to stderr.
+// resident memory after each cycle is the counter's series, beside the bytes in use; the
+// growth is from the end of the fifth cycle (each design met once: fonts, caches and pools
+// are grown by then) to the end, and from the fiftieth (the allocator's heaps grown to
+// their working size). TAVELO_MEMORY_CYCLES sets the cycles (1,800 cycles of 20 frames is
+// about an hour at 10 frames a second); a line a 50 cycles goes to stderr.
 std::int64_t memory_cycles() {
   const char* v = std::getenv("TAVELO_MEMORY_CYCLES");
   const long n = v != nullptr ? std::strtol(v, nullptr, 10) : 0;
@@ -440,13 +441,20 @@ const bool trim_after_close = [] {
   return v != nullptr && std::string_view(v) == "1";
 }();
 
+// The bytes the program holds from the allocator in MB (all its heaps and its own
+// mappings): what it uses, as against what the allocator keeps for reuse.
+double allocated_mb() {
+  const struct mallinfo2 m = ::mallinfo2();
+  return static_cast<double>(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
+}
+
 void BM_MemoryCycles(benchmark::State& state) {
   ::setenv("TAVELO_DATA_DIR", fresh_data_dir().c_str(), 1);
   std::unique_ptr<gui::FrameApp> window;
   std::vector<Design> designs;
   if (auto d = design_of(1)) designs.push_back(std::move(*d));
   for (const int n : {60, 200, 400, 2000}) designs.push_back(large_design(n));
-  std::vector<double> rss;
+  std::vector<double> rss, used;
   double peak = 0;
   bench_window::run_in_window(
       state, "window_frames_bench memory", window_size,
@@ -474,9 +482,11 @@ void BM_MemoryCycles(benchmark::State& state) {
         shell.ui(root);
         if (frame >= 0 && frame % cycle_frames == cycle_frames - 1) {
           rss.push_back(resident_mb());
+          used.push_back(allocated_mb());
           peak = std::max(peak, rss.back());
           if (rss.size() % 50 == 0) {
-            std::fprintf(stderr, "memory: cycle %zu, %.1f MB resident\n", rss.size(), rss.back());
+            std::fprintf(stderr, "memory: cycle %zu, %.1f MB resident, %.1f MB allocated\n", rss.size(), rss.back(),
+                         used.back());
           }
         }
       },
@@ -492,6 +502,9 @@ void BM_MemoryCycles(benchmark::State& state) {
     state.counters["rss_end_mb"] = rss.back();
     state.counters["rss_peak_mb"] = peak;
     state.counters["growth_pct"] = (rss.back() - base) / base * 100.0;
+    if (rss.size() > 50) state.counters["growth_from_50_pct"] = (rss.back() - rss[49]) / rss[49] * 100.0;
+    state.counters["allocated_start_mb"] = used[4];
+    state.counters["allocated_end_mb"] = used.back();
     state.counters["cycles"] = static_cast<double>(rss.size());
   }
   state.SetLabel("open, zoom, edit, close; five designs");

@@ -573,6 +573,7 @@ FrameOutput Context::end_frame() {
   out.cursor = cursor_ != CursorIcon::Default ? cursor_ : layer_cursor(ImGui::GetMouseCursor());
   out.viewport_commands = std::move(commands_);
   out.screenshot_requested = screenshot_requested_;
+  out.memory_released = std::exchange(memory_released_, false);
   out.input_left = !deferred_.empty();
   // Input moves hover and layout by a frame, so a frame with input gets one more; and
   // what the input changed (a click's effect shown a frame late, a layout measured the

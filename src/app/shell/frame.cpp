@@ -283,6 +283,14 @@ void WindowApp::frame_ui(gui::Region& root) {
 
   step("end");
   end_of_frame();
+  // A closed or replaced document leaves its design, plan and meshes to the allocator.
+  std::vector<std::uint64_t> open;
+  for (std::size_t p = 0; p < app_.tab_count(); ++p) open.push_back(app_.doc_at(p)->id);
+  if (std::any_of(docs_.begin(), docs_.end(),
+                  [&](std::uint64_t id) { return std::find(open.begin(), open.end(), id) == open.end(); })) {
+    ctx.memory_released();
+  }
+  docs_ = std::move(open);
 }
 
 void WindowApp::command_palette(gui::Context& ctx) {

@@ -76,6 +76,7 @@ class WindowApp final : public zorl::gui::FrameApp {
   FrameLog* log_ = nullptr;
   panels::AppBarMemory bar_;  // the app bar's menus as last shown and the rows picked there
   zorl::ui::command_palette::CommandSearch search_;     // the command palette
+  std::vector<std::uint64_t> docs_;  // the documents open at the end of the last frame
 };
 
 }  // namespace tavelo::app::shell

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -314,6 +315,34 @@ TEST(TabStrip, DrivesTheOpenDocuments) {
   EXPECT_TRUE(s.commands.empty());
   s.frame();
   EXPECT_EQ(s.commands, std::vector<std::string>{"file.new"});
+}
+
+// A frame after which a document is gone (its tab closed, the last one too) tells the
+// host that its memory was let go; frames that open, switch or only draw tabs do not.
+TEST(TabStrip, AFrameThatLetsADocumentGoSaysSo) {
+  Shell s;
+  EXPECT_FALSE(s.frame().output.memory_released);  // the first frame meets its first document
+  struct Step {
+    const char* name;
+    std::function<void(Shell&)> act;
+    bool released;
+  };
+  const Step steps[] = {
+      {"nothing", [](Shell&) {}, false},
+      {"a new tab", [](Shell& t) { t.app().new_design(t.window->host()); }, false},
+      {"another", [](Shell& t) { t.app().new_design(t.window->host()); }, false},
+      {"a switch", [](Shell& t) { t.app().switch_tab(0, t.window->host()); }, false},
+      {"a close", [](Shell& t) { t.app().remove_tab(1, t.window->host()); }, true},
+      {"the frame after", [](Shell&) {}, false},
+      {"the front closed", [](Shell& t) { t.app().remove_tab(t.app().front_index, t.window->host()); }, true},
+      {"a design shown in a new tab", [](Shell& t) { t.app().show_in_tab(design::Design::make_default(), std::nullopt, t.window->host()); }, false},
+      {"its tab closed", [](Shell& t) { t.app().remove_tab(t.app().front_index, t.window->host()); }, true},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.act(s);
+    EXPECT_EQ(s.frame().output.memory_released, step.released);
+  }
 }
 
 TEST(TabStrip, ClosingAnEditedTabAsksAndDontSaveCloses) {

@@ -81,6 +81,19 @@ std::vector<PixelRect> cover_tiles(const std::vector<bool>& marked, int columns,
   return out;
 }
 
+void TileDamage::redraw(const PixelRect& part) {
+  if (!known_) return;
+  const int tx0 = std::max(0, part.x0) / tile, ty0 = std::max(0, part.y0) / tile;
+  const int tx1 = std::min(width_, part.x1), ty1 = std::min(height_, part.y1);
+  if (tx1 <= 0 || ty1 <= 0) return;
+  for (int ty = ty0; ty <= (ty1 - 1) / tile; ++ty) {
+    for (int tx = tx0; tx <= (tx1 - 1) / tile; ++tx) {
+      // The last frame's number made different from any the same drawing gives.
+      last_[static_cast<std::size_t>(ty * columns_ + tx)] ^= 1;
+    }
+  }
+}
+
 std::vector<PixelRect> TileDamage::compare(const ImDrawData& data, int width, int height, std::uint64_t frame,
                                            const Keys& keys) {
   if (width <= 0 || height <= 0) return {};

@@ -42,6 +42,9 @@ class TileDamage {
   std::vector<PixelRect> compare(const ImDrawData& data, int width, int height, std::uint64_t frame, const Keys& keys);
   // The next comparison gives the whole window (what it shows is no longer known).
   void forget() { known_ = false; }
+  // The next comparison gives the tiles `part` (device pixels) meets, though the frame
+  // draws the same there: what the last one drew there stood in for the real picture.
+  void redraw(const PixelRect& part);
 
  private:
   std::vector<std::uint64_t> now_, last_;

@@ -444,7 +444,11 @@ void main() {
     // Drawn again in the same render (another part of the window): as the first time.
     const bool again = layer.owner != nullptr && layer.drawn == render_;
     layer.drawn = render_;
-    if (again && layer.standing) return stand_in(layer, strokes, clip, screen, data);
+    if (again && layer.standing) {
+      if (!stand_in(layer, strokes, clip, screen, data)) return false;
+      exact_parts_.push_back(clip);
+      return true;
+    }
     layer.standing = false;
     if (layer.owner == nullptr) {
       layer.owner = strokes.set;
@@ -455,7 +459,7 @@ void main() {
     layer.last = strokes.view;
     if (!(layer.view == strokes.view)) {
       if (layer.texture != 0 && !steady && stand_in(layer, strokes, clip, screen, data)) {
-        exact_frame_ = true;
+        exact_parts_.push_back(clip);
         layer.standing = true;
         return true;
       }
@@ -513,9 +517,9 @@ void main() {
     return true;
   }
 
-  // Whether a picture stood in for a zoom in the last render, so that a frame must follow
-  // to draw the pieces exactly once the view stays.
-  bool wants_exact_frame() const { return exact_frame_; }
+  // Where a picture stood in for a zoom in the last render (device pixels), so that a
+  // frame must follow to draw the pieces there exactly once the view stays.
+  const std::vector<Rect>& exact_parts() const { return exact_parts_; }
 
   bool paint_stroke_layer(StrokeLayer& layer, const shape::SharedStrokes& strokes, const Rect& need,
                           const ImDrawData& data) {
@@ -727,7 +731,7 @@ void main() {
     const auto release = [this](auto& kept) { free(kept); };
     undrawn(layers_, release);
     undrawn(buffers_, release);
-    exact_frame_ = false;
+    exact_parts_.clear();
     undrawn(stroke_layers_, release);
     undrawn(stroke_buffers_, [this](auto& kept) {
       if (kept.vertices != 0) gl_.delete_buffers(1, &kept.vertices);
@@ -959,7 +963,7 @@ void main() {
   GLuint strokes_ = 0, strokes_vao_ = 0, stroke_quads_ = 0, stroke_firsts_ = 0;
   std::array<GLint, 6> stroke_uniforms_{-1, -1, -1, -1, -1, -1};
   std::unordered_map<const shape::StrokeSet*, StrokeLayer> stroke_layers_;
-  bool exact_frame_ = false;
+  std::vector<Rect> exact_parts_;
   std::unordered_map<const shape::StrokeBatch*, StrokeBuffers> stroke_buffers_;
   std::uint64_t render_ = 1;
 };
@@ -1378,8 +1382,14 @@ class Host {
     ::malloc_trim(0);
 #endif
   }
-  void render(const ClearColor& clear);
+  // False when the frame was laid out for another size than the window now has: it is
+  // neither drawn nor shown, and the next frame comes at once.
+  bool render(const ClearColor& clear);
   void present();
+  // Whether a frame laid out for `laid_out` may reach a window of `now` device pixels. A
+  // misplaced frame is dropped, unless the frames before it were dropped too: a window
+  // resized faster than it draws still shows something while the resize goes on.
+  bool fits(std::pair<int, int> laid_out, std::pair<int, int> now);
   void draw_parts(const ClearColor& clear, const std::vector<PixelRect>& parts);
   std::uint64_t texture_key(ImTextureID id) const;
   std::optional<std::uint64_t> callback_key(const ImDrawCmd& cmd);
@@ -1396,8 +1406,13 @@ class Host {
   std::vector<PixelRect> parts_;  // drawn by the last render
   bool shown_ = false;  // whether the window shows the back buffer's picture
   std::pair<int, int> size_, shown_size_;  // of the last render and of the last swap
+  std::pair<int, int> drawn_size_;  // of the back buffer's picture
+  bool swapped_ = false;  // since that picture was drawn
+  int dropped_ = 0;  // frames dropped in a row as the window's size changed under them
+  bool screenshot_wanted_ = false;  // asked in a dropped frame, taken in the next drawn one
   double last_frame_at_ = -INFINITY;
   std::uint64_t frames_since_trim_ = 0;
+  int release_after_ = 0;  // frames until memory let go is given back
   double frame_interval_ = 1.0 / 60;  // the screen's refresh
   TileDamage damage_;
   TileDamage::Keys keys_;
@@ -1553,14 +1568,45 @@ std::optional<std::uint64_t> Host::callback_key(const ImDrawCmd& cmd) {
   return mix(mix(k, bits(t.view.width, 0)), bits(t.offset.x, t.offset.y));
 }
 
+bool Host::fits(std::pair<int, int> laid_out, std::pair<int, int> now) {
+  constexpr int most_dropped = 2;
+  if (laid_out == now || dropped_ >= most_dropped) {
+    dropped_ = 0;
+    return true;
+  }
+  ++dropped_;
+  // Whatever the back buffer holds is no longer known: the next frame draws and swaps it all.
+  shown_size_ = {-1, -1};
+  damage_.forget();
+  frame_now_ = true;
+  return false;
+}
+
 // The frame's draw data into the back buffer: with a kept picture only where it differs
-// from the last frame's, else all of it.
-void Host::render(const ClearColor& clear) {
+// from the last frame's, else all of it. A frame laid out for another size than the
+// buffer's (a window manager resized the window while the frame ran, as on maximise and
+// restore) would stand misplaced in it, the renderer's origin being its bottom left: it
+// is not drawn at all.
+bool Host::render(const ClearColor& clear) {
   int fw = 0, fh = 0;
   glfwGetFramebufferSize(window_, &fw, &fh);
   size_ = {fw, fh};
   const auto* data = static_cast<const ImDrawData*>(ctx_->draw_data());
+  if (data != nullptr) {
+    const std::pair laid_out{static_cast<int>(std::lround(data->DisplaySize.x * data->FramebufferScale.x)),
+                             static_cast<int>(std::lround(data->DisplaySize.y * data->FramebufferScale.y))};
+    if (!fits(laid_out, size_)) return false;
+  }
   if (!copy_ || data == nullptr || shown_size_ != size_) {
+    if (!swapped_ && drawn_size_ != size_ && drawn_size_ != std::pair(0, 0)) {
+      // The software renderer learns of the window's new size only at a swap: without
+      // one since the last frame drawn (copying parts never swaps, and a frame drawn but
+      // not shown had none), the first frame at the new size would go into the buffers
+      // of the old one, its top cut off. The back buffer holds a picture laid out for
+      // its own size, the one the window shows or newer, so the swap shows nothing wrong.
+      glfwSwapBuffers(window_);
+      swapped_ = true;
+    }
     damage_.forget();
     parts_ = {{0, 0, fw, fh}};
   } else {
@@ -1573,38 +1619,35 @@ void Host::render(const ClearColor& clear) {
     held_.clear();
     parts_ = damage_.compare(*data, fw, fh, frame, keys_);
     std::swap(held_, held_before_);
-    // A frame laid out for another size than the buffer's (the window was resized while
-    // it ran) draws misplaced: the next one draws everything again.
-    const int dw = static_cast<int>(data->DisplaySize.x * data->FramebufferScale.x);
-    const int dh = static_cast<int>(data->DisplaySize.y * data->FramebufferScale.y);
-    if (dw != fw || dh != fh) {
-      shown_size_ = {-1, -1};
-      frame_now_ = true;
-    }
   }
   draw_parts(clear, parts_);
-  // A picture stood in for the strokes of a zoom: the next frame draws them exactly.
-  if (meshes_ && meshes_->wants_exact_frame()) {
+  drawn_size_ = size_;
+  swapped_ = false;
+  // A picture stood in for the strokes of a zoom: the next frame draws them exactly
+  // there, and only there.
+  if (meshes_ && !meshes_->exact_parts().empty()) {
     frame_now_ = true;
-    damage_.forget();
+    for (const Rect& r : meshes_->exact_parts()) {
+      damage_.redraw({static_cast<int>(std::floor(r.min.x)), static_cast<int>(std::floor(r.min.y)),
+                      static_cast<int>(std::ceil(r.max.x)), static_cast<int>(std::ceil(r.max.y))});
+    }
   }
   if (meshes_) meshes_->sweep();
+  return true;
 }
 
 // What the render drew, to the window. A window whose size changed since the last frame
 // swaps (its buffers are new); a part refused (a size changed under the frame) has the
-// next frame draw and show everything.
+// next frame draw and show everything. A window resized after the render is not shown
+// the frame drawn for its old size.
 void Host::present() {
-  // A window resized while the frame drew (the renderer may have drawn into new buffers
-  // already) is treated as resized.
   int fw = 0, fh = 0;
   glfwGetFramebufferSize(window_, &fw, &fh);
-  if (copy_ && std::pair(fw, fh) != size_) {
-    size_ = {fw, fh};
-    frame_now_ = true;
-  }
+  if (!fits(size_, {fw, fh})) return;
+  size_ = {fw, fh};
   if (!copy_ || size_ != shown_size_) {
     glfwSwapBuffers(window_);
+    swapped_ = true;
     shown_size_ = size_;
     // After a swap the back buffer's pixels are no longer known.
     damage_.forget();
@@ -1767,14 +1810,24 @@ core::Status Host::run(const AppCreator& create) {
     ImGui_ImplOpenGL3_NewFrame();
     const FrameOutput out = run_app_frame(*ctx_, *app_, std::move(raw));
     const ClearColor clear = app_->clear_color(ctx_->style().visuals);
-    render(clear);
-    if (out.screenshot_requested) {
-      // What the window shows: its kept picture, or the frame drawn again off the screen.
-      screenshot_ = copy_ ? std::optional(read_pixels(fw, fh)) : read_back(fw, fh, clear);
-      frame_now_ = true;  // the picture arrives with the next frame
+    if (!render(clear)) {
+      screenshot_wanted_ = screenshot_wanted_ || out.screenshot_requested;
+    } else {
+      if (out.screenshot_requested || std::exchange(screenshot_wanted_, false)) {
+        // What the window shows: its kept picture, or the frame drawn again off the screen.
+        screenshot_ = copy_ ? std::optional(read_pixels(fw, fh)) : read_back(fw, fh, clear);
+        frame_now_ = true;  // the picture arrives with the next frame
+      }
+      present();
     }
-    present();
     ctx_->textures().after_render();
+    // A window that goes on drawing (a job's progress, a person at work) never idles, so
+    // what a closed document let go is given back soon after, rather than kept for the
+    // next idle moment.
+    // The frame after it drops the last of the document's meshes, held while frames are
+    // compared.
+    if (out.memory_released) release_after_ = 2;
+    if (release_after_ > 0 && --release_after_ == 0) give_back_memory();
     apply(out, closing);
     next_frame_at_ = now + out.repaint_after;
     if (now >= next_save_at_) {
@@ -1806,6 +1859,14 @@ core::Status Host::run(const AppCreator& create) {
 
 core::Status WindowHost::run(const AppCreator& create) {
   const WindowOptions& options = options_;
+#if defined(__GLIBC__)
+  // Blocks of 4 MiB and more (a large design's plan and stitch meshes, the renderer's
+  // pictures) get pages of their own, which go back to the system when freed. Left to
+  // itself glibc raises this bound up to 32 MiB as such blocks are freed and places them in
+  // its heaps, where the small blocks that outlive them keep whole stretches resident: a
+  // window used for an hour held a third more than after its first designs.
+  ::mallopt(M_MMAP_THRESHOLD, 4 << 20);
+#endif
   glfwSetErrorCallback(on_glfw_error);
   if (glfwInit() != GLFW_TRUE) {
     return core::fail_with("Couldn't open the window: there is no display to show it on.");

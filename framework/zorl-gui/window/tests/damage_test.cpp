@@ -222,6 +222,42 @@ TEST(TileDamage, AfterForgettingItDrawsEverything) {
   EXPECT_EQ(parts[0], (PixelRect{0, 0, 320, 192}));
 }
 
+// A part asked to be drawn again gives its tiles in the next comparison of the same
+// frame, and only those; once drawn, the same frame draws nothing. Parts reaching out of
+// the window are cut to it; before anything is known, the whole window comes anyway.
+TEST(TileDamage, APartAskedAgainIsDrawnAgainOnce) {
+  struct Case {
+    std::string name;
+    PixelRect asked;
+    std::vector<PixelRect> redrawn, spared;
+  };
+  const Case cases[] = {
+      {"within a tile", {70, 70, 80, 80}, {{64, 64, 128, 128}}, {{0, 0, 64, 192}, {128, 0, 320, 192}, {64, 0, 128, 64}}},
+      {"over tile edges", {60, 100, 140, 150},
+       {{0, 64, 192, 192}}, {{0, 0, 320, 64}, {192, 0, 320, 192}}},
+      {"past the window", {300, 180, 900, 900}, {{256, 128, 320, 192}}, {{0, 0, 256, 192}, {256, 0, 320, 128}}},
+      {"outside it", {400, 0, 500, 100}, {}, {{0, 0, 320, 192}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TileDamage d;
+    (void)compare(d, before);
+    d.redraw(c.asked);
+    const auto parts = compare(d, before);
+    if (c.redrawn.empty()) {
+      EXPECT_TRUE(parts.empty());
+    }
+    for (const PixelRect& r : c.redrawn) EXPECT_TRUE(covers(parts, r)) << r.x0 << "," << r.y0;
+    for (const PixelRect& r : c.spared) EXPECT_FALSE(meets(parts, r)) << r.x0 << "," << r.y0;
+    EXPECT_TRUE(compare(d, before).empty());
+  }
+  TileDamage fresh;
+  fresh.redraw({0, 0, 10, 10});
+  const auto first = compare(fresh, before);
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_EQ(first[0], (PixelRect{0, 0, 320, 192}));
+}
+
 // A pixel density of two: points are half the pixels, and the tiles count pixels.
 TEST(TileDamage, TilesAreInDevicePixels) {
   Frame f = before;

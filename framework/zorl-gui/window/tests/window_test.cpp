@@ -16,8 +16,10 @@
 
 #include <optional>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -306,6 +308,131 @@ TEST(Window, AfterFramesOfChangesItShowsWhatTheLastFrameAloneShows) {
   const auto png = output("window-changes.png");
   ASSERT_NE(stbi_write_png(png.c_str(), 400, 300, 4, stepped->rgba.data(), 400 * 4), 0);
 }
+
+// A window resized by someone else (a window manager maximising or restoring it) never
+// shows a frame misplaced: every picture it shows, between frames, stands at its top
+// left with its far corner where some frame laid it out, and the frames after a resize
+// fill the window. The resizes come from another connection to the X server, as a
+// manager's do: between two frames, and in the middle of one (the frame laid out for
+// the old size). The picture is read back from the X server, as a person sees it; drawn
+// only where it changed and drawn whole each frame.
+class Resized : public ::testing::TestWithParam<bool> {};
+
+TEST_P(Resized, NoFrameIsShownLaidOutForAnotherSize) {
+  if (GetParam()) ::setenv("ZORL_GUI_WHOLE_FRAMES", "1", 1);
+  constexpr unsigned long fill = 0x3050a0, near_mark = 0xffff00, far_mark = 0xff00ff;
+  struct Step {
+    int frame, width, height;
+    bool mid_frame;
+  };
+  // Grown as on maximise and shrunk back as on restore.
+  const Step resizes[] = {{4, 520, 410, false}, {12, 400, 300, false}, {20, 600, 360, true}, {28, 400, 300, true}};
+  std::vector<std::pair<int, int>> laid_out;
+  std::vector<std::string> wrong;
+  std::vector<bool> filled(std::size(resizes));
+  Display* manager = XOpenDisplay(nullptr);
+  ASSERT_NE(manager, nullptr);
+  std::mutex mutex;
+  std::optional<Step> asked;
+  bool done = false;
+  int resized = 0;
+  std::condition_variable wake;
+  unsigned long window = 0;
+  // Resizes the window between frames: a while after the frame that asks, long enough
+  // for it to be drawn and shown, and before the next one (frames come no closer than
+  // the screen's refresh).
+  std::thread resizer([&] {
+    std::unique_lock lock(mutex);
+    while (true) {
+      wake.wait(lock, [&] { return done || asked; });
+      if (done) return;
+      const Step s = *std::exchange(asked, std::nullopt);
+      lock.unlock();
+      if (!s.mid_frame) std::this_thread::sleep_for(std::chrono::milliseconds(6));
+      XResizeWindow(manager, window, static_cast<unsigned>(s.width), static_cast<unsigned>(s.height));
+      XSync(manager, False);
+      lock.lock();
+      ++resized;  // a frame waiting for it goes on with the window at its new size
+      wake.notify_all();
+    }
+  });
+  const auto shown = [&](int frame) {
+    Display* d = glfwGetX11Display();
+    XSync(d, False);
+    XWindowAttributes a{};
+    XGetWindowAttributes(d, window, &a);
+    XImage* image =
+        XGetImage(d, window, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
+    if (image == nullptr) return;
+    const auto at = [&](int x, int y) { return XGetPixel(image, x, y) & 0xffffff; };
+    const std::string where = "after frame " + std::to_string(frame - 1) + " in " + std::to_string(a.width) + "x" +
+                              std::to_string(a.height);
+    if (at(2, 2) != near_mark) {
+      char seen[16];
+      std::snprintf(seen, sizeof seen, "%06lx", at(2, 2));
+      wrong.push_back(where + ": the top left shows " + seen + ", not the picture's top left");
+    }
+    // The far mark, wherever it shows, ends where a frame laid out its far corner.
+    for (int y = 0; y < a.height; ++y) {
+      for (int x = 0; x < a.width; ++x) {
+        if (at(x, y) != far_mark || (x + 1 < a.width && at(x + 1, y) == far_mark) ||
+            (y + 1 < a.height && at(x, y + 1) == far_mark)) {
+          continue;
+        }
+        if (std::find(laid_out.begin(), laid_out.end(), std::pair(x + 1, y + 1)) == laid_out.end()) {
+          wrong.push_back(where + ": a far corner at " + std::to_string(x + 1) + "," + std::to_string(y + 1));
+        }
+      }
+    }
+    // Before the next resize, the window shows a frame of its own size.
+    for (std::size_t i = 0; i < std::size(resizes); ++i) {
+      const Step& s = resizes[i];
+      const int next = i + 1 < std::size(resizes) ? resizes[i + 1].frame : frame + 1;
+      if (frame > s.frame && frame <= next && a.width == s.width && a.height == s.height &&
+          at(a.width - 2, a.height - 2) == far_mark && at(a.width / 2, a.height / 2) == fill) {
+        filled[i] = true;
+      }
+    }
+    XDestroyImage(image);
+  };
+  auto status = run([&](Region& root, int frame) {
+    Context& ctx = root.ctx();
+    window = glfwGetX11Window(glfwGetCurrentContext());
+    if (frame > 1) shown(frame);
+    const Rect r = ctx.screen_rect();
+    laid_out.emplace_back(static_cast<int>(r.width()), static_cast<int>(r.height()));
+    Painter& p = root.painter();
+    p.rect_filled(r, {}, theme::from_rgb(fill));
+    p.rect_filled({r.min, r.min + Vec2{8, 8}}, {}, theme::from_rgb(near_mark));
+    p.rect_filled({r.max - Vec2{8, 8}, r.max}, {}, theme::from_rgb(far_mark));
+    for (const Step& s : resizes) {
+      if (s.frame != frame) continue;
+      std::unique_lock lock(mutex);
+      const int before = resized;
+      asked = s;
+      wake.notify_all();
+      if (s.mid_frame) wake.wait(lock, [&] { return resized > before; });
+    }
+    ctx.request_repaint();
+    if (frame > 36 || wrong.size() > 8) close_window(ctx);
+  });
+  {
+    std::lock_guard lock(mutex);
+    done = true;
+  }
+  wake.notify_all();
+  resizer.join();
+  XCloseDisplay(manager);
+  ::unsetenv("ZORL_GUI_WHOLE_FRAMES");
+  ASSERT_TRUE(status) << status.error().message;
+  for (const std::string& w : wrong) ADD_FAILURE() << w;
+  for (std::size_t i = 0; i < std::size(resizes); ++i) {
+    EXPECT_TRUE(filled[i]) << "the frames after resize " << i << " did not fill the window";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, Resized, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "WholeFrames" : "ChangedParts"; });
 
 TEST(Window, ModalOverAPanelWithTooltipAndFocusRing) {
   struct App final : FrameApp {

@@ -121,6 +121,9 @@ struct FrameOutput {
   CursorIcon cursor = CursorIcon::Default;
   std::vector<ViewportCommand> viewport_commands;
   bool screenshot_requested = false;
+  // Much memory was let go this frame (a document closed): the host hands what the
+  // allocator keeps free back to the system once the frame is shown.
+  bool memory_released = false;
   // Events left for the next frame (a button pressed and released in one frame).
   bool input_left = false;
 };
@@ -203,6 +206,8 @@ class Context {
   // Renders the next frame into an off-screen buffer too; the picture arrives with a
   // later frame's input, rows from the top and every alpha 255.
   void request_screenshot() { screenshot_requested_ = true; }
+  // Tells the host that much memory was let go this frame (see FrameOutput).
+  void memory_released() { memory_released_ = true; }
 
   // ---- responses ----
 
@@ -400,6 +405,7 @@ class Context {
   CursorIcon cursor_ = CursorIcon::Default;
   std::vector<ViewportCommand> commands_;
   bool screenshot_requested_ = false;
+  bool memory_released_ = false;
 
   std::optional<WidgetId> focus_;
   std::vector<event::Key> tab_presses_;
