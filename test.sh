@@ -22,7 +22,11 @@ built=$SECONDS
 cd "$build"
 log="$build/ctest-last.log"
 status=0
-ctest --output-on-failure -j "$jobs" "$@" 2>&1 | tee "$log" || status=$?
+# Many tests spend part of their time waiting on a child process, a socket or the X
+# server: one test per core left the two cores of a small machine about 40 % idle, so CTest
+# runs half as many again.
+test_jobs=$((jobs + (jobs + 1) / 2))
+ctest --output-on-failure -j "$test_jobs" "$@" 2>&1 | tee "$log" || status=$?
 echo "test.sh: configure and build $((built - started)) s, tests $((SECONDS - built)) s on $jobs cores"
 # The run still ends on its count of tests, now in plain words after the times.
 summary="$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1 || true)"

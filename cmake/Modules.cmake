@@ -174,11 +174,13 @@ endfunction()
 
 # The tests' own code is optimised less than the libraries it tests: most of a test
 # source's compile time is GCC optimising the expanded assertions, which run once. The
-# libraries keep the build type's optimisation, so what is tested is what ships. At -O1
-# GCC 12 sees less of the standard library's inlined copies and takes some for reads of
-# uninitialised values, as in the sanitizer builds; in the tests' own code that stays a
-# warning, while the libraries keep it an error.
-set(TAVELO_TEST_OPTIMIZE $<$<CONFIG:RelWithDebInfo>:-O1 -Wno-error=maybe-uninitialized>)
+# libraries keep the build type's optimisation, so what is tested is what ships. -Og
+# compiles the tests in about four fifths of the processor time of -O1 (the largest batch
+# in three quarters, as fast as -O0), and the whole test run took the same processor time
+# as with -O1. GCC 12 then sees less of the standard library's inlined copies and takes
+# some for reads of uninitialised values, as in the sanitizer builds; in the tests' own
+# code that stays a warning, while the libraries keep it an error.
+set(TAVELO_TEST_OPTIMIZE $<$<CONFIG:RelWithDebInfo>:-Og -Wno-error=maybe-uninitialized>)
 
 # Test executables declared on their own (the window tests, mostly) get what those of
 # the libraries get: the test header precompiled and batches of sources. Run once every

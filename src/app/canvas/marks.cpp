@@ -10,6 +10,7 @@
 
 #include "app/canvas/layers.hpp"
 #include "app/canvas/overlay.hpp"
+#include "app/state/canvas/hit_snap.hpp"
 #include "app/state/canvas/measure_rules.hpp"
 #include "ops/units.hpp"
 #include "zorl/gui/context.hpp"

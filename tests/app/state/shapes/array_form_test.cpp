@@ -454,7 +454,13 @@ TEST_F(ArrayForm, TheCountsJobIsKeyedByTheLayout) {
   const af::View waiting = af::view(app);
   EXPECT_EQ(waiting.counts, af::counts_text(first));
   EXPECT_TRUE(waiting.counts_dim);
-  const std::shared_ptr<ArrayCountsRun> superseded = array_counts_run(app);
+  // The poll below must meet the older layout's run still counting, as when the layout
+  // changes faster than a count ends. The worker may finish first on a busy machine, so an
+  // unfinished run for the same layout stands in for it in the slot.
+  const std::shared_ptr<ArrayCountsRun> started = array_counts_run(app);
+  auto superseded = std::make_shared<ArrayCountsRun>();
+  superseded->layout = started->layout;
+  array_counts_run(app) = superseded;
   array_choices(app).layout = grid(4, 1, 6, 6);
   poll_array_counts(app, host);
   EXPECT_TRUE(superseded->cancel->load()) << "the older layout's run is cancelled";
