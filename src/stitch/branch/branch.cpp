@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <latch>
 #include <limits>
 #include <mutex>
 #include <numbers>
@@ -3181,6 +3182,9 @@ void InnerTravel::foresee(std::span<const Ask> asks, std::span<const double> lim
     }
   };
   {
+    // The helpers copy the raster before this thread walks on it and changes its
+    // working records.
+    std::latch copied(helpers);
     std::vector<std::jthread> pool;
     pool.reserve(helpers);
     for (unsigned t = 0; t < helpers; ++t) {
@@ -3191,14 +3195,18 @@ void InnerTravel::foresee(std::span<const Ask> asks, std::span<const double> lim
             own.emplace(mine);
             own->forget_walks();
           } catch (...) {
+            copied.count_down();
             return;  // the other threads answer the rest
           }
+          copied.count_down();
           work(*own);
         });
       } catch (const std::system_error&) {
+        copied.count_down(helpers - t);
         break;  // the threads that started, and this one, answer the rest
       }
     }
+    copied.wait();
     work(mine);
   }
   give_back_helpers(helpers);
