@@ -2901,10 +2901,62 @@ void HoledRoutes::share(std::span<const std::optional<Ring>> regions) {
 
 std::optional<Route> HoledRoutes::route(std::size_t k, Pt from, Pt to) const {
   if (!usable() || samples_ > total_sample_limit) return std::nullopt;
+  return route_counted(k, from, to, samples_);
+}
+
+std::vector<std::optional<Route>> HoledRoutes::routes(std::span<const Gap> gaps) const {
+  std::vector<std::optional<Route>> found(gaps.size());
+  if (!usable()) return found;
+  // Each travel counts its own samples, so it is the same whichever thread finds it and
+  // whenever; the record's total is then summed in sewing order, as `route` would, and
+  // a travel asked once the total is spent answers none.
+  std::vector<std::uint64_t> used(gaps.size(), 0);
+  constexpr unsigned most_threads = 8;
+  const unsigned helpers =
+      gaps.size() < 2 ? 0 : take_helpers(static_cast<unsigned>(std::min<std::size_t>(gaps.size(), most_threads)) - 1);
+  std::atomic<std::size_t> next{0};
+  std::atomic<bool> failed{false};
+  std::mutex mutex;
+  std::exception_ptr failure;
+  const auto work = [&] {
+    try {
+      for (std::size_t i = next.fetch_add(1); i < gaps.size() && !failed; i = next.fetch_add(1))
+        found[i] = route_counted(gaps[i].k, gaps[i].from, gaps[i].to, used[i]);
+    } catch (...) {
+      const std::lock_guard lock(mutex);
+      if (!failure) failure = std::current_exception();
+      failed = true;
+    }
+  };
+  {
+    std::vector<std::jthread> pool;
+    pool.reserve(helpers);
+    for (unsigned t = 0; t < helpers; ++t) {
+      try {
+        pool.emplace_back(work);
+      } catch (const std::system_error&) {
+        break;  // the threads that started, and this one, find the rest
+      }
+    }
+    work();
+  }
+  give_back_helpers(helpers);
+  if (failure) std::rethrow_exception(failure);
+  for (std::size_t i = 0; i < gaps.size(); ++i) {
+    if (samples_ > total_sample_limit) {
+      found[i].reset();
+      continue;
+    }
+    samples_ += used[i];
+  }
+  return found;
+}
+
+std::optional<Route> HoledRoutes::route_counted(std::size_t k, Pt from, Pt to, std::uint64_t& samples) const {
   if (!routes_.connected(from, to)) return std::nullopt;
-  const std::uint64_t first_sample = samples_;
+  const std::uint64_t first_sample = samples;
   const auto segment = [&](Pt a, Pt b, double len, double most = inf) {
-    samples_ += static_cast<std::uint64_t>(samples_for(4.0, len)) + 1;
+    samples += static_cast<std::uint64_t>(samples_for(4.0, len)) + 1;
     return shown_along(routes_, k, a, b, len, from, to, most);
   };
   if (const auto direct = segment(from, to, Pt::dist(from, to)); direct && *direct == 0.0) return Route{from, to};
@@ -2962,7 +3014,7 @@ std::optional<Route> HoledRoutes::route(std::size_t k, Pt from, Pt to) const {
   while (true) {
     const std::size_t u = next();
     if (u == no_pred || u == 1) break;
-    if (samples_ - first_sample > travel_sample_limit) return std::nullopt;
+    if (samples - first_sample > travel_sample_limit) return std::nullopt;
     settled[u] = 1;
     for (std::size_t v = 0; v < n; ++v) {
       if (v == u || settled[v] != 0) continue;

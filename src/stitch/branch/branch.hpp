@@ -334,6 +334,14 @@ class HoledRoutes {
   // The travel before section k: the way of least cost, counting what shows 30 times
   // its length; accepted only when at most `InnerRoutes` 1.0 mm shows, none otherwise.
   std::optional<Route> route(std::size_t k, Pt from, Pt to) const;
+  // A travel before section k, from `from` to `to`.
+  struct Gap {
+    std::size_t k = 0;
+    Pt from;
+    Pt to;
+  };
+  // `route` of each gap in turn, the same answers, found side by side over the cores.
+  std::vector<std::optional<Route>> routes(std::span<const Gap> gaps) const;
 
   static constexpr double most_shown = 1.0;  // mm
   static constexpr std::size_t most_nodes = 160;  // turning points weighed for one travel
@@ -354,6 +362,8 @@ class HoledRoutes {
   std::size_t bucket_rows_ = 0;
   static constexpr double bucket = 4.0;
   mutable std::uint64_t samples_ = 0;
+  // `route` without the record's total, adding the samples drawn to `samples`.
+  std::optional<Route> route_counted(std::size_t k, Pt from, Pt to, std::uint64_t& samples) const;
 };
 
 // The travel questions of one object, answered from per-thread caches keyed by its
