@@ -120,14 +120,18 @@ double route_gaps(std::vector<Block>& blocks, const geom::Rings& rings, bool ble
     }
   }
   if (holed && holed->usable()) {
-    double cost = 0.0;
+    // The blocks' order and ends are fixed, so no travel depends on another's answer.
+    std::vector<branch::HoledRoutes::Gap> gaps;
     for (std::size_t i = 1; i < blocks.size(); ++i) {
       const Pt a = blocks[i - 1].points.back();
       const Pt b = blocks[i].points.front();
-      if (!(Pt::dist(a, b) > route_gap)) continue;
-      std::optional<branch::Route> route = holed->route(i, a, b);
-      cost += route ? geom::polyline_len(*route) : missing_route_cost;
-      blocks[i].route = std::move(route);
+      if (Pt::dist(a, b) > route_gap) gaps.push_back({i, a, b});
+    }
+    std::vector<std::optional<branch::Route>> routes = holed->routes(gaps);
+    double cost = 0.0;
+    for (std::size_t g = 0; g < gaps.size(); ++g) {
+      cost += routes[g] ? geom::polyline_len(*routes[g]) : missing_route_cost;
+      blocks[gaps[g].k].route = std::move(routes[g]);
     }
     return cost;
   }

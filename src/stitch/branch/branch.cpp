@@ -2,19 +2,25 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <exception>
 #include <functional>
+#include <latch>
 #include <limits>
 #include <mutex>
 #include <numbers>
+#include <system_error>
+#include <thread>
 #include <tuple>
 #include <unordered_map>
 #include <utility>
 
 #include "geom/row_sweep.hpp"
 #include "polyops/polyops.hpp"
+#include "zorl/core/cores.hpp"
 #include "zorl/core/numeric.hpp"
 #include "zorl/core/siphash.hpp"
 
@@ -2895,10 +2901,62 @@ void HoledRoutes::share(std::span<const std::optional<Ring>> regions) {
 
 std::optional<Route> HoledRoutes::route(std::size_t k, Pt from, Pt to) const {
   if (!usable() || samples_ > total_sample_limit) return std::nullopt;
+  return route_counted(k, from, to, samples_);
+}
+
+std::vector<std::optional<Route>> HoledRoutes::routes(std::span<const Gap> gaps) const {
+  std::vector<std::optional<Route>> found(gaps.size());
+  if (!usable()) return found;
+  // Each travel counts its own samples, so it is the same whichever thread finds it and
+  // whenever; the record's total is then summed in sewing order, as `route` would, and
+  // a travel asked once the total is spent answers none.
+  std::vector<std::uint64_t> used(gaps.size(), 0);
+  constexpr unsigned most_threads = 8;
+  const unsigned helpers =
+      gaps.size() < 2 ? 0 : take_helpers(static_cast<unsigned>(std::min<std::size_t>(gaps.size(), most_threads)) - 1);
+  std::atomic<std::size_t> next{0};
+  std::atomic<bool> failed{false};
+  std::mutex mutex;
+  std::exception_ptr failure;
+  const auto work = [&] {
+    try {
+      for (std::size_t i = next.fetch_add(1); i < gaps.size() && !failed; i = next.fetch_add(1))
+        found[i] = route_counted(gaps[i].k, gaps[i].from, gaps[i].to, used[i]);
+    } catch (...) {
+      const std::lock_guard lock(mutex);
+      if (!failure) failure = std::current_exception();
+      failed = true;
+    }
+  };
+  {
+    std::vector<std::jthread> pool;
+    pool.reserve(helpers);
+    for (unsigned t = 0; t < helpers; ++t) {
+      try {
+        pool.emplace_back(work);
+      } catch (const std::system_error&) {
+        break;  // the threads that started, and this one, find the rest
+      }
+    }
+    work();
+  }
+  give_back_helpers(helpers);
+  if (failure) std::rethrow_exception(failure);
+  for (std::size_t i = 0; i < gaps.size(); ++i) {
+    if (samples_ > total_sample_limit) {
+      found[i].reset();
+      continue;
+    }
+    samples_ += used[i];
+  }
+  return found;
+}
+
+std::optional<Route> HoledRoutes::route_counted(std::size_t k, Pt from, Pt to, std::uint64_t& samples) const {
   if (!routes_.connected(from, to)) return std::nullopt;
-  const std::uint64_t first_sample = samples_;
+  const std::uint64_t first_sample = samples;
   const auto segment = [&](Pt a, Pt b, double len, double most = inf) {
-    samples_ += static_cast<std::uint64_t>(samples_for(4.0, len)) + 1;
+    samples += static_cast<std::uint64_t>(samples_for(4.0, len)) + 1;
     return shown_along(routes_, k, a, b, len, from, to, most);
   };
   if (const auto direct = segment(from, to, Pt::dist(from, to)); direct && *direct == 0.0) return Route{from, to};
@@ -2956,7 +3014,7 @@ std::optional<Route> HoledRoutes::route(std::size_t k, Pt from, Pt to) const {
   while (true) {
     const std::size_t u = next();
     if (u == no_pred || u == 1) break;
-    if (samples_ - first_sample > travel_sample_limit) return std::nullopt;
+    if (samples - first_sample > travel_sample_limit) return std::nullopt;
     settled[u] = 1;
     for (std::size_t v = 0; v < n; ++v) {
       if (v == u || settled[v] != 0) continue;
@@ -3035,6 +3093,11 @@ InnerTravel::InnerTravel(Rings area, std::vector<std::optional<Ring>> regions)
 }
 
 const InnerRoutes& InnerTravel::routes() {
+  raster_used_ = true;
+  return raster();
+}
+
+const InnerRoutes& InnerTravel::raster() {
   if (built_) return *built_;
   if (many_holes_) {
     if (const auto shared = shared_rasters().find(raster_key(area_, regions_))) {
@@ -3057,26 +3120,151 @@ const InnerRoutes& InnerTravel::routes() {
   return *built_;
 }
 
-std::optional<InnerRoutes::Found> InnerTravel::route(std::size_t k, Pt from, Pt to, double most_shown,
-                                                     bool thorough) {
-  if (!usable_) return std::nullopt;
+namespace {
+
+std::uint64_t travel_key(std::uint64_t object, std::size_t k, Pt from, Pt to, double most_shown, bool thorough) {
   Hasher h;
-  h.word(key_);
+  h.word(object);
   h.word(thorough ? 4 : 1);
   h.count(k);
   h.point(from);
   h.point(to);
   h.number(most_shown);
-  const std::uint64_t key = h.finish();
+  return h.finish();
+}
+
+// Where the wide walk finds no way, the narrower one, which may use only ways it
+// could, finds none either.
+std::optional<InnerRoutes::Found> travel_answer(const InnerRoutes& routes, bool many_holes, std::size_t k, Pt from,
+                                                Pt to, double most_shown, bool thorough) {
+  return many_holes && !thorough && most_shown < InnerTravel::wide_allowance
+             ? routes.route(k, from, to, InnerTravel::wide_allowance)
+             : routes.route(k, from, to, most_shown, thorough, many_holes);
+}
+
+std::atomic<unsigned> helpers_held{0};
+
+}  // namespace
+
+unsigned take_helpers(unsigned wanted) {
+  const unsigned cores = zorl::core::usable_cores();
+  const unsigned most = cores > 1 ? cores - 1 : 0;
+  unsigned held = helpers_held.load();
+  while (true) {
+    const unsigned taken = held < most ? std::min(wanted, most - held) : 0;
+    if (taken == 0) return 0;
+    if (helpers_held.compare_exchange_weak(held, held + taken)) return taken;
+  }
+}
+
+void give_back_helpers(unsigned count) { helpers_held.fetch_sub(count); }
+
+std::optional<InnerRoutes::Found> InnerTravel::route(std::size_t k, Pt from, Pt to, double most_shown,
+                                                     bool thorough) {
+  if (!usable_) return std::nullopt;
+  const std::uint64_t key = travel_key(key_, k, from, to, most_shown, thorough);
   if (const auto* hit = inner_route_cache().find(key)) return *hit;
-  // Where the wide walk finds no way, the narrower one, which may use only ways it
-  // could, finds none either.
-  const std::optional<InnerRoutes::Found> answer =
-      many_holes_ && !thorough && most_shown < wide_allowance
-          ? routes().route(k, from, to, wide_allowance)
-          : routes().route(k, from, to, most_shown, thorough, many_holes_);
+  if (const auto ahead = foreseen_.find(key); ahead != foreseen_.end()) {
+    // As if searched now: the raster counts as asked for, as `routes` would have made it.
+    raster_used_ = true;
+    inner_route_cache().insert(key, ahead->second);
+    return ahead->second;
+  }
+  const std::optional<InnerRoutes::Found> answer = travel_answer(routes(), many_holes_, k, from, to, most_shown, thorough);
   inner_route_cache().insert(key, answer);
   return answer;
+}
+
+void InnerTravel::foresee(std::span<const Ask> asks, std::span<const double> limits, double enough) {
+  if (!usable_ || !many_holes_ || asks.size() < 2) return;
+  // The raster is made here without counting as asked for: `clear` measures on the
+  // rings until a question has needed the raster, and must answer as it would have.
+  const InnerRoutes& mine = raster();
+  std::vector<Ask> wanted;
+  for (const Ask& a : asks) {
+    if (inner_route_cache().find(travel_key(key_, a.k, a.from, a.to, limits.empty() ? enough : limits.front(),
+                                            limits.empty())) != nullptr)
+      continue;
+    if (a.own_route) {
+      if (mine.clear(*a.own_route) && !(mine.shown(a.k, *a.own_route) > enough)) continue;
+    } else if (a.straight) {
+      const Pt line[] = {a.from, a.to};
+      if (mine.clear(line)) continue;
+    }
+    wanted.push_back(a);
+  }
+  asks = wanted;
+  if (asks.size() < 2) return;
+  // Each helper's copy of the raster and its working records take some 100 MB on the
+  // largest plates; beyond a handful the walks left are too few to share.
+  constexpr unsigned most_threads = 6;
+  const unsigned helpers = take_helpers(static_cast<unsigned>(std::min<std::size_t>(asks.size(), most_threads)) - 1);
+  if (helpers == 0) return;
+  struct Answer {
+    std::uint64_t key;
+    std::optional<InnerRoutes::Found> found;
+  };
+  std::vector<std::vector<Answer>> answers(asks.size());
+  std::atomic<std::size_t> next{0};
+  std::atomic<bool> failed{false};
+  std::mutex mutex;
+  std::exception_ptr failure;
+  // Each thread walks on its own copy: the walks' working records are the raster's.
+  const auto work = [&](const InnerRoutes& on) {
+    try {
+      for (std::size_t i = next.fetch_add(1); i < asks.size() && !failed; i = next.fetch_add(1)) {
+        const Ask& a = asks[i];
+        std::vector<Answer>& out = answers[i];
+        bool done = false;
+        for (const double most : limits) {
+          auto found = travel_answer(on, many_holes_, a.k, a.from, a.to, most, false);
+          done = found && found->shown <= enough;
+          out.push_back({travel_key(key_, a.k, a.from, a.to, most, false), std::move(found)});
+          if (done) break;
+        }
+        if (!done) {
+          out.push_back({travel_key(key_, a.k, a.from, a.to, enough, true),
+                         travel_answer(on, many_holes_, a.k, a.from, a.to, enough, true)});
+        }
+      }
+    } catch (...) {
+      const std::lock_guard lock(mutex);
+      if (!failure) failure = std::current_exception();
+      failed = true;
+    }
+  };
+  {
+    // The helpers copy the raster before this thread walks on it and changes its
+    // working records.
+    std::latch copied(helpers);
+    std::vector<std::jthread> pool;
+    pool.reserve(helpers);
+    for (unsigned t = 0; t < helpers; ++t) {
+      try {
+        pool.emplace_back([&] {
+          std::optional<InnerRoutes> own;
+          try {
+            own.emplace(mine);
+            own->forget_walks();
+          } catch (...) {
+            copied.count_down();
+            return;  // the other threads answer the rest
+          }
+          copied.count_down();
+          work(*own);
+        });
+      } catch (const std::system_error&) {
+        copied.count_down(helpers - t);
+        break;  // the threads that started, and this one, answer the rest
+      }
+    }
+    copied.wait();
+    work(mine);
+  }
+  give_back_helpers(helpers);
+  if (failure) std::rethrow_exception(failure);
+  for (std::vector<Answer>& list : answers)
+    for (Answer& a : list) foreseen_.emplace(a.key, std::move(a.found));
 }
 
 bool InnerTravel::clear(std::span<const Pt> route) {
@@ -3095,7 +3283,7 @@ bool InnerTravel::clear(std::span<const Pt> route) {
   // measured on the rings themselves, or on the raster once it is there.
   const bool answer = [&] {
     if (route.empty()) return false;
-    if (built_) return built_->clear(route);
+    if (raster_used_) return built_->clear(route);
     const Pt from = route.front(), to = route.back();
     for (std::size_t i = 1; i < route.size(); ++i) {
       const Pt a = route[i - 1], b = route[i];

@@ -334,6 +334,14 @@ class HoledRoutes {
   // The travel before section k: the way of least cost, counting what shows 30 times
   // its length; accepted only when at most `InnerRoutes` 1.0 mm shows, none otherwise.
   std::optional<Route> route(std::size_t k, Pt from, Pt to) const;
+  // A travel before section k, from `from` to `to`.
+  struct Gap {
+    std::size_t k = 0;
+    Pt from;
+    Pt to;
+  };
+  // `route` of each gap in turn, the same answers, found side by side over the cores.
+  std::vector<std::optional<Route>> routes(std::span<const Gap> gaps) const;
 
   static constexpr double most_shown = 1.0;  // mm
   static constexpr std::size_t most_nodes = 160;  // turning points weighed for one travel
@@ -354,6 +362,8 @@ class HoledRoutes {
   std::size_t bucket_rows_ = 0;
   static constexpr double bucket = 4.0;
   mutable std::uint64_t samples_ = 0;
+  // `route` without the record's total, adding the samples drawn to `samples`.
+  std::optional<Route> route_counted(std::size_t k, Pt from, Pt to, std::uint64_t& samples) const;
 };
 
 // The travel questions of one object, answered from per-thread caches keyed by its
@@ -376,6 +386,26 @@ class InnerTravel {
   // Whether there is a raster to travel on (an area, not beyond `raster_limit`).
   bool usable() const { return usable_; }
   std::optional<InnerRoutes::Found> route(std::size_t k, Pt from, Pt to, double most_shown, bool thorough = false);
+  // A travel the caller expects to ask about: before block k, from `from` to `to`.
+  struct Ask {
+    std::size_t k = 0;
+    Pt from;
+    Pt to;
+    // The block's own route, which the caller keeps unless it leaves the rims or shows
+    // more than `enough`; none asked for then.
+    const Route* own_route = nullptr;
+    // Without an own route: whether the caller sews straight across when the line
+    // keeps inside the rims; none asked for then.
+    bool straight = false;
+  };
+  // Answers ahead, spread over the cores, the questions the caller expects to ask of
+  // each travel: `route` with each of `limits` in turn until one shows at most
+  // `enough`, then a `thorough` one allowed `enough`. Each answer depends on its own
+  // question alone, so `route` then gives what it would have found itself, whatever
+  // the order or the thread; a question not foreseen is searched as before. Only a
+  // fill with many holes, whose walks are long, is worth the threads and the copies of
+  // its raster they work on.
+  void foresee(std::span<const Ask> asks, std::span<const double> limits, double enough);
   // Whether the polyline keeps `InnerRoutes::rim` inside the rims (apart from the open
   // bands around its ends), sampled at 4 per mm.
   bool clear(std::span<const Pt> route);
@@ -384,7 +414,9 @@ class InnerTravel {
   bool connected(Pt from, Pt to);
 
  private:
+  // The raster, counted as asked for; `raster` makes it without that.
   const InnerRoutes& routes();
+  const InnerRoutes& raster();
 
   Rings area_;
   std::vector<std::optional<Ring>> regions_;
@@ -392,6 +424,16 @@ class InnerTravel {
   bool usable_ = false;
   bool many_holes_ = false;
   std::optional<InnerRoutes> built_;
+  bool raster_used_ = false;
+  std::unordered_map<std::uint64_t, std::optional<InnerRoutes::Found>> foreseen_;  // by `route`'s key
 };
+
+// Threads a search spread over the cores may use besides the calling one: what is left
+// of one per usable core, less the helpers other spread searches hold at the moment, so
+// that searches started on many threads at once (a digitizer's workers) add no more
+// threads than the cores. At most `wanted`; each call's helpers are given back by
+// `give_back_helpers`.
+unsigned take_helpers(unsigned wanted);
+void give_back_helpers(unsigned count);
 
 }  // namespace tavelo::stitch::branch

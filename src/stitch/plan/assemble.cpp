@@ -949,6 +949,25 @@ branch::InnerTravel* Run::inner(const Entry& e) {
       inner_.emplace(area, std::move(regions));
       if (!inner_->usable()) inner_.reset();
     }
+    if (inner_ && sewing_.hidden_travel && o.seq.travel == design::params::Travel::Auto) {
+      // The travels `connect_open` will search for, from where each block before left
+      // the needle, answered ahead over the cores; one it does not ask costs only time.
+      const double gap = std::fmax(std::fmin(sewing_.trim_len, sewing_.sew_gap), 0.0) * 10.0;
+      std::vector<branch::InnerTravel::Ask> asks;
+      for (std::size_t k = 1; k < e.all.size(); ++k) {
+        const Block& b = e.all[k];
+        const Block& before = e.all[k - 1];
+        if (b.trim_before || !low_kind(b.kind) || b.points.empty() || before.points.empty()) continue;
+        const Pt needle = to_mm(to_units(before.points.back()));
+        const Pt p = b.points.front();
+        const Units pu = to_units(p), nu = to_units(needle);
+        const double d = std::hypot(static_cast<double>(pu.x) - nu.x, static_cast<double>(pu.y) - nu.y);
+        if (d < 0.5) continue;
+        if (!b.route && d <= gap) continue;
+        asks.push_back({k, needle, p, b.route ? &*b.route : nullptr, b.kind == StitchKind::Underlay});
+      }
+      inner_->foresee(asks, search_limits_mm, shown_limit_mm);
+    }
   }
   return inner_ ? &*inner_ : nullptr;
 }

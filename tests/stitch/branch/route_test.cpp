@@ -1123,6 +1123,37 @@ TEST(HoledRoutes, TravelGoesRoundTheHolesUnderSectionsStillToCome) {
   }
 }
 
+TEST(HoledRoutes, TravelsFoundSideBySideAnswerAsOneByOne) {
+  // The travels of one order are found on several threads at once, all reading the one
+  // raster; each must come out as the same question asked alone, in any position.
+  const Rings holed = hundred_holes();
+  const std::vector<std::optional<Ring>> bands{rect(0, 0, 33.6, 100), rect(33.4, 0, 66.6, 100), rect(66.4, 0, 100, 100)};
+  std::vector<HoledRoutes::Gap> gaps;
+  for (int i = 0; i < 24; ++i) {
+    const double t = i / 23.0;
+    gaps.push_back({1, {34, 11 + 3 * t}, {98, 79 - 60 * t}});
+    gaps.push_back({2, {70, 5 + 90 * t}, {80 + 15 * t, 55}});
+    gaps.push_back({2, {30, 50}, {70, 50 - 40 * t}});  // across a sewn band: none
+    gaps.push_back({1, {-50, 0}, {50, 50 * t}});       // an end off the plate: none
+  }
+  const HoledRoutes together(holed, bands);
+  const auto found = together.routes(gaps);
+  ASSERT_EQ(found.size(), gaps.size());
+  const HoledRoutes alone(holed, bands);
+  std::size_t routes = 0;
+  for (std::size_t i = 0; i < gaps.size(); ++i) {
+    SCOPED_TRACE(i);
+    const auto want = alone.route(gaps[i].k, gaps[i].from, gaps[i].to);
+    ASSERT_EQ(found[i].has_value(), want.has_value());
+    if (want) {
+      EXPECT_EQ(*found[i], *want);
+    }
+    routes += want ? std::size_t{1} : std::size_t{0};
+  }
+  EXPECT_GE(routes, 40u);
+  EXPECT_LT(routes, gaps.size());
+}
+
 TEST(HoledRoutes, AnotherOrderOfTheSameSectionsAnswersAsAFreshRecord) {
   const Rings holed = hundred_holes();
   const std::vector<std::optional<Ring>> left_first{rect(0, 0, 50.2, 100), rect(49.8, 0, 100, 100)};

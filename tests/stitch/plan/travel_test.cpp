@@ -2,12 +2,14 @@
 // planned stitch list as it would look sewn: what shows of each travel run, trims and
 // jumps inside one object, and travel staying inside the shape.
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <cmath>
 #include <optional>
 #include <variant>
 #include <numbers>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "design/design.hpp"
@@ -179,6 +181,72 @@ TEST(TravelInsideFills, HolesScatteredAtRandom) {
     }
     EXPECT_LE(f.longest_run, 4.5) << "the run ending at record " << f.longest_at;
   }
+}
+
+// Holds the calling thread to the first `cores` of the cores it may use while it lives.
+class Cores {
+ public:
+  explicit Cores(unsigned cores) {
+    CPU_ZERO(&before_);
+    if (sched_getaffinity(0, sizeof before_, &before_) != 0) return;
+    cpu_set_t kept;
+    CPU_ZERO(&kept);
+    unsigned n = 0;
+    for (std::size_t c = 0; c < CPU_SETSIZE && n < cores; ++c) {
+      if (!CPU_ISSET(c, &before_)) continue;
+      CPU_SET(c, &kept);
+      ++n;
+    }
+    held_ = n == cores && sched_setaffinity(0, sizeof kept, &kept) == 0;
+  }
+  ~Cores() {
+    if (held_) sched_setaffinity(0, sizeof before_, &before_);
+  }
+  Cores(const Cores&) = delete;
+  Cores& operator=(const Cores&) = delete;
+  bool held() const { return held_; }
+
+ private:
+  cpu_set_t before_;
+  bool held_ = false;
+};
+
+// The travel of a fill with many holes is searched on as many cores as the plan may
+// use, each search on its own copy of the raster; the stitches must not depend on how
+// many that is. Each plan runs on a fresh thread, whose caches hold no answer yet.
+TEST(TravelInsideFills, OneCoreAndEveryCorePlanTheSameHoledFill) {
+  test_support::ScatteredHoles s;
+  s.seed = 2, s.side = 200, s.holes = 80, s.smallest = 6, s.largest = 12;
+  const Rings rings = test_support::scattered_holes(s);
+  ASSERT_TRUE(stitch::branch::HoledRoutes::many_holes(rings));
+  const auto plan_on = [&](unsigned cores) {
+    std::optional<pattern::Pattern> p;
+    std::thread([&] {
+      std::optional<Cores> hold;
+      if (cores > 0) {
+        hold.emplace(cores);
+        if (!hold->held()) return;
+      }
+      Design d = fill_of(rings);
+      p = stitch::plan_design(d);
+    }).join();
+    return p;
+  };
+  const std::optional<pattern::Pattern> one = plan_on(1);
+  const std::optional<pattern::Pattern> two = plan_on(2);
+  const std::optional<pattern::Pattern> every = plan_on(0);
+  ASSERT_TRUE(one && every);
+  const auto expect_same = [&](const pattern::Pattern& p) {
+    ASSERT_EQ(p.stitches.size(), one->stitches.size());
+    for (std::size_t i = 0; i < p.stitches.size(); ++i) {
+      const auto& a = one->stitches[i];
+      const auto& b = p.stitches[i];
+      ASSERT_TRUE(a.x == b.x && a.y == b.y && a.cmd == b.cmd) << "stitch " << i;
+    }
+  };
+  expect_same(*every);
+  // On a machine of one core there are no two to hold.
+  if (two) expect_same(*two);
 }
 
 // The logo's lettering sits on a ribbon sewn before it: travel between its letters used
