@@ -998,7 +998,7 @@ std::vector<Meander> meanders(const Rings& rings, const Params& params) {
   // two centres inside do not show it, since a hole's corner or a narrow neck may lie
   // between them. The segment stays inside when no edge of the inset crosses it: along a
   // row, no crossing lies between the two centres; down a column, the same with the
-  // rings' x and y swapped. Both use the crossings the centres' own test uses.
+  // rings' x and y swapped. Both count crossings as the centres' own test does.
   constexpr std::uint8_t open_right = 1;
   constexpr std::uint8_t open_down = 2;
   std::vector<std::uint8_t> inside(cols * rows, 0);
@@ -1040,8 +1040,8 @@ std::vector<Meander> meanders(const Rings& rings, const Params& params) {
     }
   }
 
-  // The maze: a depth-first spanning tree of every connected group of inside cells,
-  // drawn thick on a raster of twice the grid's resolution.
+  // The maze: a depth-first spanning tree of every group of inside cells that open
+  // passages join, drawn thick on a raster of twice the grid's resolution.
   const std::size_t width = 2 * cols + 1;
   const std::size_t height = 2 * rows + 1;
   std::vector<std::uint8_t> pixel(width * height, 0);

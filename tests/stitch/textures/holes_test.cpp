@@ -176,8 +176,8 @@ TEST(TextureHoles, RandomPlatesJumpAFewTimesForEachHole) {
 // The meander keeps clear of every hole: its passages join cells only where the straight
 // way between their centres stays inside the inset, and a corner whose rounding or whose
 // stitches would cut across a hole's corner is rounded within one square or kept sharp.
-// Cutting corners, these plates sewed 1 to 9 mm of stitches inside their holes, up to
-// 1.1 mm deep, at each of the three spacings.
+// Cutting corners, the meander sewed up to 15 mm of stitches inside the holes (or
+// beyond the outline) in 16 of these 18 fills.
 TEST(TextureHoles, StippleStitchesStayOutOfTheHoles) {
   for (const std::uint64_t seed : {1ULL, 2ULL, 3ULL, 4ULL, 5ULL, 6ULL}) {
     const Rings plate = plate_with_holes(seed, 8 + 2 * static_cast<int>(seed % 5));
@@ -190,8 +190,8 @@ TEST(TextureHoles, StippleStitchesStayOutOfTheHoles) {
       const std::string what = "plate " + std::to_string(seed) + " at " + std::to_string(spacing) + " mm";
       ASSERT_FALSE(runs.empty()) << what;
       expect_runs_inside(runs, plate, what);
-      // Where a hole's corner pokes into a cell's square, the cell's rounded corner may
-      // pass within a tenth of a millimetre of it: a fraction of a thread's width.
+      // Where a hole's corner pokes into a cell's own square, the cell's rounded corner
+      // may still clip it by a few hundredths of a millimetre (0.06 mm on one of these).
       EXPECT_LT(length_outside(runs, plate, 0.1), 1e-9) << what;
       EXPECT_LT(length_outside(runs, plate), 0.25) << what;
     }
