@@ -161,4 +161,12 @@ void BM_Motif_PlateWith100Holes(benchmark::State& state) {
 }
 BENCHMARK(BM_Motif_PlateWith100Holes)->Unit(benchmark::kMillisecond);
 
+// A grid of 40000 cells at the finest spacing, the meander kept clear of 100 holes.
+void BM_Stipple_PlateWith100Holes(benchmark::State& state) {
+  const Rings shape = plate_with_holes();
+  const Params p = with_spacing(0.5);
+  run(state, [&] { return textures::stipple(shape, p); });
+}
+BENCHMARK(BM_Stipple_PlateWith100Holes)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 #include <numbers>
+#include <optional>
 #include <utility>
 
 #include "polyops/polyops.hpp"
@@ -892,9 +893,91 @@ class RowCrossings {
   std::vector<double> xs_;
 };
 
-}  // namespace
+// Which squares of the maze raster lie wholly inside the rings: a square is clear when
+// its centre is inside and no edge of the rings enters its open interior (an edge along
+// its side does not). Counted in a summed table, so that any block of squares is asked
+// about at once.
+class ClearSquares {
+ public:
+  ClearSquares(const Rings& rings, Pt origin, double side, std::size_t width, std::size_t height)
+      : width_(width), sum_((width + 1) * (height + 1), 0) {
+    std::vector<std::uint8_t> blocked(width * height, 0);
+    const auto wd = static_cast<double>(width);
+    const auto hd = static_cast<double>(height);
+    // The squares whose open span (lo + i·side, lo + (i + 1)·side) meets [a, b], i < n.
+    const auto span = [&](double a, double b, double lo, double n) {
+      const double first = std::fmax(std::floor((a - lo) / side), 0.0);
+      const double last = std::fmin(std::floor((b - lo) / side), n - 1.0);
+      std::pair<std::size_t, std::size_t> out{1, 0};
+      if (!(first <= last)) return out;
+      auto i = static_cast<std::size_t>(first);
+      auto e = static_cast<std::size_t>(last);
+      if (!(a < lo + static_cast<double>(i + 1) * side)) ++i;
+      if (!(b > lo + static_cast<double>(e) * side)) {
+        if (e == 0) return out;
+        --e;
+      }
+      return std::pair{i, e};
+    };
+    for (const Ring& ring : rings) {
+      if (ring.size() < 3) continue;
+      for (std::size_t i = 0; i < ring.size(); ++i) {
+        const Pt a = ring[i];
+        const Pt b = ring[(i + 1) % ring.size()];
+        if (!(std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(b.x) && std::isfinite(b.y))) continue;
+        const double ylo = std::fmin(a.y, b.y);
+        const double yhi = std::fmax(a.y, b.y);
+        const auto [k0, k1] = span(ylo, yhi, origin.y, hd);
+        for (std::size_t k = k0; k <= k1 && k0 <= k1; ++k) {
+          // The part of the edge within the row of squares, by its x extent.
+          const double ya = std::fmax(ylo, origin.y + static_cast<double>(k) * side);
+          const double yb = std::fmin(yhi, origin.y + static_cast<double>(k + 1) * side);
+          double xa = std::fmin(a.x, b.x);
+          double xb = std::fmax(a.x, b.x);
+          if (a.y != b.y) {
+            const double ta = a.x + (b.x - a.x) * (ya - a.y) / (b.y - a.y);
+            const double tb = a.x + (b.x - a.x) * (yb - a.y) / (b.y - a.y);
+            xa = std::fmin(ta, tb);
+            xb = std::fmax(ta, tb);
+          }
+          const auto [j0, j1] = span(xa, xb, origin.x, wd);
+          for (std::size_t j = j0; j <= j1 && j0 <= j1; ++j) blocked[k * width + j] = 1;
+        }
+      }
+    }
+    RowCrossings crossings(rings);
+    for (std::size_t k = 0; k < height; ++k) {
+      const std::vector<double>& xs = crossings.at(origin.y + (static_cast<double>(k) + 0.5) * side);
+      std::size_t row = 0;
+      for (std::size_t j = 0; j < width; ++j) {
+        const double x = origin.x + (static_cast<double>(j) + 0.5) * side;
+        const auto right = xs.end() - std::upper_bound(xs.begin(), xs.end(), x);
+        row += blocked[k * width + j] != 0 || right % 2 == 0 ? 1U : 0U;
+        sum_[(k + 1) * (width_ + 1) + j + 1] = sum_[k * (width_ + 1) + j + 1] + static_cast<std::uint32_t>(row);
+      }
+    }
+  }
 
-std::vector<std::vector<Pt>> stipple_outlines(const Rings& rings, const Params& params) {
+  // How many of squares j0 … j1 − 1 of rows k0 … k1 − 1 are not clear.
+  std::size_t blocked(std::size_t j0, std::size_t k0, std::size_t j1, std::size_t k1) const {
+    const auto at = [&](std::size_t j, std::size_t k) { return sum_[k * (width_ + 1) + j]; };
+    return at(j1, k1) - at(j0, k1) - at(j1, k0) + at(j0, k0);
+  }
+  std::size_t blocked(std::size_t j, std::size_t k) const { return blocked(j, k, j + 1, k + 1); }
+
+ private:
+  std::size_t width_;
+  std::vector<std::uint32_t> sum_;  // squares not clear above and left of each corner
+};
+
+// One region's meander: the closed smoothed outline and the indices of the corners in it
+// that were kept sharp, in increasing order.
+struct Meander {
+  Ring line;
+  std::vector<std::size_t> sharp;
+};
+
+std::vector<Meander> meanders(const Rings& rings, const Params& params) {
   const double x_step = std::fmax(params.spacing, 0.5);
   const double pitch = 2.0 * x_step;
   const Rings inset = polyops::offset_joined(rings, -0.5 * x_step, polyops::Join::round());
@@ -909,8 +992,18 @@ std::vector<std::vector<Pt>> stipple_outlines(const Rings& rings, const Params& 
   const double x0 = box.min.x + (box.width() - static_cast<double>(cols - 1) * pitch) / 2.0;
   const double y0 = box.min.y + (box.height() - static_cast<double>(rows - 1) * pitch) / 2.0;
 
-  // Cells whose centre lies inside the inset.
+  // Cells whose centre lies inside the inset, and the passages between neighbouring cells
+  // that the maze may take. A passage is drawn X wide around the segment joining the two
+  // centres, so it stays inside the shape only while that segment stays inside the inset;
+  // two centres inside do not show it, since a hole's corner or a narrow neck may lie
+  // between them. The segment stays inside when no edge of the inset crosses it: along a
+  // row, no crossing lies between the two centres; down a column, the same with the
+  // rings' x and y swapped. Both count crossings as the centres' own test does.
+  constexpr std::uint8_t open_right = 1;
+  constexpr std::uint8_t open_down = 2;
   std::vector<std::uint8_t> inside(cols * rows, 0);
+  std::vector<std::uint8_t> open(cols * rows, 0);
+  std::vector<std::size_t> right_of(cols);
   RowCrossings crossings(inset);
   for (std::size_t cy = 0; cy < rows; ++cy) {
     const double y = y0 + static_cast<double>(cy) * pitch;
@@ -919,13 +1012,36 @@ std::vector<std::vector<Pt>> stipple_outlines(const Rings& rings, const Params& 
       const double x = x0 + static_cast<double>(cx) * pitch;
       // The centre is inside when an odd number of crossings lie strictly right of it.
       // Plain `<`, as the point test compares: -0 and +0 are equal here.
-      const auto right = xs.end() - std::upper_bound(xs.begin(), xs.end(), x);
-      inside[cy * cols + cx] = static_cast<std::uint8_t>(right % 2);
+      right_of[cx] = static_cast<std::size_t>(xs.end() - std::upper_bound(xs.begin(), xs.end(), x));
+      inside[cy * cols + cx] = static_cast<std::uint8_t>(right_of[cx] % 2);
+    }
+    for (std::size_t cx = 0; cx + 1 < cols; ++cx) {
+      const std::size_t c = cy * cols + cx;
+      if (inside[c] != 0 && inside[c + 1] != 0 && right_of[cx] == right_of[cx + 1]) open[c] |= open_right;
+    }
+  }
+  if (rows > 1) {
+    Rings swapped = inset;
+    for (Ring& ring : swapped)
+      for (Pt& q : ring) std::swap(q.x, q.y);
+    RowCrossings column_crossings(swapped);
+    std::vector<std::size_t> below(rows);
+    for (std::size_t cx = 0; cx < cols; ++cx) {
+      const double x = x0 + static_cast<double>(cx) * pitch;
+      const std::vector<double>& ys = column_crossings.at(x);
+      for (std::size_t cy = 0; cy < rows; ++cy) {
+        const double y = y0 + static_cast<double>(cy) * pitch;
+        below[cy] = static_cast<std::size_t>(ys.end() - std::upper_bound(ys.begin(), ys.end(), y));
+      }
+      for (std::size_t cy = 0; cy + 1 < rows; ++cy) {
+        const std::size_t c = cy * cols + cx;
+        if (inside[c] != 0 && inside[c + cols] != 0 && below[cy] == below[cy + 1]) open[c] |= open_down;
+      }
     }
   }
 
-  // The maze: a depth-first spanning tree of every connected group of inside cells,
-  // drawn thick on a raster of twice the grid's resolution.
+  // The maze: a depth-first spanning tree of every group of inside cells that open
+  // passages join, drawn thick on a raster of twice the grid's resolution.
   const std::size_t width = 2 * cols + 1;
   const std::size_t height = 2 * rows + 1;
   std::vector<std::uint8_t> pixel(width * height, 0);
@@ -944,16 +1060,15 @@ std::vector<std::vector<Pt>> stipple_outlines(const Rings& rings, const Params& 
       const std::size_t cy = top / cols;
       std::size_t cand[4];
       std::size_t count = 0;
-      auto consider = [&](bool in_grid, std::size_t nx, std::size_t ny) {
-        if (!in_grid) return;
-        const std::size_t c = ny * cols + nx;
-        if (inside[c] != 0 && visited[c] == 0) cand[count++] = c;
+      // `passable` is false off the grid and where the passage would leave the inset.
+      auto consider = [&](bool passable, std::size_t c) {
+        if (passable && visited[c] == 0) cand[count++] = c;
       };
       // Right, left, down, up: a draw of 0 turns right whenever it can.
-      consider(cx + 1 < cols, cx + 1, cy);
-      consider(cx > 0, cx - 1, cy);
-      consider(cy + 1 < rows, cx, cy + 1);
-      consider(cy > 0, cx, cy - 1);
+      consider((open[top] & open_right) != 0, top + 1);
+      consider(cx > 0 && (open[top - 1] & open_right) != 0, top - 1);
+      consider((open[top] & open_down) != 0, top + cols);
+      consider(cy > 0 && (open[top - cols] & open_down) != 0, top - cols);
       if (count == 0) {
         stack.pop_back();
         continue;
@@ -987,9 +1102,11 @@ std::vector<std::vector<Pt>> stipple_outlines(const Rings& rings, const Params& 
 
   // Walks from the start corners in order of x, then y: the lattice visited column by
   // column, which needs no sort and cannot depend on how the sides are stored.
-  std::vector<std::vector<Pt>> out;
+  std::vector<Meander> out;
   std::vector<std::uint8_t> reached(next.size(), 0);
   std::vector<std::size_t> walk;
+  std::vector<std::pair<std::int64_t, std::int64_t>> lattice;
+  std::optional<ClearSquares> clear_squares;  // made at the first corner
   for (std::size_t j = 0; j <= width; ++j) {
     for (std::size_t k = 0; k <= height; ++k) {
       std::size_t c = corner(j, k);
@@ -1004,33 +1121,127 @@ std::vector<std::vector<Pt>> stipple_outlines(const Rings& rings, const Params& 
       }
       // Corners in the middle of a straight stretch go, compared on the integer lattice.
       const std::size_t n = walk.size();
-      Ring kept;
+      auto xy = [&](std::size_t w) {
+        return std::pair{static_cast<std::int64_t>(walk[w] % corner_cols), static_cast<std::int64_t>(walk[w] / corner_cols)};
+      };
+      lattice.clear();
       for (std::size_t i = 0; i < n; ++i) {
-        auto xy = [&](std::size_t w) {
-          return std::pair{static_cast<std::int64_t>(walk[w] % corner_cols),
-                           static_cast<std::int64_t>(walk[w] / corner_cols)};
-        };
         const auto [px, py] = xy((i + n - 1) % n);
         const auto [ix, iy] = xy(i);
         const auto [qx, qy] = xy((i + 1) % n);
         if (2 * ix == px + qx && iy - py == qy - iy) continue;
-        kept.push_back({x0 - 1.5 * x_step + static_cast<double>(ix) * x_step,
-                        y0 - 1.5 * x_step + static_cast<double>(iy) * x_step});
+        lattice.push_back({ix, iy});
       }
-      if (kept.size() < 3) continue;
-      Ring smooth = geom::chaikin_ring(geom::chaikin_ring(kept));
+      const std::size_t m = lattice.size();
+      if (m < 3) continue;
+      // Smoothing cuts every corner between the points a quarter of the way along its two
+      // sides, so a corner with long sides is rounded far across: at an outer corner the
+      // cut may pass beyond the corridor's own width, at an inner one (where the outline
+      // wraps round a hole's corner) it reaches into the gap beside the drawing. Where the
+      // squares that cut crosses are not all inside the shape (an outer corner's own
+      // square excepted: its centre cell is inside and the cut only trims it), the corner
+      // is rounded within one square instead, by keeping the lattice points a square
+      // along each side; an inner corner whose one square is not inside stays sharp,
+      // given twice so that it survives both passes. Every other corner is smoothed as
+      // drawn, and the drawing's own sides stay inside the shape.
+      Ring kept;
+      Ring sharp;
+      bool changed = false;
+      const Pt origin{x0 - 1.5 * x_step, y0 - 1.5 * x_step};
+      const auto point = [&](std::int64_t a, std::int64_t b) {
+        return Pt{origin.x + static_cast<double>(a) * x_step, origin.y + static_cast<double>(b) * x_step};
+      };
+      // The running stitch's length in squares, floored as the running stitch floors it.
+      const double stitch = std::fmax(params.stitch_len, 0.3) / x_step;
+      const auto sign = [](std::int64_t v) { return static_cast<std::int64_t>((v > 0) - (v < 0)); };
+      for (std::size_t i = 0; i < m; ++i) {
+        const auto [px, py] = lattice[(i + m - 1) % m];
+        const auto [ix, iy] = lattice[i];
+        const auto [qx, qy] = lattice[(i + 1) % m];
+        if (!clear_squares) clear_squares.emplace(rings, origin, x_step, width, height);
+        // The drawing lies right of the walk (y down): a corner turning left is inner.
+        const bool inner = (ix - px) * (qy - iy) - (iy - py) * (qx - ix) < 0;
+        // The reach along each side, as a share of it: smoothing cuts a quarter of the way
+        // along; round an inner corner a stitch may also cut across as far as a stitch.
+        const std::int64_t back = std::max(std::abs(px - ix), std::abs(py - iy));
+        const std::int64_t ahead = std::max(std::abs(qx - ix), std::abs(qy - iy));
+        const auto share = [&](std::int64_t side) {
+          return inner ? std::clamp(stitch / static_cast<double>(side), 0.25, 1.0) : 0.25;
+        };
+        // The cut and the stitches lie in the right triangle between the corner's sides,
+        // its legs that far along them: count the squares it enters, row by row.
+        const bool back_level = py == iy;
+        const double hx = share(back_level ? back : ahead) * static_cast<double>(back_level ? back : ahead);
+        const double hy = share(back_level ? ahead : back) * static_cast<double>(back_level ? ahead : back);
+        const std::int64_t sx = sign(back_level ? px - ix : qx - ix);
+        const std::int64_t sy = sign(back_level ? qy - iy : py - iy);
+        std::size_t blocked = 0;
+        std::size_t own = 0;
+        for (std::int64_t t = 0; static_cast<double>(t) < hy; ++t) {
+          const auto across = static_cast<std::int64_t>(std::ceil(hx * (1.0 - static_cast<double>(t) / hy)));
+          if (across <= 0) break;
+          const auto row = static_cast<std::size_t>(sy > 0 ? iy + t : iy - 1 - t);
+          const auto first = static_cast<std::size_t>(sx > 0 ? ix : ix - across);
+          blocked += clear_squares->blocked(first, row, first + static_cast<std::size_t>(across), row + 1);
+          if (t == 0) own = clear_squares->blocked(static_cast<std::size_t>(sx > 0 ? ix : ix - 1), row);
+        }
+        // An outer corner's own square, whose centre cell is inside, is only trimmed.
+        if (blocked == (inner ? 0 : own)) {
+          kept.push_back(point(ix, iy));
+          continue;
+        }
+        changed = true;
+        if (inner) {
+          kept.push_back(point(ix, iy));
+          kept.push_back(point(ix, iy));
+          sharp.push_back(point(ix, iy));
+          continue;
+        }
+        if (back > 1) kept.push_back(point(ix + sign(px - ix), iy + sign(py - iy)));
+        kept.push_back(point(ix, iy));
+        if (ahead > 1) kept.push_back(point(ix + sign(qx - ix), iy + sign(qy - iy)));
+      }
+      Meander meander{geom::chaikin_ring(geom::chaikin_ring(kept)), {}};
+      Ring& smooth = meander.line;
+      if (changed) {
+        smooth.erase(std::unique(smooth.begin(), smooth.end()), smooth.end());
+        while (smooth.size() > 1 && smooth.back() == smooth.front()) smooth.pop_back();
+        const auto before = [](Pt a, Pt b) { return a.x < b.x || (a.x == b.x && a.y < b.y); };
+        std::sort(sharp.begin(), sharp.end(), before);
+        for (std::size_t i = 0; i < smooth.size(); ++i)
+          if (std::binary_search(sharp.begin(), sharp.end(), smooth[i], before)) meander.sharp.push_back(i);
+      }
       smooth.push_back(smooth.front());
-      out.push_back(std::move(smooth));
+      out.push_back(std::move(meander));
     }
   }
   return out;
 }
 
+}  // namespace
+
+std::vector<std::vector<Pt>> stipple_outlines(const Rings& rings, const Params& params) {
+  std::vector<std::vector<Pt>> out;
+  for (Meander& m : meanders(rings, params)) out.push_back(std::move(m.line));
+  return out;
+}
+
 std::vector<Run> stipple(const Rings& rings, const Params& params) {
   std::vector<Run> out;
-  for (const auto& outline : stipple_outlines(rings, params)) {
+  for (const Meander& m : meanders(rings, params)) {
     if (out_of_room()) break;
-    out.push_back(run::run_stitch(outline, params.stitch_len));
+    // A corner kept sharp is a needle point: the running stitch would otherwise cut
+    // across it by as much as a stitch, into the hole it was kept sharp for.
+    Run run;
+    std::size_t from = 0;
+    for (std::size_t k = 0; k <= m.sharp.size(); ++k) {
+      const std::size_t to = k < m.sharp.size() ? m.sharp[k] : m.line.size() - 1;
+      if (to <= from) continue;
+      const Run piece = run::run_stitch(std::span<const Pt>(m.line).subspan(from, to - from + 1), params.stitch_len);
+      run.insert(run.end(), piece.begin() + (run.empty() ? 0 : 1), piece.end());
+      from = to;
+    }
+    out.push_back(std::move(run));
   }
   return out;
 }

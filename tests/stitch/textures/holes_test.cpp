@@ -20,6 +20,7 @@ namespace {
 
 using test::disc;
 using test::expect_runs_inside;
+using test::length_outside;
 using test::point_count;
 using test::rect;
 using Runs = std::vector<textures::Run>;
@@ -132,9 +133,10 @@ TEST(TextureHoles, JumpAboutAsOftenAsTheShapeBranches) {
     const std::string what = std::string(c.shape) + ", " + c.texture;
     const Runs runs = fill_with(t, c.rings);
     ASSERT_FALSE(runs.empty()) << what;
-    // The stipple's maze joins cell centres a cell pitch apart, so its corridors may cut
-    // a hole's corner: only the others are held to the shape.
-    if (std::string(c.texture) != "stipple") expect_runs_inside(runs, c.rings, what);
+    expect_runs_inside(runs, c.rings, what);
+    if (std::string(c.texture) == "stipple") {
+      EXPECT_LT(length_outside(runs, c.rings), 1e-9) << what;
+    }
     EXPECT_LE(runs.size(), c.most_runs) << what;
     const Jumps j = jumps_over(runs, 2.5 * t.spacing);
     EXPECT_LE(j.length, c.most_jumped) << what << ": " << j.count << " jumps";
@@ -169,6 +171,31 @@ TEST(TextureHoles, RandomPlatesJumpAFewTimesForEachHole) {
   }
   // Level after level and row after row: 164 motif runs on these plates.
   EXPECT_LE(motif_runs, 125u);
+}
+
+// The meander keeps clear of every hole: its passages join cells only where the straight
+// way between their centres stays inside the inset, and a corner whose rounding or whose
+// stitches would cut across a hole's corner is rounded within one square or kept sharp.
+// Cutting corners, the meander sewed up to 15 mm of stitches inside the holes (or
+// beyond the outline) in 16 of these 18 fills.
+TEST(TextureHoles, StippleStitchesStayOutOfTheHoles) {
+  for (const std::uint64_t seed : {1ULL, 2ULL, 3ULL, 4ULL, 5ULL, 6ULL}) {
+    const Rings plate = plate_with_holes(seed, 8 + 2 * static_cast<int>(seed % 5));
+    for (const double spacing : {0.5, 0.8, 2.0}) {
+      Params p;
+      p.spacing = spacing;
+      p.stitch_len = 2.0;
+      p.seed = 3;
+      const Runs runs = stipple(plate, p);
+      const std::string what = "plate " + std::to_string(seed) + " at " + std::to_string(spacing) + " mm";
+      ASSERT_FALSE(runs.empty()) << what;
+      expect_runs_inside(runs, plate, what);
+      // Where a hole's corner pokes into a cell's own square, the cell's rounded corner
+      // may still clip it by a few hundredths of a millimetre (0.06 mm on one of these).
+      EXPECT_LT(length_outside(runs, plate, 0.1), 1e-9) << what;
+      EXPECT_LT(length_outside(runs, plate), 0.25) << what;
+    }
+  }
 }
 
 }  // namespace

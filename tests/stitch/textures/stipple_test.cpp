@@ -159,12 +159,16 @@ TEST(Stipple, SeparateIslandsKeepTheirOrderByFirstCorner) {
   EXPECT_GT(box2.min.x, 20.0) << "right last";
 }
 
-TEST(Stipple, IslandsWhoseCellsNeighbourAreJoinedAcrossTheGap) {
-  // X = 0.5, pitch 1: cells at x = 9.5 and 10.5 lie in the two insets, so a passage
-  // crosses the 0.2 mm gap and both islands are one meander.
+TEST(Stipple, NoPassageCrossesTheGapBetweenIslands) {
+  // X = 0.5, pitch 1: cells at x = 9.5 and 10.5 lie in the two insets, but the way between
+  // them crosses the 0.2 mm gap, so the islands stay two meanders, each inside its own.
   const Params p = stipple_params(0.5, 4);
-  EXPECT_EQ(stipple_outlines({rect(0, 0, 10, 10), rect(10.2, 0, 20, 10)}, p).size(), 1u);
-  EXPECT_EQ(stipple_outlines({rect(0, 0, 10, 10), rect(12, 0, 22, 10)}, p).size(), 2u);
+  for (const double gap : {0.2, 2.0}) {
+    const Rings shape{rect(0, 0, 10, 10), rect(10 + gap, 0, 20 + gap, 10)};
+    const auto runs = stipple(shape, p);
+    ASSERT_EQ(runs.size(), 2u) << gap;
+    EXPECT_LT(test::length_outside(runs, shape), 1e-9) << gap;
+  }
 }
 
 TEST(Stipple, AtMostFourHundredThousandCells) {

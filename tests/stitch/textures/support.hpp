@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <numbers>
@@ -55,6 +56,26 @@ inline void expect_runs_inside(const std::vector<std::vector<Pt>>& runs, const R
                                           << p.y << ")";
     }
   }
+}
+
+// How much of the stitched path (the straight stitches between needle points, sampled
+// every 0.05 mm) lies outside the shape by more than `tol`: a stitch may leave the shape
+// between two needle points inside it, cutting across a hole's corner.
+inline double length_outside(const std::vector<std::vector<Pt>>& runs, const Rings& rings, double tol = 1e-3) {
+  double out = 0.0;
+  for (const auto& run : runs) {
+    for (std::size_t i = 1; i < run.size(); ++i) {
+      const Pt a = run[i - 1];
+      const Pt b = run[i];
+      const double len = Pt::dist(a, b);
+      const int n = std::max(1, static_cast<int>(std::ceil(len / 0.05)));
+      for (int k = 0; k < n; ++k) {
+        const double t = (k + 0.5) / n;
+        if (!inside_or_on(Pt{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t}, rings, tol)) out += len / n;
+      }
+    }
+  }
+  return out;
 }
 
 inline std::size_t point_count(const std::vector<std::vector<Pt>>& runs) {
