@@ -15,6 +15,7 @@
 #include "lettering/lettering.hpp"
 #include "block/block.hpp"
 #include "pattern/pattern.hpp"
+#include "stitch/progress.hpp"
 
 namespace tavelo::stitch {
 
@@ -53,6 +54,11 @@ struct Generated {
 // result is the same, bit for bit, as one pass in object order. An exception of any
 // object's generation (running out of memory) reaches the caller.
 void ensure_cache(design::Design& design, lettering::FontCache& fonts, unsigned threads = 1);
+// The same, telling `progress` the share of those objects stored after each one, in
+// object order. When it answers false, no further object is begun: the objects stored so
+// far keep their caches, the rest stay without, and the answer is false. Each thread
+// finishes at most the object it is making, so the work stops within one object a thread.
+bool ensure_cache(design::Design& design, lettering::FontCache& fonts, unsigned threads, const Progress& progress);
 // The blocks and outlines of one object, without touching its caches.
 Generated generate(const EmbObject& object, lettering::FontCache& fonts);
 // The object's outline paths: a text object's laid-out glyph rings, otherwise the

@@ -17,6 +17,7 @@
 #include "geom/geom.hpp"
 #include "block/block.hpp"
 #include "pattern/pattern.hpp"
+#include "stitch/progress.hpp"
 
 namespace tavelo::stitch::plan {
 
@@ -184,6 +185,10 @@ class Assembly {
   // Objects before `unchanged` are as at the last run; those before `reshaped` differ at
   // most in their sewing sequence settings (`seq`). The first run plans everything.
   void run(pattern::Pattern& out, std::size_t unchanged, std::size_t reshaped);
+  // The same, telling `progress` the share of the items to sew again that are sewn. When
+  // it answers false the run stops before the next item and `out` is left as it was;
+  // the assembly stays whole, and the next run sews on from where this one stopped.
+  bool run(pattern::Pattern& out, std::size_t unchanged, std::size_t reshaped, const Progress& progress);
 
  private:
   std::shared_ptr<void> run_;  // the planner's own state, of a type of its own file
