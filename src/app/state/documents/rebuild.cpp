@@ -5,7 +5,6 @@
 // at once (an export, an agent, a command) plans it where it is.
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -161,12 +160,12 @@ constexpr std::size_t background_objects = 300;
 
 bool plans_in_background(const Design& design) { return design.objects.size() >= background_objects; }
 
-// What the cancelled plan `previous` kept for the next one, once it has stopped: it is
-// told to stop at once, so this waits for an object at most (none when `cancel` comes).
-std::shared_ptr<PlanMemory> take_left(BackgroundPlan& previous, const std::atomic<bool>& cancel) {
+// What the cancelled plan `previous` kept for the next one, once it has stopped: it was
+// told to stop, so this waits for an object a thread at most. A plan cancelled in turn
+// still takes it, to hand it on the same way.
+std::shared_ptr<PlanMemory> take_left(BackgroundPlan& previous) {
   std::unique_lock hold(previous.lock);
-  while (!previous.done && !cancel.load(std::memory_order_relaxed)) previous.ended.wait_for(hold, std::chrono::milliseconds(20));
-  if (!previous.done) return nullptr;
+  previous.ended.wait(hold, [&] { return previous.done; });
   if (previous.made) return std::move(previous.made->memory);
   return std::move(previous.left);
 }
@@ -264,7 +263,10 @@ void App::rebuild_in_frame() {
     std::shared_ptr<FontPool> pool = (font_pool(), worker_fonts);
     job_workers.start(run->cancel, [run, pool, previous, design = d.design.clone(), memory = d.plan_memory]() mutable {
       std::optional<MadePlan> made;
-      if (previous) memory = take_left(*previous, *run->cancel);
+      if (previous) {
+        memory = take_left(*previous);
+        previous.reset();  // its stitches and design are no use now
+      }
       try {
         std::unique_ptr<lettering::FontCache> own = pool->take();
         made = make_plan(std::move(design), *own, worker_threads(), *run->cancel, run->progress, 0, memory);
