@@ -53,6 +53,7 @@ struct PlanMemory {
   ~PlanMemory();
   design::Design design;  // read by `assembly`, so kept at this address
   std::unique_ptr<stitch::plan::Assembly> assembly;
+  diagnostics::CheckMemory checks;  // each object's findings, judged again only when it changed
 };
 
 // A plan made on a worker: the stitches with their checks and arrivals, the design it

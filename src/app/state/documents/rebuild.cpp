@@ -66,7 +66,11 @@ std::size_t ready_memory(const design::Design& design, std::shared_ptr<PlanMemor
     memory->design.objects = design.objects;
     return *unchanged;
   }
+  // The checks' memory speaks of single objects, whatever else changed: it stays.
+  diagnostics::CheckMemory checks;
+  if (memory) checks = std::move(memory->checks);
   memory = std::make_shared<PlanMemory>();
+  memory->checks = std::move(checks);
   memory->design = design.clone();
   memory->assembly = std::make_unique<stitch::plan::Assembly>(memory->design, memory->design.sewing);
   return 0;
@@ -119,7 +123,7 @@ std::optional<MadePlan> make_plan(design::Design design, lettering::FontCache& f
   if (cancel.load(std::memory_order_relaxed)) return std::nullopt;
   MadePlan out;
   out.plan = std::move(*plan);
-  out.warnings = diagnostics::check(design, out.plan, fonts);
+  out.warnings = diagnostics::check(design, out.plan, fonts, memory->checks);
   out.arrivals = stitch::plan::arrivals(out.plan, design.objects.size());
   out.design = std::move(design);
   out.memory = std::move(memory);
