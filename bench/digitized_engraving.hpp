@@ -7,8 +7,6 @@
 // digitizer).
 #pragma once
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <optional>
 #include <string>
