@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -15,7 +16,6 @@
 #include "lettering/lettering.hpp"
 #include "block/block.hpp"
 #include "pattern/pattern.hpp"
-#include "stitch/progress.hpp"
 
 namespace tavelo::stitch {
 
@@ -45,6 +45,11 @@ struct Generated {
 };
 
 // ---- the object cache ----
+
+// How a long piece of stitch work tells its caller how far it has come and learns
+// whether to go on: told the share done so far, 0 to 1, rising, it answers false to stop
+// the work as soon as it can. Called by one thread at a time, not always the same one.
+using Progress = std::function<bool(float done)>;
 
 // Generates every object whose block cache is absent, in object order, and stores the
 // blocks and outlines as new shared lists; objects with a cache are not touched. The

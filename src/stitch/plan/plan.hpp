@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -17,7 +18,6 @@
 #include "geom/geom.hpp"
 #include "block/block.hpp"
 #include "pattern/pattern.hpp"
-#include "stitch/progress.hpp"
 
 namespace tavelo::stitch::plan {
 
@@ -169,6 +169,10 @@ inline constexpr double hiding_tolerance_mm = 0.01;
 Stats stats(const pattern::Pattern& pattern);
 
 // ---- plan assembly ----
+
+// Told the share of a run done, 0 to 1, rising; answers false to stop it (the same
+// shape as the generation's progress).
+using Progress = std::function<bool(float done)>;
 
 // Replaces `out` with the stitch list of the design under `sewing`. Reads the design
 // and the objects' cached blocks only; objects without a cache sew nothing. Safe to

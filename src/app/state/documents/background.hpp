@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -18,7 +19,6 @@
 #include "lettering/lettering.hpp"
 #include "pattern/pattern.hpp"
 #include "stitch/plan/survey/survey.hpp"
-#include "stitch/progress.hpp"
 
 namespace tavelo::stitch::plan {
 class Assembly;
@@ -73,7 +73,7 @@ pattern::Pattern assemble_again(const design::Design& design, std::shared_ptr<Pl
 // The same, telling `progress` how far the assembly has come; none when it answers false,
 // with `memory` left whole for the next plan to sew on from where this one stopped.
 std::optional<pattern::Pattern> assemble_again(const design::Design& design, std::shared_ptr<PlanMemory>& memory,
-                                               const stitch::Progress& progress);
+                                               const std::function<bool(float)>& progress);
 
 // Fills the caches of `design` (over `threads` threads) and plans it with `fonts`,
 // reusing `memory` (may be null). `progress`, in thousandths, rises from `from` to 1000

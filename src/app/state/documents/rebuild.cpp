@@ -86,7 +86,7 @@ pattern::Pattern assemble_again(const design::Design& design, std::shared_ptr<Pl
 }
 
 std::optional<pattern::Pattern> assemble_again(const design::Design& design, std::shared_ptr<PlanMemory>& memory,
-                                               const stitch::Progress& progress) {
+                                               const std::function<bool(float)>& progress) {
   const std::size_t unchanged = ready_memory(design, memory);
   pattern::Pattern out;
   if (!memory->assembly->run(out, unchanged, unchanged, progress)) return std::nullopt;
@@ -104,7 +104,7 @@ std::optional<MadePlan> make_plan(design::Design design, lettering::FontCache& f
     }
   };
   // Each step moves the progress across its share and stops when cancelled.
-  const auto share = [&](double low, double high) -> stitch::Progress {
+  const auto share = [&](double low, double high) -> std::function<bool(float)> {
     return [&at, &cancel, low, high](float done) {
       at(low + (high - low) * static_cast<double>(done));
       return !cancel.load(std::memory_order_relaxed);
