@@ -141,4 +141,90 @@ void BM_Optimize500(benchmark::State& state) {
 }
 BENCHMARK(BM_Optimize500)->Unit(benchmark::kMillisecond);
 
+// ---- the checks after an edit of a large design ----
+
+// 2,000 small objects in rows of 50, as a digitized picture breaks into them, planned
+// once: about 300,000 stitches.
+struct Grid {
+  Design design;
+  Pattern pattern;
+};
+
+Design grid_design() {
+  Design d = Design::make_default();
+  add_threads(d, 40);
+  for (int i = 0; i < 2000; ++i) {
+    const double x = -262.0 + (i % 50) * 10.5, y = -210.0 + (i / 50) * 10.5;
+    const tavelo::ThreadIndex thread{static_cast<std::size_t>(i / 50)};
+    switch (i % 5) {
+      case 0:
+      case 1:
+      case 2: d.add(tavelo::design::Area{{square(x, y, 10.0)}}, Style::Tatami, thread); break;
+      case 3:
+        d.add(tavelo::design::Column{{Node::corner({x, y}), Node::corner({x + 8.0, y + 9.5})},
+                                     {Node::corner({x + 2.5, y}), Node::corner({x + 10.0, y + 7.5})},
+                                     {}},
+              Style::Satin, thread);
+        break;
+      default:
+        d.add(tavelo::design::Path{{Node::corner({x, y}), Node::corner({x + 9.5, y + 2.0}), Node::corner({x + 1.0, y + 9.5})},
+                                   false},
+              Style::Run, thread);
+        break;
+    }
+  }
+  return d;
+}
+
+const Grid& grid() {
+  static const Grid g = [] {
+    Grid out{grid_design(), {}};
+    tavelo::lettering::FontCache fonts;
+    out.pattern = tavelo::stitch::plan_design(out.design, fonts, std::max(1u, std::thread::hardware_concurrency()));
+    return out;
+  }();
+  return g;
+}
+
+// Every check over the 2,000-object plan, as a plan from nothing runs them.
+void BM_CheckLargeGrid(benchmark::State& state) {
+  const Grid& g = grid();
+  tavelo::lettering::FontCache fonts;
+  std::size_t warnings = 0;
+  for (auto _ : state) {
+    auto ws = tavelo::diagnostics::check(g.design, g.pattern, fonts);
+    warnings = ws.size();
+    benchmark::DoNotOptimize(ws);
+  }
+  stitches_counter(state, g.pattern);
+  state.counters["warnings"] = static_cast<double>(warnings);
+}
+BENCHMARK(BM_CheckLargeGrid)->Unit(benchmark::kMillisecond);
+
+// The same after one object moved, with what the last run kept: the moved object is
+// judged again, the others' findings and extents are taken as they were. The plan is
+// the one before the move, as the stitch-list checks cost the same on either.
+void BM_CheckLargeGridAfterEdit(benchmark::State& state) {
+  const Grid& g = grid();
+  Design design = g.design.clone();
+  tavelo::lettering::FontCache fonts;
+  tavelo::diagnostics::CheckMemory memory;
+  (void)tavelo::diagnostics::check(design, g.pattern, fonts, memory);
+  double dx = 0.5;
+  std::size_t warnings = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    design.objects[1000].translate(dx, 0.0);
+    dx = -dx;
+    tavelo::stitch::ensure_cache(design, fonts);
+    state.ResumeTiming();
+    auto ws = tavelo::diagnostics::check(design, g.pattern, fonts, memory);
+    warnings = ws.size();
+    benchmark::DoNotOptimize(ws);
+  }
+  stitches_counter(state, g.pattern);
+  state.counters["warnings"] = static_cast<double>(warnings);
+}
+BENCHMARK(BM_CheckLargeGridAfterEdit)->Unit(benchmark::kMillisecond);
+
 }  // namespace

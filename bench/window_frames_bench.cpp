@@ -35,6 +35,7 @@
 #include "app/shell/window.hpp"
 #include "app/state/documents/background.hpp"
 #include "design/design.hpp"
+#include "digitized_engraving.hpp"
 #include "project/project.hpp"
 #include "stitch/stitch.hpp"
 #include "window_bench.hpp"
@@ -510,5 +511,192 @@ void BM_MemoryCycles(benchmark::State& state) {
   state.SetLabel("open, zoom, edit, close; five designs");
 }
 BENCHMARK(BM_MemoryCycles)->Unit(benchmark::kMillisecond)->Iterations(memory_cycles() * cycle_frames)->UseRealTime();
+
+// ---- a real digitized design ----
+// The line engraving through the digitizer twice side by side (digitized_engraving.hpp),
+// about 2,200 objects and 340,000 stitches, made once and kept beside this program: panned and
+// zoomed a wheel step a frame, opened from its file on a worker, and edited while the
+// worker re-plans. Each row also gives the longest stretch of work on the window's thread
+// in one frame (`longest_work_ms`, the frame's own code without its drawing).
+
+const Design* digitized() {
+  static const std::optional<Design> made = bench_art::two_engravings();
+  return made ? &*made : nullptr;
+}
+
+void digitized_counters(benchmark::State& state, const tavelo::app::App& app) {
+  state.counters["stitches"] = static_cast<double>(app.front.plan.stitches.size());
+  state.counters["objects"] = static_cast<double>(app.front.design.objects.size());
+}
+
+template <class Input>
+void digitized_frames(benchmark::State& state, const char* title, Input input, bool wheel_pans) {
+  const Design* design = digitized();
+  if (design == nullptr) {
+    state.SkipWithError("the engraving could not be digitized");
+    return;
+  }
+  ::setenv("TAVELO_DATA_DIR", fresh_data_dir().c_str(), 1);
+  std::unique_ptr<gui::FrameApp> window;
+  double longest_work = 0;
+  bench_window::run_in_window(
+      state, title, window_size,
+      [&](gui::Context& ctx) {
+        auto& shell = open_window(window, ctx);
+        if (wheel_pans) shell.app().navigation.wheel_pans = true;
+        shell.app().show_in_tab(design->clone(), std::nullopt, shell.host());
+        shell.app().rebuild();
+      },
+      [&](gui::Region& root) {
+        auto& shell = static_cast<WindowApp&>(*window);
+        const double start = now_ms();
+        shell.ui(root);
+        if (root.ctx().pass() > 4) longest_work = std::max(longest_work, now_ms() - start);
+      },
+      input);
+  if (window) digitized_counters(state, static_cast<WindowApp&>(*window).app());
+  state.counters["longest_work_ms"] = longest_work;
+  state.SetLabel("digitized engraving");
+}
+
+void BM_PanDigitized(benchmark::State& state) {
+  digitized_frames(state, "window_frames_bench pan digitized", wheel_steps(12.0f), true);
+}
+BENCHMARK(BM_PanDigitized)->Unit(benchmark::kMillisecond)->Iterations(100)->UseRealTime();
+void BM_ZoomDigitized(benchmark::State& state) {
+  digitized_frames(state, "window_frames_bench zoom digitized", wheel_steps(12.0f), false);
+}
+BENCHMARK(BM_ZoomDigitized)->Unit(benchmark::kMillisecond)->Iterations(100)->UseRealTime();
+
+// The design saved to a file and opened on a worker over and over, each time closed once
+// its stitches are shown: the frame the open is asked in, the time until the stitches
+// are shown and the longest frame in between, averaged over the opens.
+void BM_OpenDigitizedFile(benchmark::State& state) {
+  const Design* design = digitized();
+  if (design == nullptr) {
+    state.SkipWithError("the engraving could not be digitized");
+    return;
+  }
+  const auto dir = fresh_data_dir();
+  ::setenv("TAVELO_DATA_DIR", dir.c_str(), 1);
+  const std::filesystem::path file = dir / "engraving.tavel";
+  if (!tavelo::project::save(*design, file, "bench")) {
+    state.SkipWithError("could not write the design");
+    return;
+  }
+  const std::size_t objects = design->objects.size();
+  std::unique_ptr<gui::FrameApp> window;
+  double frame_start = 0, asked = -1, first_sum = 0, shown_sum = 0, longest = 0, longest_work = 0;
+  int opens = 0, shown = 0;
+  bool first_pending = false;
+  bench_window::run_in_window(
+      state, "window_frames_bench open digitized", window_size,
+      [&](gui::Context& ctx) { open_window(window, ctx); },
+      [&](gui::Region& root) {
+        auto& shell = static_cast<WindowApp&>(*window);
+        auto& app = shell.app();
+        const double start = now_ms();
+        if (frame_start > 0 && asked >= 0) longest = std::max(longest, start - frame_start);
+        if (first_pending) {
+          first_sum += start - asked;
+          first_pending = false;
+        }
+        frame_start = start;
+        if (root.ctx().pass() > 3) {
+          const bool in = app.front.design.objects.size() == objects && !app.front.opening &&
+                          !app.front.plan.stitches.empty() && !app.front.background_plan;
+          if (asked >= 0 && in) {
+            shown_sum += start - asked;
+            ++shown;
+            asked = -1;
+            app.remove_tab(app.front_index, shell.host());
+          } else if (asked < 0) {
+            asked = start;
+            first_pending = true;
+            ++opens;
+            app.open_project(file, shell.host());
+          }
+        }
+        shell.ui(root);
+        if (root.ctx().pass() > 4) longest_work = std::max(longest_work, now_ms() - start);
+      },
+      none);
+  if (shown > 0) {
+    state.counters["first_frame_ms"] = first_sum / opens;
+    state.counters["shown_ms"] = shown_sum / shown;
+    state.counters["longest_frame_ms"] = longest;
+    state.counters["longest_work_ms"] = longest_work;
+    state.counters["opens"] = shown;
+  }
+  state.counters["objects"] = static_cast<double>(objects);
+  state.SetLabel("digitized engraving, on a worker");
+}
+BENCHMARK(BM_OpenDigitizedFile)->Unit(benchmark::kMillisecond)->Iterations(40000)->UseRealTime();
+
+// An object of the design moved half a millimetre each time the plan of the last move is
+// in: the object in the middle of the sewing order (0) or near its end (1). The time
+// from the move to its stitches, the frames in between, the longest frame and the
+// longest work on the window's thread in a frame; the frame the plan lands in is in both.
+void BM_EditDigitized(benchmark::State& state) {
+  const Design* design = digitized();
+  if (design == nullptr) {
+    state.SkipWithError("the engraving could not be digitized");
+    return;
+  }
+  const std::size_t moved = state.range(0) == 0 ? design->objects.size() / 2 : design->objects.size() * 95 / 100;
+  ::setenv("TAVELO_DATA_DIR", fresh_data_dir().c_str(), 1);
+  std::unique_ptr<gui::FrameApp> window;
+  double frame_start = 0, edited = -1, replan_sum = 0, longest = 0, longest_work = 0, landing_work = 0;
+  int replans = 0, frames = 0, replan_frames = 0;
+  std::uint64_t generation = 0;
+  bench_window::run_in_window(
+      state, "window_frames_bench edit digitized", window_size,
+      [&](gui::Context& ctx) {
+        auto& shell = open_window(window, ctx);
+        shell.app().show_in_tab(design->clone(), std::nullopt, shell.host());
+        shell.app().rebuild();
+      },
+      [&](gui::Region& root) {
+        auto& shell = static_cast<WindowApp&>(*window);
+        auto& app = shell.app();
+        const double start = now_ms();
+        if (frame_start > 0 && root.ctx().pass() > 4) longest = std::max(longest, start - frame_start);
+        frame_start = start;
+        if (root.ctx().pass() > 3 && !app.front.background_plan && !app.front.replan) {
+          if (edited >= 0 && app.front.plan_generation != generation) {
+            replan_sum += start - edited;
+            replan_frames += frames;
+            ++replans;
+            edited = -1;
+          }
+          if (edited < 0) {
+            app.front.selection = {app.front.design.objects[moved].id};
+            app.nudge(0.5, 0.0);
+            generation = app.front.plan_generation;
+            edited = start;
+            frames = 0;
+          }
+        }
+        ++frames;
+        const std::uint64_t before = app.front.plan_generation;
+        shell.ui(root);
+        const double work = now_ms() - start;
+        if (root.ctx().pass() > 4) longest_work = std::max(longest_work, work);
+        if (app.front.plan_generation != before) landing_work = std::max(landing_work, work);
+      },
+      none);
+  if (replans > 0) {
+    state.counters["replan_ms"] = replan_sum / replans;
+    state.counters["replan_frames"] = static_cast<double>(replan_frames) / replans;
+    state.counters["longest_frame_ms"] = longest;
+    state.counters["longest_work_ms"] = longest_work;
+    state.counters["landing_work_ms"] = landing_work;
+    state.counters["replans"] = replans;
+  }
+  if (window) digitized_counters(state, static_cast<WindowApp&>(*window).app());
+  state.SetLabel(state.range(0) == 0 ? "digitized engraving, an object in the middle"
+                                     : "digitized engraving, an object near the end");
+}
+BENCHMARK(BM_EditDigitized)->Unit(benchmark::kMillisecond)->Iterations(3000)->UseRealTime()->Arg(0)->Arg(1);
 
 }  // namespace

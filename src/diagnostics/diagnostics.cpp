@@ -7,6 +7,7 @@
 #include <limits>
 #include <set>
 #include <span>
+#include <unordered_map>
 #include <variant>
 
 #include "design/edit/edit.hpp"
@@ -47,12 +48,6 @@ std::string fill(std::string_view pattern, std::initializer_list<std::string_vie
 }
 
 Pt mm(const pattern::Stitch& s) { return {s.x / 10.0, s.y / 10.0}; }
-
-std::optional<Pt> place_of(const EmbObject& o) {
-  const geom::BBox b = design::object_bbox(o);
-  if (!(b.min.x <= b.max.x)) return std::nullopt;
-  return b.center();
-}
 
 Warning make(const EmbObject* o, std::optional<Pt> at, std::optional<Fix> fix, std::string message, Severity s,
              Category c) {
@@ -142,46 +137,123 @@ void merrow_checks(const Design& d, const EmbObject& o, const design::Path& path
   }
 }
 
-void object_checks(const Design& d, const Pattern& pattern, const FontFacts& fonts, std::vector<Warning>& out) {
+std::optional<Pt> place_in(const geom::BBox& b) {
+  if (!(b.min.x <= b.max.x)) return std::nullopt;
+  return b.center();
+}
+
+// Whether an object's own findings read more than the object: a faux merrow's border
+// looks at the stitches of every other object, and lettering asks the font cache, which
+// may learn of a font between two runs.
+bool reads_beyond_itself(const EmbObject& o) {
+  if (std::holds_alternative<design::Text>(o.shape)) return true;
+  const auto* path = std::get_if<design::Path>(&o.shape);
+  return path && path->closed && o.style == design::params::Style::Satin && o.params.merrow;
+}
+
+// The findings about one visible object's own shape and settings, `box` its extent.
+void own_checks(const Design& d, const EmbObject& o, const geom::BBox& box, const Pattern& pattern,
+                const FontFacts& fonts, std::vector<Warning>& out) {
+  const std::optional<Pt> place = place_in(box);
+  if (o.cached_too_large)
+    out.push_back(make(&o, place, std::nullopt, fill(too_large_sentence, {o.name}), Severity::Warn, Category::Shape));
+  if (const auto* path = std::get_if<design::Path>(&o.shape)) {
+    if (path->nodes.size() < 2)
+      out.push_back(make(&o, place, std::nullopt, fill("{} needs at least two points.", {o.name}), Severity::Error,
+                         Category::Shape));
+    if (o.style == design::params::Style::Satin) {
+      const double width = o.params.width;
+      if (width < 0.8)
+        out.push_back(make(&o, place, std::nullopt,
+                           fill("{} is a {} mm satin; under 0.8 mm a run stitch looks cleaner.", {o.name, num(width, 1)}),
+                           Severity::Warn, Category::Shape));
+      if (width > 8.0 && o.params.max_len > 8.0)
+        out.push_back(make(&o, place, Fix{FixKind::MaxLen, o.id, 7.0},
+                           fill("{} has satin stitches up to {} mm, which can snag.", {o.name, num(width, 1)}),
+                           Severity::Warn, Category::StitchLength));
+      if (o.params.merrow && path->closed) merrow_checks(d, o, *path, place, pattern, out);
+    }
+  } else if (const auto* area = std::get_if<design::Area>(&o.shape)) {
+    const bool any = std::any_of(area->rings.begin(), area->rings.end(), [](const auto& r) { return r.size() >= 3; });
+    if (!any) {
+      out.push_back(make(&o, place, std::nullopt, fill("{} has no area to fill.", {o.name}), Severity::Error,
+                         Category::Shape));
+    } else {
+      geom::Rings rings;
+      for (auto& [pts, closed] : o.paths()) rings.push_back(pts);
+      const double a = polyops::area(rings);
+      if (a < 1.0)
+        out.push_back(make(&o, place, std::nullopt,
+                           fill("{} is only {} mm² and may not sew cleanly.", {o.name, num(a, 1)}), Severity::Warn,
+                           Category::Shape));
+    }
+  } else if (const auto* text = std::get_if<design::Text>(&o.shape)) {
+    lettering_check(o, *text, place, fonts, out);
+  }
+}
+
+// What the checks read of each object, in design order: its extent and its own
+// findings, taken from `memory` for an object as it was at the last run there.
+struct ObjectFacts {
+  std::vector<geom::BBox> boxes;
+  std::vector<Warning> own;  // every object's own findings, in object order
+};
+
+ObjectFacts object_facts(const Design& d, const Pattern& pattern, const FontFacts& fonts, CheckMemory* memory) {
+  ObjectFacts out;
+  out.boxes.reserve(d.objects.size());
+  CheckMemory::Objects kept;
+  if (memory) kept.reserve(d.objects.size());
   for (const EmbObject& o : d.objects) {
-    if (!o.visible) continue;
-    const std::optional<Pt> place = place_of(o);
-    if (o.cached_too_large)
-      out.push_back(make(&o, place, std::nullopt, fill(too_large_sentence, {o.name}), Severity::Warn, Category::Shape));
-    if (const auto* path = std::get_if<design::Path>(&o.shape)) {
-      if (path->nodes.size() < 2)
-        out.push_back(make(&o, place, std::nullopt, fill("{} needs at least two points.", {o.name}), Severity::Error,
-                           Category::Shape));
-      if (o.style == design::params::Style::Satin) {
-        const double width = o.params.width;
-        if (width < 0.8)
-          out.push_back(make(&o, place, std::nullopt,
-                             fill("{} is a {} mm satin; under 0.8 mm a run stitch looks cleaner.", {o.name, num(width, 1)}),
-                             Severity::Warn, Category::Shape));
-        if (width > 8.0 && o.params.max_len > 8.0)
-          out.push_back(make(&o, place, Fix{FixKind::MaxLen, o.id, 7.0},
-                             fill("{} has satin stitches up to {} mm, which can snag.", {o.name, num(width, 1)}),
-                             Severity::Warn, Category::StitchLength));
-        if (o.params.merrow && path->closed) merrow_checks(d, o, *path, place, pattern, out);
-      }
-    } else if (const auto* area = std::get_if<design::Area>(&o.shape)) {
-      const bool any = std::any_of(area->rings.begin(), area->rings.end(), [](const auto& r) { return r.size() >= 3; });
-      if (!any) {
-        out.push_back(make(&o, place, std::nullopt, fill("{} has no area to fill.", {o.name}), Severity::Error,
-                           Category::Shape));
-      } else {
-        geom::Rings rings;
-        for (auto& [pts, closed] : o.paths()) rings.push_back(pts);
-        const double a = polyops::area(rings);
-        if (a < 1.0)
-          out.push_back(make(&o, place, std::nullopt,
-                             fill("{} is only {} mm² and may not sew cleanly.", {o.name, num(a, 1)}), Severity::Warn,
-                             Category::Shape));
-      }
-    } else if (const auto* text = std::get_if<design::Text>(&o.shape)) {
-      lettering_check(o, *text, place, fonts, out);
+    const CheckMemory::Kept* was = nullptr;
+    if (memory) {
+      const auto it = memory->objects.find(o.id);
+      if (it != memory->objects.end() && it->second.object == o) was = &it->second;
+    }
+    const geom::BBox box = was ? was->box : design::object_bbox(o);
+    out.boxes.push_back(box);
+    const std::size_t first = out.own.size();
+    if (was && !reads_beyond_itself(o)) {
+      out.own.insert(out.own.end(), was->own.begin(), was->own.end());
+    } else if (o.visible) {
+      own_checks(d, o, box, pattern, fonts, out.own);
+    }
+    // An id met twice is judged afresh each time: the first object with it is kept.
+    if (memory && !kept.contains(o.id)) {
+      CheckMemory::Kept next{o, box, {}};
+      if (!reads_beyond_itself(o)) next.own.assign(out.own.begin() + static_cast<std::ptrdiff_t>(first), out.own.end());
+      kept.emplace(o.id, std::move(next));
     }
   }
+  if (memory) memory->objects = std::move(kept);
+  return out;
+}
+
+// Design::bbox from the objects' extents, `boxes[i]` that of object i.
+geom::BBox design_box(const Design& d, std::span<const geom::BBox> boxes) {
+  geom::BBox box;
+  for (std::size_t i = 0; i < d.objects.size(); ++i) {
+    if (!d.objects[i].role && !boxes[i].is_empty()) box.merge(boxes[i]);
+  }
+  if (d.arrays.empty()) return box;
+  std::unordered_map<ObjectId, std::size_t> by_id;  // the first object with each id
+  by_id.reserve(d.objects.size());
+  for (std::size_t i = 0; i < d.objects.size(); ++i) by_id.try_emplace(d.objects[i].id, i);
+  for (const auto& a : d.arrays) {
+    geom::BBox members;
+    for (const auto id : a.members) {
+      const auto it = by_id.find(id);
+      if (it == by_id.end() || d.objects[it->second].role) continue;
+      if (!boxes[it->second].is_empty()) members.merge(boxes[it->second]);
+    }
+    if (members.is_empty()) continue;
+    for (const std::size_t i : a.sewn()) {
+      const auto [x, y] = a.offsets[i];
+      const Pt shift{x / 10.0, y / 10.0};
+      box.merge(geom::BBox{members.min + shift, members.max + shift});
+    }
+  }
+  return box;
 }
 
 double move_len(const pattern::Stitch& a, const pattern::Stitch& b) {
@@ -195,7 +267,8 @@ struct JumpRun {
   std::uint32_t object;
 };
 
-void stitch_list_checks(const Design& d, const Pattern& pattern, std::vector<Warning>& out) {
+void stitch_list_checks(const Design& d, const Pattern& pattern, std::span<const geom::BBox> boxes,
+                        std::vector<Warning>& out) {
   const auto& st = pattern.stitches;
   const auto& metas = pattern.metas;
   const std::size_t objects = d.objects.size();
@@ -211,14 +284,18 @@ void stitch_list_checks(const Design& d, const Pattern& pattern, std::vector<War
     if (st[0].cmd == Cmd::Jump) jumps = 1;
   }
   for (std::size_t i = 1; i < st.size(); ++i) {
-    const double len = move_len(st[i - 1], st[i]);
     switch (st[i].cmd) {
       case Cmd::Stitch: {
         if (i < metas.size()) {
           const auto& m = metas[i];
           if (m.kind != pattern::kind_travel && m.kind != pattern::kind_command && m.object < objects) {
-            if (len > 0.0 && len < 0.3) ++shorts[m.object];
-            if (len > 12.1) ++longs[m.object];
+            // Lengths in whole units squared, with no root: under 0.3 mm is under 9, over
+            // 12.1 mm over 14,641, each exactly as the lengths in millimetres compare.
+            const double dx = static_cast<double>(st[i].x) - st[i - 1].x;
+            const double dy = static_cast<double>(st[i].y) - st[i - 1].y;
+            const double squared = dx * dx + dy * dy;
+            if (squared > 0.0 && squared < 9.0) ++shorts[m.object];
+            if (squared > 14'641.0) ++longs[m.object];
           }
         }
         if (anchored && (run_len > 12.0 || jumps >= 3))
@@ -230,7 +307,7 @@ void stitch_list_checks(const Design& d, const Pattern& pattern, std::vector<War
       }
       case Cmd::Jump:
         ++jumps;
-        run_len += len;
+        run_len += move_len(st[i - 1], st[i]);
         break;
       case Cmd::Trim:
       case Cmd::Stop:
@@ -246,8 +323,7 @@ void stitch_list_checks(const Design& d, const Pattern& pattern, std::vector<War
   // 2. Stitch-length warnings, hidden objects included.
   for (std::size_t i = 0; i < objects; ++i) {
     const EmbObject& o = d.objects[i];
-    const geom::BBox b = design::object_bbox(o);
-    const Pt centre = b.center();
+    const Pt centre = boxes[i].center();
     if (shorts[i] >= 4)
       out.push_back(make(&o, centre, Fix{FixKind::MinLen, o.id, 0.4},
                          fill("{} has {} stitches under 0.3 mm; they pile up and can break thread.",
@@ -326,9 +402,10 @@ void stitch_list_checks(const Design& d, const Pattern& pattern, std::vector<War
       const EmbObject* nearest = nullptr;
       double best = std::numeric_limits<double>::infinity();
       bool best_empty = true;
-      for (const EmbObject& o : d.objects) {
+      for (std::size_t i = 0; i < objects; ++i) {
+        const EmbObject& o = d.objects[i];
         if (!o.visible) continue;
-        const geom::BBox b = design::object_bbox(o);
+        const geom::BBox& b = boxes[i];
         const bool empty = b.is_empty();
         const double dist = empty ? std::numeric_limits<double>::infinity() : std::hypot(b.center().x - worst_at.x, b.center().y - worst_at.y);
         if (!nearest || (best_empty && !empty) || (!empty && dist < best)) {
@@ -348,7 +425,7 @@ void stitch_list_checks(const Design& d, const Pattern& pattern, std::vector<War
 
     // 6. Hoop.
     const design::Hoop& hoop = d.hoop;
-    const HoopFit fit = hoop_fit(pattern, hoop, d.bbox().center());
+    const HoopFit fit = hoop_fit(pattern, hoop, design_box(d, boxes).center());
     if (fit != HoopFit::Inside) {
       const auto outside = std::find_if(st.begin(), st.end(), [&](const auto& s) {
         return s.cmd == Cmd::Stitch && !hoop.fits_point(mm(s), {0.0, 0.0});
@@ -415,17 +492,39 @@ std::string_view label(Category category) {
   return "Shape";
 }
 
-std::vector<Warning> check_with(const Design& design, const Pattern& pattern, const FontFacts& fonts) {
-  std::vector<Warning> out;
-  object_checks(design, pattern, fonts, out);
-  stitch_list_checks(design, pattern, out);
+namespace {
+
+std::vector<Warning> run_checks(const Design& design, const Pattern& pattern, const FontFacts& fonts,
+                                CheckMemory* memory) {
+  ObjectFacts facts = object_facts(design, pattern, fonts, memory);
+  std::vector<Warning> out = std::move(facts.own);
+  stitch_list_checks(design, pattern, facts.boxes, out);
   std::stable_sort(out.begin(), out.end(), [](const Warning& a, const Warning& b) { return a.severity > b.severity; });
   return out;
 }
 
+FontFacts facts_of(lettering::FontCache& fonts) {
+  return [&fonts](std::string_view name, double height) { return stitch_font_facts(fonts, name, height); };
+}
+
+}  // namespace
+
+std::vector<Warning> check_with(const Design& design, const Pattern& pattern, const FontFacts& fonts) {
+  return run_checks(design, pattern, fonts, nullptr);
+}
+
+std::vector<Warning> check_with(const Design& design, const Pattern& pattern, const FontFacts& fonts,
+                                CheckMemory& memory) {
+  return run_checks(design, pattern, fonts, &memory);
+}
+
 std::vector<Warning> check(const Design& design, const Pattern& pattern, lettering::FontCache& fonts) {
-  return check_with(design, pattern,
-                    [&fonts](std::string_view name, double height) { return stitch_font_facts(fonts, name, height); });
+  return run_checks(design, pattern, facts_of(fonts), nullptr);
+}
+
+std::vector<Warning> check(const Design& design, const Pattern& pattern, lettering::FontCache& fonts,
+                           CheckMemory& memory) {
+  return run_checks(design, pattern, facts_of(fonts), &memory);
 }
 
 HoopFit hoop_fit(const Pattern& pattern, const design::Hoop& hoop, Pt design_centre) {

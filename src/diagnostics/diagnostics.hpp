@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "base/ids.hpp"
@@ -62,6 +63,21 @@ std::optional<StitchFontFacts> stitch_font_facts(lettering::FontCache& fonts, st
 
 using FontFacts = std::function<std::optional<StitchFontFacts>(std::string_view name, double height)>;
 
+// What a run of the checks keeps for the next one over the same design after an edit:
+// each object's extent and own findings, by id, beside the object as it was judged. The
+// next run judges again only the objects that differ from that, and those whose own
+// findings read more than the object (lettering, a faux merrow's border); the findings
+// over the whole stitch list are always made afresh. Findings are those of a run without.
+struct CheckMemory {
+  struct Kept {
+    design::EmbObject object;
+    geom::BBox box;
+    std::vector<Warning> own;
+  };
+  using Objects = std::unordered_map<ObjectId, Kept>;
+  Objects objects;
+};
+
 // Every check over the design and the pattern just planned from it, most serious first
 // (equal severities keep the order the checks produced them in). The cache is taken
 // exclusively because asking for a stitch font may load it.
@@ -70,6 +86,11 @@ std::vector<Warning> check(const design::Design& design, const pattern::Pattern&
 // The same with the stitch fonts answered by `fonts`.
 std::vector<Warning> check_with(const design::Design& design, const pattern::Pattern& pattern,
                                 const FontFacts& fonts);
+// Both, reusing and then refreshing what `memory` kept of the last run.
+std::vector<Warning> check(const design::Design& design, const pattern::Pattern& pattern,
+                           lettering::FontCache& fonts, CheckMemory& memory);
+std::vector<Warning> check_with(const design::Design& design, const pattern::Pattern& pattern,
+                                const FontFacts& fonts, CheckMemory& memory);
 
 // How the planned stitches lie in the hoop's sewing field: every one inside as placed; some
 // outside, but all inside once the design (its box's centre `design_centre`, mm) is

@@ -82,7 +82,13 @@ struct DesignLookup {
   const Design& design;
   const EmbObject* get(ObjectId id) const { return design.get(id); }
   const design::ArrayRec* array_of(ObjectId id) const { return design.array_of(id); }
+  std::vector<ObjectId> unit_of(ObjectId id) const { return design.unit_of(id); }
 };
+
+// Up to this many ids are looked up by walking the design: the window asks about a
+// selection of one or two objects many times a frame, and building the maps over a
+// design of thousands of objects each time cost more than the frame's drawing.
+constexpr std::size_t few_ids = 8;
 
 template <class Lookup>
 geom::BBox bbox_of(const Lookup& lookup, std::span<const ObjectId> ids) {
@@ -106,9 +112,11 @@ geom::BBox bbox_of(const Lookup& lookup, std::span<const ObjectId> ids) {
 
 }  // namespace
 
-std::vector<Unit> units(const Design& design, std::span<const ObjectId> ids) {
+namespace {
+
+template <class Lookup>
+std::vector<Unit> units_with(const Design& design, const Lookup& lookup, std::span<const ObjectId> ids) {
   const auto selected = id_set(ids);
-  const UnitLookup lookup(design);
   std::unordered_set<ObjectId> placed;
   std::vector<Unit> out;
   for (const EmbObject& o : design.objects) {
@@ -123,6 +131,13 @@ std::vector<Unit> units(const Design& design, std::span<const ObjectId> ids) {
     if (!unit.bbox.is_empty()) out.push_back(std::move(unit));
   }
   return out;
+}
+
+}  // namespace
+
+std::vector<Unit> units(const Design& design, std::span<const ObjectId> ids) {
+  if (ids.size() <= few_ids) return units_with(design, DesignLookup{design}, ids);
+  return units_with(design, UnitLookup(design), ids);
 }
 
 geom::BBox unit_bbox(const Design& design, std::span<const ObjectId> ids) { return bbox_of(DesignLookup{design}, ids); }

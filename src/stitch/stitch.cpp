@@ -330,6 +330,10 @@ void drop_empty_blocks(std::vector<Block>& blocks) {
 // ---- the object cache ----
 
 void ensure_cache(design::Design& design, lettering::FontCache& fonts, unsigned threads) {
+  (void)ensure_cache(design, fonts, threads, Progress{});
+}
+
+bool ensure_cache(design::Design& design, lettering::FontCache& fonts, unsigned threads, const Progress& progress) {
   std::vector<std::size_t> pending;
   for (std::size_t i = 0; i < design.objects.size(); ++i) {
     if (!design.objects[i].cached_blocks) pending.push_back(i);
@@ -342,9 +346,20 @@ void ensure_cache(design::Design& design, lettering::FontCache& fonts, unsigned 
   };
   if (threads == 0) threads = zorl::core::usable_cores();
   threads = static_cast<unsigned>(std::min<std::size_t>(threads, pending.size()));
+  if (pending.empty()) {
+    if (progress) (void)progress(1.0f);
+    return true;
+  }
+  // Whether to go on once `count` of the pending objects are in.
+  const auto go_on = [&](std::size_t count) {
+    return !progress || progress(static_cast<float>(count) / static_cast<float>(pending.size()));
+  };
   if (threads <= 1) {
-    for (const std::size_t i : pending) store(design.objects[i], own_turn(i));
-    return;
+    for (std::size_t k = 0; k < pending.size(); ++k) {
+      store(design.objects[pending[k]], own_turn(pending[k]));
+      if (!go_on(k + 1)) return k + 1 == pending.size();
+    }
+    return true;
   }
 
   // Every object is generated alone from its own record, so handing objects to threads
@@ -357,13 +372,18 @@ void ensure_cache(design::Design& design, lettering::FontCache& fonts, unsigned 
   std::size_t stored = 0;   // the pending objects before this one are stored
   std::size_t waiting = 0;  // needle points of objects made before their turn
   std::exception_ptr failure;
-  std::atomic<bool> failed{false};  // set with `failure`, read without the mutex
+  bool stopped = false;              // the progress asked to stop
+  std::atomic<bool> failed{false};  // set with `failure` or `stopped`, read without the mutex
   // Stores every made object whose turn has come. Called with the mutex held.
   const auto store_ready = [&] {
-    for (; stored < made.size() && made[stored]; ++stored) {
+    for (; stored < made.size() && made[stored] && !stopped; ++stored) {
       waiting -= point_count(made[stored]->blocks);
       store(design.objects[pending[stored]], room.take(*std::move(made[stored])));
       made[stored].reset();
+      if (!go_on(stored + 1)) {
+        stopped = true;
+        failed = true;
+      }
     }
     turn.notify_all();
   };
@@ -379,8 +399,8 @@ void ensure_cache(design::Design& design, lettering::FontCache& fonts, unsigned 
   // must not pile up while one slow object holds the others back.
   const auto worth_making = [&](std::size_t k) {
     std::unique_lock lock(mutex);
-    turn.wait(lock, [&] { return failure || stored == k || room.used_up() || waiting < room.left(); });
-    return !failure && !room.used_up();
+    turn.wait(lock, [&] { return failed || stored == k || room.used_up() || waiting < room.left(); });
+    return !failed && !room.used_up();
   };
   const auto fail = [&] {
     const std::lock_guard lock(mutex);
@@ -399,7 +419,9 @@ void ensure_cache(design::Design& design, lettering::FontCache& fonts, unsigned 
       for (std::size_t j = next.fetch_add(1); j < others.size() && !failed; j = next.fetch_add(1)) {
         const std::size_t k = others[j];
         const EmbObject& object = design.objects[pending[k]];
-        hand_in(k, worth_making(k) ? generate_with(object, {}) : past_room(object, {}));
+        const bool worth = worth_making(k);
+        if (!worth && failed) break;  // stopped or failed meanwhile: not made at all
+        hand_in(k, worth ? generate_with(object, {}) : past_room(object, {}));
       }
     } catch (...) {
       fail();
@@ -432,6 +454,7 @@ void ensure_cache(design::Design& design, lettering::FontCache& fonts, unsigned 
     work();
   }
   if (failure) std::rethrow_exception(failure);
+  return !stopped || stored == pending.size();
 }
 
 Generated generate(const EmbObject& object, lettering::FontCache& fonts) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -45,6 +46,11 @@ struct Generated {
 
 // ---- the object cache ----
 
+// How a long piece of stitch work tells its caller how far it has come and learns
+// whether to go on: told the share done so far, 0 to 1, rising, it answers false to stop
+// the work as soon as it can. Called by one thread at a time, not always the same one.
+using Progress = std::function<bool(float done)>;
+
 // Generates every object whose block cache is absent, in object order, and stores the
 // blocks and outlines as new shared lists; objects with a cache are not touched. The
 // objects share the design's room for needle points (budget::max_design_points) with
@@ -53,6 +59,11 @@ struct Generated {
 // result is the same, bit for bit, as one pass in object order. An exception of any
 // object's generation (running out of memory) reaches the caller.
 void ensure_cache(design::Design& design, lettering::FontCache& fonts, unsigned threads = 1);
+// The same, telling `progress` the share of those objects stored after each one, in
+// object order. When it answers false, no further object is begun: the objects stored so
+// far keep their caches, the rest stay without, and the answer is false. Each thread
+// finishes at most the object it is making, so the work stops within one object a thread.
+bool ensure_cache(design::Design& design, lettering::FontCache& fonts, unsigned threads, const Progress& progress);
 // The blocks and outlines of one object, without touching its caches.
 Generated generate(const EmbObject& object, lettering::FontCache& fonts);
 // The object's outline paths: a text object's laid-out glyph rings, otherwise the

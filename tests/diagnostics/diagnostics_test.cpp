@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -314,6 +316,102 @@ TEST(ObjectChecks, TooLargeCacheAndSorting) {
                                       "Crumb B is only 0.5 mm² and may not sew cleanly.",
                                       "Big is too large or too detailed to stitch in full, so part of it will not sew. "
                                       "Simplify or split it."}));
+}
+
+// ---- checks again after an edit ----
+
+// A run that keeps what it judged and is run again after each edit of a table says what
+// a run from nothing says, in the same order: objects changed, moved in the order, gone,
+// added under an id met before, their stitches changed under an unchanged merrow, and a
+// stitch font that turns up between two runs.
+TEST(ChecksAgain, AfterEveryEditTheKeptRunSaysWhatAFreshRunSays) {
+  Design d = blank();
+  add_area(d, {nodes({{0, 0}, {1, 0}, {0, 1}})}, "Crumb");
+  add_area(d, {square(10, 10, 10)}, "Patch");
+  EmbObject& satin = add_path(d, nodes({{0, 30}, {20, 30}}), false, Style::Satin, "Band");
+  satin.params.width = 0.5;
+  add_path(d, nodes({{0, 40}}), false, Style::Run, "Dot");
+  std::vector<Node> circle;
+  for (int i = 0; i < 64; ++i) {
+    const double a = i * 6.283185307179586 / 64;
+    circle.push_back(Node::corner({60 + 20 * std::cos(a), 20 * std::sin(a)}));
+  }
+  EmbObject& border = add_path(d, circle, true, Style::Satin, "Border");
+  border.params.width = 4.0;
+  border.params.merrow = design::params::Merrow{};
+  design::Lettering words = design::Lettering::make("Hi", {0, 60}, 4.0);
+  words.font = "stitched:late";
+  d.get(d.add(design::Text{words}, Style::Satin, ThreadIndex{0}))->name = "Words";
+  add_area(d, {square(30, 30, 5)}, "Last");
+
+  // Short stitches on the patch, a long one on the band, and stitches of the patch near
+  // the merrow's edge once the pattern moves them there.
+  const auto stitches = [&](double patch_x) {
+    Rec r;
+    for (int i = 0; i < 6; ++i) r.add(patch_x + 0.1 * i, 0, S, 1);
+    r.add(0, 30, S, 2).add(15, 30, S, 2);
+    return r.done();
+  };
+  bool font_installed = false;
+  const FontFacts fonts = [&](std::string_view name, double) -> std::optional<StitchFontFacts> {
+    if (name == "late" && font_installed) return StitchFontFacts{"Keep it at least 6 mm.", 6.0, 10.0, false};
+    return std::nullopt;
+  };
+
+  struct Edit {
+    const char* name;
+    std::function<void(Design&)> apply;
+  };
+  const auto named = [](Design& dd, const std::string& name) -> EmbObject& {
+    return *std::find_if(dd.objects.begin(), dd.objects.end(), [&](const EmbObject& o) { return o.name == name; });
+  };
+  const std::vector<Edit> edits = {
+      {"nothing changed", [](Design&) {}},
+      {"a fill shrunk below a square millimetre", [&](Design& dd) {
+         std::get<design::Area>(named(dd, "Patch").shape).rings = {nodes({{10, 10}, {10.5, 10}, {10, 10.5}})};
+       }},
+      {"a satin widened past where it snags", [&](Design& dd) {
+         named(dd, "Band").params.width = 9.0;
+         named(dd, "Band").params.max_len = 10.0;
+       }},
+      {"an object renamed", [&](Design& dd) { named(dd, "Crumb").name = "Speck"; }},
+      {"an object hidden", [&](Design& dd) { named(dd, "Dot").visible = false; }},
+      {"the hidden object shown again", [&](Design& dd) { named(dd, "Dot").visible = true; }},
+      {"its stitches marked as cut short", [&](Design& dd) { named(dd, "Last").cached_too_large = true; }},
+      {"its stitches given, moving its place", [&](Design& dd) {
+         Block far;
+         far.points = {Pt{80, 80}, Pt{90, 90}};
+         named(dd, "Last").cached_blocks = std::make_shared<const std::vector<Block>>(std::vector<Block>{far});
+       }},
+      {"two objects swapped in the sewing order",
+       [](Design& dd) { std::swap(dd.objects[0], dd.objects[3]); }},
+      {"an object removed", [](Design& dd) { dd.objects.erase(dd.objects.begin() + 1); }},
+      {"an object added under an id met before", [&](Design& dd) {
+         EmbObject copy = named(dd, "Speck");
+         copy.name = "Twin";
+         std::get<design::Area>(copy.shape).rings = {nodes({{0, 0}, {0.4, 0}, {0, 0.4}})};
+         dd.objects.push_back(std::move(copy));
+       }},
+      {"the twin changed while the first with its id stays", [&](Design& dd) {
+         std::get<design::Area>(named(dd, "Twin").shape).rings = {square(100, 100, 1)};
+       }},
+      {"a stitch font turns up", [&](Design&) { font_installed = true; }},
+      {"the hoop made small", [](Design& dd) { dd.hoop = {"Small", 30.0, 30.0, design::HoopShape::Rect}; }},
+  };
+  CheckMemory memory;
+  Pattern p = stitches(10);
+  ASSERT_EQ(check_with(d, p, fonts, memory), check_with(d, p, fonts));
+  for (const Edit& e : edits) {
+    SCOPED_TRACE(e.name);
+    e.apply(d);
+    EXPECT_EQ(check_with(d, p, fonts, memory), check_with(d, p, fonts));
+  }
+  // The merrow's clearance reads the others' stitches: the patch's, moved to its edge.
+  const std::vector<Warning> before = check_with(d, p, fonts, memory);
+  p = stitches(78.5);
+  const std::vector<Warning> after = check_with(d, p, fonts, memory);
+  EXPECT_EQ(after, check_with(d, p, fonts));
+  EXPECT_NE(after, before) << "the fixture must move stitches the merrow speaks of";
 }
 
 // ---- fixes ----

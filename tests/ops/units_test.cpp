@@ -1,6 +1,8 @@
 #include "ops/units.hpp"
 
 #include <cstddef>
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -33,6 +35,29 @@ TEST(Units, KeepOnlySelectedMembersInDesignOrder) {
   EXPECT_EQ(u[1].ids, oids({3}));
   EXPECT_EQ(u[2].ids, oids({4}));
   EXPECT_TRUE(ops::units(d, {}).empty());
+}
+
+// A few ids are looked up by walking the design, many through maps made once: both
+// find the same units, groups, array copies and design order included, whatever the
+// number of ids (unknown and repeated ones pad a selection past the few).
+TEST(Units, FewOrManyIdsFindTheSameUnits) {
+  Design d = small_design();
+  d.objects.push_back(outline(9, 50, 50, 1, 1, 7));
+  const std::vector<std::vector<ObjectId>> selections = {oids({2, 1}), oids({9}), oids({3}), oids({8, 3, 4}),
+                                                         oids({6, 7, 5, 2})};
+  const auto boxes = [](const std::vector<ops::Unit>& units) {
+    std::vector<std::pair<std::vector<ObjectId>, BBox>> out;
+    for (const ops::Unit& u : units) out.emplace_back(u.ids, u.bbox);
+    return out;
+  };
+  for (const std::vector<ObjectId>& few : selections) {
+    std::vector<ObjectId> many = few;
+    for (std::uint64_t extra = 0; extra < 12; ++extra) many.push_back(extra % 2 == 0 ? ObjectId{900 + extra} : few[0]);
+    SCOPED_TRACE(::testing::PrintToString(few.size()) + " ids");
+    const auto expected = boxes(ops::units(d, few));
+    EXPECT_FALSE(expected.empty());
+    EXPECT_EQ(boxes(ops::units(d, many)), expected);
+  }
 }
 
 TEST(Units, AnObjectWithoutGeometryFormsNoUnit) {

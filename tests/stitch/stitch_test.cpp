@@ -512,6 +512,61 @@ TEST(EnsureCache, AnyThreadCountGivesTheSameBlocksBitForBit) {
   for (const auto& o : one.objects) expect_clean(*o.cached_blocks);
 }
 
+// Generation tells how far it has come after every object stored, in object order, and
+// stops at once when the answer is no: exactly the objects stored so far have their
+// caches, those bit for bit what a whole run makes, and a later run makes the rest.
+TEST(EnsureCache, ReportsEveryObjectAndStopsWhereItIsTold) {
+  Design d = Design::make_default();
+  for (int i = 0; i < 40; ++i) {
+    const double x = (i % 8) * 12.0, y = (i / 8) * 12.0;
+    if (i % 3 == 0) {
+      d.add(Area{{corners({{x, y}, {x + 10, y}, {x + 10, y + 10}, {x, y + 10}})}}, Style::Tatami, ThreadIndex{0});
+    } else {
+      d.add(Path{corners({{x, y}, {x + 10, y + 4}, {x + 2, y + 9}}), false}, i % 3 == 1 ? Style::Satin : Style::Run,
+            ThreadIndex{0});
+    }
+  }
+  d.add_with(Text{Lettering::make("ab", {0, 80}, 8.0)}, Style::Run, Params::for_style(Style::Run), ThreadIndex{0});
+  d.objects[5].cached_blocks = std::make_shared<const std::vector<Block>>();  // has its cache: not reported
+  FontCache fonts;
+  Design whole = d.clone();
+  stitch::ensure_cache(whole, fonts, 1);
+  const std::size_t pending = d.objects.size() - 1;
+
+  for (const unsigned threads : {1u, 4u}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    std::vector<float> shares;
+    Design all = d.clone();
+    EXPECT_TRUE(stitch::ensure_cache(all, fonts, threads, [&](float share) {
+      shares.push_back(share);
+      return true;
+    }));
+    EXPECT_EQ(shares.size(), pending) << "a report per object made";
+    EXPECT_TRUE(std::is_sorted(shares.begin(), shares.end()));
+    EXPECT_EQ(shares.back(), 1.0f);
+
+    for (const std::size_t stop_after : {std::size_t{1}, std::size_t{17}, pending - 1}) {
+      SCOPED_TRACE("stopped after " + std::to_string(stop_after));
+      Design part = d.clone();
+      std::size_t reports = 0;
+      EXPECT_FALSE(stitch::ensure_cache(part, fonts, threads, [&](float) { return ++reports < stop_after; }));
+      EXPECT_EQ(reports, stop_after) << "no report after the stop";
+      std::size_t cached = 0;
+      for (std::size_t i = 0; i < part.objects.size(); ++i) {
+        if (i == 5 || !part.objects[i].cached_blocks) continue;
+        ++cached;
+        EXPECT_EQ(*part.objects[i].cached_blocks, *whole.objects[i].cached_blocks) << "object " << i;
+      }
+      EXPECT_EQ(cached, stop_after) << "the objects stored before the stop, and no more";
+      EXPECT_TRUE(stitch::ensure_cache(part, fonts, threads, [](float) { return true; }));
+      for (std::size_t i = 0; i < part.objects.size(); ++i) {
+        ASSERT_TRUE(part.objects[i].cached_blocks);
+        EXPECT_EQ(*part.objects[i].cached_blocks, *whole.objects[i].cached_blocks) << "object " << i;
+      }
+    }
+  }
+}
+
 // ---- the guard ----
 
 TEST(Guard, GeometryNoMachineCanSewSewsNothing) {

@@ -256,7 +256,10 @@ class Run {
   // The plan of the design as it is now. A run that keeps its marks sews again only from
   // the first item that reads an object from `unchanged` on, and keeps the travel regions
   // of the objects before `reshaped`.
-  pattern::Pattern plan(std::size_t unchanged = 0, std::size_t reshaped = 0);
+  // Told of each item sewn, it may stop a run that keeps its marks: the run then gives
+  // none, and the next one sews on from the item it stopped before.
+  std::optional<pattern::Pattern> plan(std::size_t unchanged = 0, std::size_t reshaped = 0,
+                                       const Progress& progress = {});
   void reuse(std::vector<pattern::Stitch> stitches, std::vector<pattern::Meta> metas) {
     stitches.clear();
     metas.clear();
@@ -434,7 +437,7 @@ void Run::forget_from(std::size_t reshaped) {
   });
 }
 
-pattern::Pattern Run::plan(std::size_t unchanged, std::size_t reshaped) {
+std::optional<pattern::Pattern> Run::plan(std::size_t unchanged, std::size_t reshaped, const Progress& progress) {
   const std::vector<copies::Item> items = copies::items(design_);
   const auto index_of = [](const copies::Item& item) {
     const auto* piece = std::get_if<copies::Piece>(&item);
@@ -476,12 +479,21 @@ pattern::Pattern Run::plan(std::size_t unchanged, std::size_t reshaped) {
     a_.metas.reserve(points);
     a_.sewn.reserve(points);
   }
+  const std::size_t first = from;
   for (std::size_t k = from; k < items.size(); ++k) {
+    if (keep_ && progress && k > first &&
+        !progress(static_cast<float>(k - first) / static_cast<float>(items.size() - first))) {
+      // What was sewn stands as if the design ended here: the next run resumes at k.
+      items_.assign(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(k));
+      end_ = mark();
+      return std::nullopt;
+    }
     if (keep_) marks_.push_back(mark());
     reads_ = index_of(items[k]);
     sew_item(items[k]);
     if (keep_) marks_.back().reads = reads_;
   }
+  if (progress) (void)progress(1.0f);
   pattern::Pattern out;
   if (!keep_) {
     finish();
@@ -1270,14 +1282,21 @@ Assembly::Assembly(const Design& design, const design::params::Sewing& sewing)
     : run_(std::make_shared<Run>(design, sewing, true)) {}
 
 void Assembly::run(pattern::Pattern& out, std::size_t unchanged, std::size_t reshaped) {
-  out = static_cast<Run*>(run_.get())->plan(unchanged, reshaped);
+  out = *static_cast<Run*>(run_.get())->plan(unchanged, reshaped);
+}
+
+bool Assembly::run(pattern::Pattern& out, std::size_t unchanged, std::size_t reshaped, const Progress& progress) {
+  std::optional<pattern::Pattern> made = static_cast<Run*>(run_.get())->plan(unchanged, reshaped, progress);
+  if (!made) return false;
+  out = std::move(*made);
+  return true;
 }
 
 void assemble(pattern::Pattern& out, const Design& design, const design::params::Sewing& sewing) {
   // A caller that re-plans into the same pattern lends its lists' room to the new plan.
   Run run(design, sewing);
   run.reuse(std::move(out.stitches), std::move(out.metas));
-  out = run.plan();
+  out = *run.plan();
 }
 
 }  // namespace tavelo::stitch::plan

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -169,6 +170,10 @@ Stats stats(const pattern::Pattern& pattern);
 
 // ---- plan assembly ----
 
+// Told the share of a run done, 0 to 1, rising; answers false to stop it (the same
+// shape as the generation's progress).
+using Progress = std::function<bool(float done)>;
+
 // Replaces `out` with the stitch list of the design under `sewing`. Reads the design
 // and the objects' cached blocks only; objects without a cache sew nothing. Safe to
 // run on several threads at once over shared designs.
@@ -184,6 +189,10 @@ class Assembly {
   // Objects before `unchanged` are as at the last run; those before `reshaped` differ at
   // most in their sewing sequence settings (`seq`). The first run plans everything.
   void run(pattern::Pattern& out, std::size_t unchanged, std::size_t reshaped);
+  // The same, telling `progress` the share of the items to sew again that are sewn. When
+  // it answers false the run stops before the next item and `out` is left as it was;
+  // the assembly stays whole, and the next run sews on from where this one stopped.
+  bool run(pattern::Pattern& out, std::size_t unchanged, std::size_t reshaped, const Progress& progress);
 
  private:
   std::shared_ptr<void> run_;  // the planner's own state, of a type of its own file

@@ -831,4 +831,62 @@ TEST(PlanAgain, EveryRunEqualsTheWholePlan) {
   EXPECT_GT(resumed, 150u);
 }
 
+// A run told to stop part way leaves the last stitches as they were and the assembly
+// whole: the next run sews on from where it stopped, after a further edit or none, and
+// gives the whole plan. The share it reports rises to 1 in a run that ends.
+TEST(PlanAgain, ARunStoppedPartWaySewsOnAsTheWholePlanWould) {
+  lettering::FontCache fonts;
+  std::mt19937 rng(911);
+  std::uniform_real_distribution<double> u(0.0, 1.0);
+  struct Case {
+    const char* name;
+    int items_sewn;        // before it stops
+    bool edit_after_stop;  // an object further on reshaped before the next run
+  };
+  const Case cases[] = {{"stopped at the first question", 0, false},
+                        {"stopped after a few items", 3, false},
+                        {"stopped after a few items, then edited", 3, true},
+                        {"stopped near the end, then edited", 1000, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Design d = random_design(rng, fonts);
+    Assembly kept(d, d.sewing);
+    tavelo::pattern::Pattern got;
+    kept.run(got, 0, 0);
+    const tavelo::pattern::Pattern before = got;
+    // An edit from the third object on, then a run that stops.
+    const std::size_t n = d.objects.size();
+    std::shuffle(d.objects.begin() + 2, d.objects.end(), rng);
+    int asked = 0;
+    const int stop_at = std::min<int>(c.items_sewn, static_cast<int>(n) - 4);
+    std::vector<float> shares;
+    const bool ended = kept.run(got, 2, 2, [&](float share) {
+      shares.push_back(share);
+      return asked++ < stop_at;
+    });
+    ASSERT_FALSE(ended);
+    EXPECT_EQ(got, before) << "a stopped run gives no stitches";
+    EXPECT_TRUE(std::is_sorted(shares.begin(), shares.end()));
+    EXPECT_LT(shares.back(), 1.0f);
+
+    std::size_t unchanged = n;
+    if (c.edit_after_stop) {
+      unchanged = n - 3;
+      d.objects[unchanged].shape = design::Area{{rect(60 * u(rng), 60 * u(rng), 70, 70)}};
+      d.objects[unchanged].style = Style::Tatami;
+      d.objects[unchanged].invalidate();
+      stitch::ensure_cache(d, fonts);
+    }
+    shares.clear();
+    ASSERT_TRUE(kept.run(got, unchanged, unchanged, [&](float share) {
+      shares.push_back(share);
+      return true;
+    }));
+    EXPECT_EQ(got, plan(d, d.sewing));
+    EXPECT_TRUE(std::is_sorted(shares.begin(), shares.end()));
+    ASSERT_FALSE(shares.empty());
+    EXPECT_EQ(shares.back(), 1.0f);
+  }
+}
+
 }  // namespace

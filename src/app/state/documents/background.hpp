@@ -4,8 +4,10 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -51,6 +53,7 @@ struct PlanMemory {
   ~PlanMemory();
   design::Design design;  // read by `assembly`, so kept at this address
   std::unique_ptr<stitch::plan::Assembly> assembly;
+  diagnostics::CheckMemory checks;  // each object's findings, judged again only when it changed
 };
 
 // A plan made on a worker: the stitches with their checks and arrivals, the design it
@@ -67,13 +70,19 @@ struct MadePlan {
 // that still holds, and leaves this plan in it; a fresh memory without one. The stitches
 // are those `stitch::plan::assemble` gives.
 pattern::Pattern assemble_again(const design::Design& design, std::shared_ptr<PlanMemory>& memory);
+// The same, telling `progress` how far the assembly has come; none when it answers false,
+// with `memory` left whole for the next plan to sew on from where this one stopped.
+std::optional<pattern::Pattern> assemble_again(const design::Design& design, std::shared_ptr<PlanMemory>& memory,
+                                               const std::function<bool(float)>& progress);
 
 // Fills the caches of `design` (over `threads` threads) and plans it with `fonts`,
-// reusing `memory` (may be null); none once `cancel` is set between the steps.
-// `progress`, in thousandths, moves from `from` to 1000 as the steps end.
+// reusing `memory` (may be null). `progress`, in thousandths, rises from `from` to 1000
+// as each object is made and each is sewn. Once `cancel` is set the work stops within an
+// object a thread and gives none; `memory` then holds what the next plan can still use
+// (a plan made takes it along instead).
 std::optional<MadePlan> make_plan(design::Design design, lettering::FontCache& fonts, unsigned threads,
                                   const std::atomic<bool>& cancel, std::atomic<std::uint32_t>& progress,
-                                  std::uint32_t from, std::shared_ptr<PlanMemory> memory = nullptr);
+                                  std::uint32_t from, std::shared_ptr<PlanMemory>& memory);
 
 // The plan of an edited large design being made on a worker while the window shows the
 // stitches it had.
@@ -81,7 +90,10 @@ struct BackgroundPlan {
   std::shared_ptr<std::atomic<bool>> cancel = std::make_shared<std::atomic<bool>>(false);
   std::atomic<std::uint32_t> progress{0};
   std::mutex lock;
+  std::condition_variable ended;  // told when `done` is set, for the plan that follows
   std::optional<MadePlan> made;  // set once, when the worker is done
+  // A plan cancelled part way leaves here what the next one can use.
+  std::shared_ptr<PlanMemory> left;
   bool done = false;
 };
 

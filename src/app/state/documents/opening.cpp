@@ -40,7 +40,9 @@ void open_on_worker(OpenRun& run, FontPool& pool) {
     } else {
       run.progress.store(read_share, std::memory_order_relaxed);
       std::unique_ptr<lettering::FontCache> fonts = pool.take();
-      auto made = make_plan(std::move(loaded->design), *fonts, worker_threads(), *run.cancel, run.progress, read_share);
+      std::shared_ptr<PlanMemory> memory;
+      auto made = make_plan(std::move(loaded->design), *fonts, worker_threads(), *run.cancel, run.progress, read_share,
+                            memory);
       pool.give(std::move(fonts));
       if (made) opened = OpenRun::Opened{std::move(*made), loaded->format, loaded->upgraded};
       else error = "opening it was cancelled";

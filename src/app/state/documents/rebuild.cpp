@@ -41,49 +41,92 @@ void FontPool::give(std::unique_ptr<lettering::FontCache> fonts) {
 PlanMemory::PlanMemory() = default;
 PlanMemory::~PlanMemory() = default;
 
-pattern::Pattern assemble_again(const design::Design& design, std::shared_ptr<PlanMemory>& memory) {
-  // The assembly reads the objects, the threads, the hoop, the repeats, the stage groups
-  // and the sewing settings: with any but the objects changed, it starts afresh.
-  const auto same_frame = [&](const design::Design& kept) {
-    return kept.threads == design.threads && kept.hoop == design.hoop && kept.arrays == design.arrays &&
-           kept.stage_groups == design.stage_groups && kept.sewing == design.sewing;
-  };
+namespace {
+
+// Whether the plan `memory` kept can be resumed for `design`, and from which object: the
+// assembly reads the objects, the threads, the hoop, the repeats, the stage groups and
+// the sewing settings, so with any but the objects changed it starts afresh.
+std::optional<std::size_t> resumes_from(const design::Design& design, const PlanMemory* memory) {
+  if (!memory || !memory->assembly) return std::nullopt;
+  const design::Design& kept = memory->design;
+  if (!(kept.threads == design.threads && kept.hoop == design.hoop && kept.arrays == design.arrays &&
+        kept.stage_groups == design.stage_groups && kept.sewing == design.sewing))
+    return std::nullopt;
+  const auto& before = kept.objects;
+  const auto& now = design.objects;
+  // An object equal in every field, its cache the same list, sews as it did.
   std::size_t unchanged = 0;
-  if (memory && memory->assembly && same_frame(memory->design)) {
-    const auto& before = memory->design.objects;
-    const auto& now = design.objects;
-    // An object equal in every field, its cache the same list, sews as it did.
-    while (unchanged < before.size() && unchanged < now.size() && before[unchanged] == now[unchanged]) ++unchanged;
-    memory->design.objects = now;
-  } else {
-    memory = std::make_shared<PlanMemory>();
-    memory->design = design.clone();
-    memory->assembly = std::make_unique<stitch::plan::Assembly>(memory->design, memory->design.sewing);
+  while (unchanged < before.size() && unchanged < now.size() && before[unchanged] == now[unchanged]) ++unchanged;
+  return unchanged;
+}
+
+// Readies `memory` to plan `design` and says from which object its assembly sews again.
+std::size_t ready_memory(const design::Design& design, std::shared_ptr<PlanMemory>& memory) {
+  if (const auto unchanged = resumes_from(design, memory.get())) {
+    memory->design.objects = design.objects;
+    return *unchanged;
   }
+  // The checks' memory speaks of single objects, whatever else changed: it stays.
+  diagnostics::CheckMemory checks;
+  if (memory) checks = std::move(memory->checks);
+  memory = std::make_shared<PlanMemory>();
+  memory->checks = std::move(checks);
+  memory->design = design.clone();
+  memory->assembly = std::make_unique<stitch::plan::Assembly>(memory->design, memory->design.sewing);
+  return 0;
+}
+
+}  // namespace
+
+pattern::Pattern assemble_again(const design::Design& design, std::shared_ptr<PlanMemory>& memory) {
+  const std::size_t unchanged = ready_memory(design, memory);
   pattern::Pattern out;
   memory->assembly->run(out, unchanged, unchanged);
   return out;
 }
 
+std::optional<pattern::Pattern> assemble_again(const design::Design& design, std::shared_ptr<PlanMemory>& memory,
+                                               const std::function<bool(float)>& progress) {
+  const std::size_t unchanged = ready_memory(design, memory);
+  pattern::Pattern out;
+  if (!memory->assembly->run(out, unchanged, unchanged, progress)) return std::nullopt;
+  return out;
+}
+
 std::optional<MadePlan> make_plan(design::Design design, lettering::FontCache& fonts, unsigned threads,
                                   const std::atomic<bool>& cancel, std::atomic<std::uint32_t>& progress,
-                                  std::uint32_t from, std::shared_ptr<PlanMemory> memory) {
+                                  std::uint32_t from, std::shared_ptr<PlanMemory>& memory) {
   const auto at = [&](double part) {
-    progress.store(from + static_cast<std::uint32_t>(part * static_cast<double>(1000 - from)), std::memory_order_relaxed);
+    const auto value = from + static_cast<std::uint32_t>(std::clamp(part, 0.0, 1.0) * static_cast<double>(1000 - from));
+    // Only ever forward: a step that reports less than one before it changes nothing.
+    std::uint32_t seen = progress.load(std::memory_order_relaxed);
+    while (seen < value && !progress.compare_exchange_weak(seen, value, std::memory_order_relaxed)) {
+    }
+  };
+  // Each step moves the progress across its share and stops when cancelled.
+  const auto share = [&](double low, double high) -> std::function<bool(float)> {
+    return [&at, &cancel, low, high](float done) {
+      at(low + (high - low) * static_cast<double>(done));
+      return !cancel.load(std::memory_order_relaxed);
+    };
   };
   if (cancel.load(std::memory_order_relaxed)) return std::nullopt;
-  // Generation takes most of a first plan; assembly most of a plan after an edit.
-  stitch::ensure_cache(design, fonts, threads);
-  at(0.6);
+  // Generation takes most of a first plan, the assembly most of a plan after an edit:
+  // generation's share is that of the objects it has to make.
+  const std::size_t objects = design.objects.size();
+  const auto to_make = static_cast<std::size_t>(std::count_if(
+      design.objects.begin(), design.objects.end(), [](const design::EmbObject& o) { return !o.cached_blocks; }));
+  const double made_at = objects == 0 ? 0.0 : 0.85 * static_cast<double>(to_make) / static_cast<double>(objects);
+  if (!stitch::ensure_cache(design, fonts, threads, share(0.0, made_at))) return std::nullopt;
+  std::optional<pattern::Pattern> plan = assemble_again(design, memory, share(made_at, 0.97));
+  if (!plan) return std::nullopt;
   if (cancel.load(std::memory_order_relaxed)) return std::nullopt;
   MadePlan out;
-  out.plan = assemble_again(design, memory);
-  out.memory = std::move(memory);
-  at(0.9);
-  if (cancel.load(std::memory_order_relaxed)) return std::nullopt;
-  out.warnings = diagnostics::check(design, out.plan, fonts);
+  out.plan = std::move(*plan);
+  out.warnings = diagnostics::check(design, out.plan, fonts, memory->checks);
   out.arrivals = stitch::plan::arrivals(out.plan, design.objects.size());
   out.design = std::move(design);
+  out.memory = std::move(memory);
   at(1.0);
   return out;
 }
@@ -120,6 +163,16 @@ namespace rebuild_detail {
 constexpr std::size_t background_objects = 300;
 
 bool plans_in_background(const Design& design) { return design.objects.size() >= background_objects; }
+
+// What the cancelled plan `previous` kept for the next one, once it has stopped: it was
+// told to stop, so this waits for an object a thread at most. A plan cancelled in turn
+// still takes it, to hand it on the same way.
+std::shared_ptr<PlanMemory> take_left(BackgroundPlan& previous) {
+  std::unique_lock hold(previous.lock);
+  previous.ended.wait(hold, [&] { return previous.done; });
+  if (previous.made) return std::move(previous.made->memory);
+  return std::move(previous.left);
+}
 
 void drop_background(Doc& d) {
   if (!d.background_plan) return;
@@ -180,6 +233,7 @@ void App::rebuild_in_frame() {
   using namespace rebuild_detail;
   if (host != nullptr) poll_openings(*host);
   Doc& d = front;
+  std::shared_ptr<BackgroundPlan> previous;
   if (d.background_plan) {
     BackgroundPlan& run = *d.background_plan;
     std::unique_lock hold(run.lock, std::try_to_lock);
@@ -198,7 +252,10 @@ void App::rebuild_in_frame() {
       return;
     } else {
       hold = {};
-      drop_background(d);  // edited meanwhile: its plan would come too late
+      // Edited meanwhile: its plan would come too late. It stops within an object, and
+      // the next plan takes what it kept from it.
+      previous = d.background_plan;
+      drop_background(d);
     }
   }
   if (!d.replan || !plans_in_background(d.design)) {
@@ -208,19 +265,26 @@ void App::rebuild_in_frame() {
   auto run = std::make_shared<BackgroundPlan>();
   try {
     std::shared_ptr<FontPool> pool = (font_pool(), worker_fonts);
-    job_workers.start(run->cancel, [run, pool, design = d.design.clone(), memory = d.plan_memory]() mutable {
+    job_workers.start(run->cancel, [run, pool, previous, design = d.design.clone(), memory = d.plan_memory]() mutable {
       std::optional<MadePlan> made;
+      if (previous) {
+        memory = take_left(*previous);
+        previous.reset();  // its stitches and design are no use now
+      }
       try {
         std::unique_ptr<lettering::FontCache> own = pool->take();
-        made = make_plan(std::move(design), *own, worker_threads(), *run->cancel, run->progress, 0, std::move(memory));
+        made = make_plan(std::move(design), *own, worker_threads(), *run->cancel, run->progress, 0, memory);
         pool->give(std::move(own));
       } catch (const std::exception&) {
         // Out of memory, most likely: the window plans it itself and says what it finds.
         made.reset();
+        memory.reset();
       }
       const std::lock_guard hold(run->lock);
       run->made = std::move(made);
+      if (!run->made) run->left = std::move(memory);
       run->done = true;
+      run->ended.notify_all();
     });
   } catch (const std::system_error&) {
     rebuild();  // no thread to spare: planned here

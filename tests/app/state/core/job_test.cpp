@@ -881,4 +881,31 @@ TEST_F(BackgroundPlans, PlansAfterEditsReuseTheLastPlanAndSewAsAFreshPlanWould) 
   }
 }
 
+// Edits that come faster than the plans: each plan under way is given up for the next,
+// which takes over what it had sewn rather than sewing from nothing, and the plan that
+// lands holds every edit and sews as a fresh plan would.
+TEST_F(BackgroundPlans, APlanGivenUpForANewerEditHandsOnWhatItSewed) {
+  using tavelo::design::Node;
+  using tavelo::design::Path;
+  std::uint64_t generation = app.front.plan_generation;
+  app.rebuild_in_frame();
+  ASSERT_TRUE(frames_until_planned(generation));
+  const tavelo::app::PlanMemory* kept = app.front.plan_memory.get();
+  ASSERT_TRUE(kept);
+  generation = app.front.plan_generation;
+  for (int edit = 0; edit < 4; ++edit) {
+    auto& o = app.front.design.objects[200 + static_cast<std::size_t>(edit) * 20];
+    o.shape = Path{{Node::corner({-30.0, 5.0 * edit}), Node::corner({-10.0, 5.0 * edit + 3})}, false};
+    o.invalidate();
+    app.front.replan = true;
+    app.rebuild_in_frame();
+  }
+  ASSERT_TRUE(frames_until_planned(generation));
+  app.job_workers.stop_all();
+  EXPECT_EQ(app.front.plan_memory.get(), kept) << "the same assembly sewed on";
+  tavelo::design::Design fresh = app.front.design.clone();
+  fresh.invalidate_all();
+  EXPECT_TRUE(app.front.plan == tavelo::stitch::plan_design(fresh));
+}
+
 }  // namespace plan_test

@@ -108,6 +108,25 @@ TEST_F(Opening, ALargeFileOpensInItsTabWhileAWorkerReadsAndPlansIt) {
   EXPECT_EQ(app.front.history.undo_depth(), 0u) << "opening is no undo step";
 }
 
+// The tab's progress only ever rises while the worker reads, makes each object's
+// stitches and plans, and stands at the whole once the design is in.
+TEST_F(Opening, TheTabsProgressRisesToTheWhole) {
+  app.open_project(large(), host);
+  ASSERT_TRUE(app.front.opening);
+  const std::shared_ptr<tavelo::app::OpenRun> run = app.front.opening;
+  std::vector<std::uint32_t> seen;
+  for (int i = 0; i < 2000 && app.front.opening; ++i) {
+    seen.push_back(run->progress.load());
+    app.rebuild_in_frame();
+    std::this_thread::sleep_for(1ms);
+  }
+  ASSERT_FALSE(app.front.opening) << "opened within ten seconds";
+  seen.push_back(run->progress.load());
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+  EXPECT_EQ(seen.back(), 1000u);
+  EXPECT_EQ(app.front.design.objects.size(), 400u);
+}
+
 // Cancelling from the busy card or closing the tab drops the half-opened tab, stops the
 // worker, and leaves the other tabs as they were, edits and all.
 TEST_F(Opening, CancellingOrClosingTheTabDropsOnlyTheHalfOpenedTab) {
