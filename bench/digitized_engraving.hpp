@@ -1,10 +1,10 @@
 // A real digitized design for the window benchmarks: the generated line engraving
-// (engraving.hpp) through the digitizer as line art 300 mm wide (about 1,100 objects and
-// 170,000 stitches), twice side by side: about 2,200 objects and 340,000 stitches, with
-// the shapes, overlaps and travel a synthetic grid of squares hides. Digitizing takes
-// a while, so the engraving is kept as a file beside the benchmark program and made
-// again only when the program is newer than the file (a rebuild may have changed the
-// digitizer).
+// (tests/support/engraving.hpp) through the digitizer as line art 300 mm wide (about
+// 1,100 objects and 170,000 stitches), twice side by side: about 2,200 objects and
+// 340,000 stitches, with the shapes, overlaps and travel a synthetic grid of squares
+// hides. Digitizing takes a while, so the engraving is kept as a file beside the
+// benchmark program and made again only when the program is newer than the file (a
+// rebuild may have changed the digitizer).
 #pragma once
 
 #include <filesystem>
@@ -14,7 +14,7 @@
 
 #include "autodigitize/digitize/digitize.hpp"
 #include "design/design.hpp"
-#include "engraving.hpp"
+#include "support/engraving.hpp"
 #include "project/project.hpp"
 
 namespace bench_art {
@@ -43,7 +43,7 @@ inline std::optional<tavelo::design::Design> digitized_engraving(double width_mm
   opts.width_mm = width_mm;
   ad::Progress go = [](float) { return true; };
   std::optional<ad::Digitized> made =
-      ad::digitize(tavelo::bench_art::engraving(), opts, nullptr, tavelo::design::Design::make_default(), go);
+      ad::digitize(test_support::engraving(), opts, nullptr, tavelo::design::Design::make_default(), go);
   if (!made) return std::nullopt;
   made->design.name = "engraving";
   made->design.invalidate_all();
