@@ -671,7 +671,7 @@ void BM_EditDigitized(benchmark::State& state) {
           }
           if (edited < 0) {
             app.front.selection = {app.front.design.objects[moved].id};
-            app.nudge(0.5, 0.0);
+            nudge(app, 0.5, 0.0);
             generation = app.front.plan_generation;
             edited = start;
             frames = 0;
