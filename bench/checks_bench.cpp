@@ -66,17 +66,22 @@ void stitches_counter(benchmark::State& state, const Pattern& p) {
   state.counters["stitches"] = static_cast<double>(tavelo::stitch::plan::stats(p).stitches);
 }
 
-void BM_CheckAll(benchmark::State& state) {
-  const Planned& p = planned();
+// Every check over a plan, as a plan from nothing runs them.
+void check_every_time(benchmark::State& state, const Design& design, const Pattern& pattern) {
   tavelo::lettering::FontCache fonts;
   std::size_t warnings = 0;
   for (auto _ : state) {
-    auto ws = tavelo::diagnostics::check(p.design, p.pattern, fonts);
+    auto ws = tavelo::diagnostics::check(design, pattern, fonts);
     warnings = ws.size();
     benchmark::DoNotOptimize(ws);
   }
-  stitches_counter(state, p.pattern);
+  stitches_counter(state, pattern);
   state.counters["warnings"] = static_cast<double>(warnings);
+}
+
+void BM_CheckAll(benchmark::State& state) {
+  const Planned& p = planned();
+  check_every_time(state, p.design, p.pattern);
 }
 BENCHMARK(BM_CheckAll)->Unit(benchmark::kMillisecond);
 
@@ -189,15 +194,7 @@ const Grid& grid() {
 // Every check over the 2,000-object plan, as a plan from nothing runs them.
 void BM_CheckLargeGrid(benchmark::State& state) {
   const Grid& g = grid();
-  tavelo::lettering::FontCache fonts;
-  std::size_t warnings = 0;
-  for (auto _ : state) {
-    auto ws = tavelo::diagnostics::check(g.design, g.pattern, fonts);
-    warnings = ws.size();
-    benchmark::DoNotOptimize(ws);
-  }
-  stitches_counter(state, g.pattern);
-  state.counters["warnings"] = static_cast<double>(warnings);
+  check_every_time(state, g.design, g.pattern);
 }
 BENCHMARK(BM_CheckLargeGrid)->Unit(benchmark::kMillisecond);
 

@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -285,23 +286,23 @@ void BM_OpenLargeFile(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenLargeFile)->Unit(benchmark::kMillisecond)->Iterations(150)->UseRealTime()->Arg(0)->Arg(2)->Arg(1);
 
-// One object of the large design moved half a millimetre each time the plan of the last
-// move is in, the object at the second argument's place in the sewing order: the frames
-// while the worker re-plans, and the time from the move to its stitches. 0 drops what
-// the last plan kept before each move (a plan from nothing, as before), 1 keeps it.
-void BM_EditLargeDesign(benchmark::State& state) {
-  const bool keep = state.range(0) == 1;
-  const auto moved = static_cast<std::size_t>(state.range(1));
+// Moves the object at `moved` half a millimetre each time the plan of the last move is
+// in, and counts the frames while the worker re-plans, the time from each move to its
+// stitches, the longest frame and the longest work on the window's thread (and that of
+// the frame the plan lands in). `keep` false drops what the last plan kept before each
+// move. Hands back the window, for counters read from its state.
+std::unique_ptr<gui::FrameApp> edit_rows(benchmark::State& state, const char* name, std::function<Design()> make,
+                                         std::size_t moved, bool keep) {
   ::setenv("TAVELO_DATA_DIR", fresh_data_dir().c_str(), 1);
   std::unique_ptr<gui::FrameApp> window;
-  double frame_start = 0, edited = -1, replan_sum = 0, longest = 0;
+  double frame_start = 0, edited = -1, replan_sum = 0, longest = 0, longest_work = 0, landing_work = 0;
   int replans = 0, frames = 0, replan_frames = 0;
   std::uint64_t generation = 0;
   bench_window::run_in_window(
-      state, "window_frames_bench edit", window_size,
+      state, name, window_size,
       [&](gui::Context& ctx) {
         auto& shell = open_window(window, ctx);
-        shell.app().show_in_tab(large_design(), std::nullopt, shell.host());
+        shell.app().show_in_tab(make(), std::nullopt, shell.host());
         shell.app().rebuild();
       },
       [&](gui::Region& root) {
@@ -327,15 +328,32 @@ void BM_EditLargeDesign(benchmark::State& state) {
           }
         }
         ++frames;
+        const std::uint64_t before = app.front.plan_generation;
         shell.ui(root);
+        const double work = now_ms() - start;
+        if (root.ctx().pass() > 4) longest_work = std::max(longest_work, work);
+        if (app.front.plan_generation != before) landing_work = std::max(landing_work, work);
       },
       none);
   if (replans > 0) {
     state.counters["replan_ms"] = replan_sum / replans;
     state.counters["replan_frames"] = static_cast<double>(replan_frames) / replans;
     state.counters["longest_frame_ms"] = longest;
+    state.counters["longest_work_ms"] = longest_work;
+    state.counters["landing_work_ms"] = landing_work;
     state.counters["replans"] = replans;
   }
+  return window;
+}
+
+// One object of the large design moved half a millimetre each time the plan of the last
+// move is in, the object at the second argument's place in the sewing order: the frames
+// while the worker re-plans, and the time from the move to its stitches. 0 drops what
+// the last plan kept before each move (a plan from nothing, as before), 1 keeps it.
+void BM_EditLargeDesign(benchmark::State& state) {
+  const bool keep = state.range(0) == 1;
+  const auto moved = static_cast<std::size_t>(state.range(1));
+  edit_rows(state, "window_frames_bench edit", [] { return large_design(); }, moved, keep);
   state.SetLabel(keep ? "2,000 objects, the last plan kept" : "2,000 objects, planned from nothing");
 }
 BENCHMARK(BM_EditLargeDesign)
@@ -644,55 +662,8 @@ void BM_EditDigitized(benchmark::State& state) {
     return;
   }
   const std::size_t moved = state.range(0) == 0 ? design->objects.size() / 2 : design->objects.size() * 95 / 100;
-  ::setenv("TAVELO_DATA_DIR", fresh_data_dir().c_str(), 1);
-  std::unique_ptr<gui::FrameApp> window;
-  double frame_start = 0, edited = -1, replan_sum = 0, longest = 0, longest_work = 0, landing_work = 0;
-  int replans = 0, frames = 0, replan_frames = 0;
-  std::uint64_t generation = 0;
-  bench_window::run_in_window(
-      state, "window_frames_bench edit digitized", window_size,
-      [&](gui::Context& ctx) {
-        auto& shell = open_window(window, ctx);
-        shell.app().show_in_tab(design->clone(), std::nullopt, shell.host());
-        shell.app().rebuild();
-      },
-      [&](gui::Region& root) {
-        auto& shell = static_cast<WindowApp&>(*window);
-        auto& app = shell.app();
-        const double start = now_ms();
-        if (frame_start > 0 && root.ctx().pass() > 4) longest = std::max(longest, start - frame_start);
-        frame_start = start;
-        if (root.ctx().pass() > 3 && !app.front.background_plan && !app.front.replan) {
-          if (edited >= 0 && app.front.plan_generation != generation) {
-            replan_sum += start - edited;
-            replan_frames += frames;
-            ++replans;
-            edited = -1;
-          }
-          if (edited < 0) {
-            app.front.selection = {app.front.design.objects[moved].id};
-            nudge(app, 0.5, 0.0);
-            generation = app.front.plan_generation;
-            edited = start;
-            frames = 0;
-          }
-        }
-        ++frames;
-        const std::uint64_t before = app.front.plan_generation;
-        shell.ui(root);
-        const double work = now_ms() - start;
-        if (root.ctx().pass() > 4) longest_work = std::max(longest_work, work);
-        if (app.front.plan_generation != before) landing_work = std::max(landing_work, work);
-      },
-      none);
-  if (replans > 0) {
-    state.counters["replan_ms"] = replan_sum / replans;
-    state.counters["replan_frames"] = static_cast<double>(replan_frames) / replans;
-    state.counters["longest_frame_ms"] = longest;
-    state.counters["longest_work_ms"] = longest_work;
-    state.counters["landing_work_ms"] = landing_work;
-    state.counters["replans"] = replans;
-  }
+  const std::unique_ptr<gui::FrameApp> window =
+      edit_rows(state, "window_frames_bench edit digitized", [design] { return design->clone(); }, moved, true);
   if (window) digitized_counters(state, static_cast<WindowApp&>(*window).app());
   state.SetLabel(state.range(0) == 0 ? "digitized engraving, an object in the middle"
                                      : "digitized engraving, an object near the end");
