@@ -85,6 +85,262 @@ double motif_offset(design::params::MotifKind kind, double c) {
   return 0.0;
 }
 
+// How much of a stitch may lie outside the shape and still count as inside: the ends of
+// clipped pieces lie on the outline, snapped to the clipping's fine grid.
+constexpr double outside_slack = 1e-3;
+
+// Whether the straight stitch from a to b stays inside the shape.
+bool stays_inside(const polyops::ClipRegion& region, Pt a, Pt b) {
+  const double len = Pt::dist(a, b);
+  if (!(len > outside_slack)) return true;
+  const Pt stitch[2]{a, b};
+  double inside = 0.0;
+  for (const auto& piece : region.clip(stitch)) inside += geom::polyline_len(piece);
+  return inside >= len - outside_slack;
+}
+
+// Whether every stitch of the polyline stays inside the shape.
+bool all_inside(const polyops::ClipRegion& region, std::span<const Pt> line) {
+  if (line.size() < 2) return true;
+  const auto pieces = region.clip(line);
+  if (pieces.size() != 1) return false;
+  return geom::polyline_len(pieces.front()) >= geom::polyline_len(line) - outside_slack;
+}
+
+// The line (inside the shape) sewn by `stitch`, with needle points added at its corners
+// wherever a stitch would cut across a bend of the outline or a hole's corner: the
+// stretch is sewn in two at the corner that lies farthest from the stitch, until every
+// stitch stays inside or the stretch has no corner left between the stitch's ends. A
+// line whose stitches all stay inside is sewn exactly as `stitch` sews it.
+template <class Stitch>
+std::vector<Pt> sewn_inside(std::span<const Pt> line, const polyops::ClipRegion& region, Stitch&& stitch) {
+  std::vector<std::size_t> cuts;  // the corners the line is sewn in two at, increasing
+  std::vector<Pt> out = stitch(line);
+  // Most lines lie well inside: one clip of the whole stitched line shows it.
+  if (all_inside(region, out)) return out;
+  // Each round adds a corner for every stitch found leaving; a few rounds settle it.
+  for (int round = 0; round < 16; ++round) {
+    out.clear();
+    std::vector<std::size_t> added;
+    std::size_t from = 0;
+    for (std::size_t k = 0; k <= cuts.size(); ++k) {
+      const std::size_t to = k < cuts.size() ? cuts[k] : line.size() - 1;
+      const std::span<const Pt> stretch = line.subspan(from, to - from + 1);
+      const std::vector<Pt> sewn = stitch(stretch);
+      // Which edge of the stretch each needle point lies on, walking forwards.
+      std::size_t edge = 0;
+      std::size_t prev_edge = 0;
+      for (std::size_t m = 0; m < sewn.size(); ++m) {
+        const Pt q = sewn[m];
+        while (edge + 2 < stretch.size() && !(geom::dist_to_segment(q, stretch[edge], stretch[edge + 1]) <= 1e-6)) ++edge;
+        if (m > 0 && edge > prev_edge && !stays_inside(region, sewn[m - 1], q)) {
+          // The corners between the stitch's ends are stretch[prev_edge + 1 … edge].
+          std::size_t best = 0;
+          double best_d = 1e-9;
+          for (std::size_t c = prev_edge + 1; c <= edge && c + 1 < stretch.size(); ++c) {
+            const double d = geom::dist_to_segment(stretch[c], sewn[m - 1], q);
+            if (d > best_d) {
+              best_d = d;
+              best = from + c;
+            }
+          }
+          if (best != 0) added.push_back(best);
+        }
+        prev_edge = edge;
+        // Each stretch after the first begins where the one before it ended.
+        if (m > 0 || k == 0) out.push_back(q);
+      }
+      from = to;
+    }
+    if (added.empty()) break;
+    cuts.insert(cuts.end(), added.begin(), added.end());
+    std::sort(cuts.begin(), cuts.end());
+    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+  }
+  return out;
+}
+
+// The shape a fill is sewn in: its rings for following the outline, and the same rings
+// prepared for clipping.
+struct Shape {
+  const Rings& rings;
+  polyops::ClipRegion region;
+
+  explicit Shape(const Rings& outline) : rings(outline), region(outline) {
+    BBox box = BBox::of(rings);
+    std::size_t edges = 0;
+    for (const Ring& ring : rings) edges += ring.size();
+    if (box.is_empty() || edges == 0) return;
+    // About one cell for every edge, never finer than the slack.
+    cell_ = std::fmax(std::sqrt(std::fmax(box.width() * box.height(), 1e-12) / static_cast<double>(edges)), 0.01);
+    origin_ = box.min - Pt{outside_slack, outside_slack};
+    nx_ = static_cast<std::int64_t>((box.width() + 2.0 * outside_slack) / cell_) + 1;
+    ny_ = static_cast<std::int64_t>((box.height() + 2.0 * outside_slack) / cell_) + 1;
+    if (nx_ * ny_ > 4 * static_cast<std::int64_t>(edges) + 1024) {
+      nx_ = ny_ = 0;  // a degenerate box: look at every edge
+      return;
+    }
+    std::vector<std::pair<std::size_t, OnRing>> filed;
+    for (std::size_t r = 0; r < rings.size(); ++r) {
+      const Ring& ring = rings[r];
+      for (std::size_t i = 0; i < ring.size(); ++i) {
+        const Pt a = ring[i];
+        const Pt b = ring[(i + 1) % ring.size()];
+        const auto [x0, y0] = cell_at({std::fmin(a.x, b.x) - outside_slack, std::fmin(a.y, b.y) - outside_slack});
+        const auto [x1, y1] = cell_at({std::fmax(a.x, b.x) + outside_slack, std::fmax(a.y, b.y) + outside_slack});
+        for (std::int64_t y = y0; y <= y1; ++y)
+          for (std::int64_t x = x0; x <= x1; ++x) filed.push_back({static_cast<std::size_t>(y * nx_ + x), OnRing{r, i}});
+      }
+    }
+    const auto cells = static_cast<std::size_t>(nx_ * ny_);
+    first_.assign(cells + 1, 0);
+    for (const auto& f : filed) ++first_[f.first + 1];
+    for (std::size_t c = 0; c < cells; ++c) first_[c + 1] += first_[c];
+    entries_.resize(filed.size());
+    std::vector<std::size_t> fill(first_.begin(), first_.end() - 1);
+    for (const auto& f : filed) entries_[fill[f.first]++] = f.second;
+  }
+
+  // The needle points a stitch from a to b needs in between to stay in the shape: none
+  // when the straight stitch stays inside. Where it would cut across a hole or a bay of
+  // the outline and both ends lie on the same ring of the outline (as the ends of clipped
+  // pieces do), the points of that ring between them along its shorter way, when that
+  // way is at most `most` long; otherwise the two cannot be joined.
+  std::optional<std::vector<Pt>> between(Pt a, Pt b, double most) const {
+    if (stays_inside(region, a, b)) return std::vector<Pt>{};
+    const auto on = at(a);
+    const auto to = at(b);
+    if (!on || !to || on->ring != to->ring) return std::nullopt;
+    const Ring& ring = rings[on->ring];
+    const std::size_t n = ring.size();
+    if (on->edge == to->edge) return std::vector<Pt>{};
+    // Forwards: the ends of the edges from a's edge up to b's; backwards: their starts.
+    std::vector<Pt> forward;
+    double forward_len = 0.0;
+    for (std::size_t i = (on->edge + 1) % n;; i = (i + 1) % n) {
+      forward_len += Pt::dist(forward.empty() ? a : forward.back(), ring[i]);
+      forward.push_back(ring[i]);
+      if (i == to->edge || forward_len > most) break;
+    }
+    forward_len += Pt::dist(forward.back(), b);
+    std::vector<Pt> backward;
+    double backward_len = 0.0;
+    for (std::size_t i = on->edge;; i = (i + n - 1) % n) {
+      backward_len += Pt::dist(backward.empty() ? a : backward.back(), ring[i]);
+      backward.push_back(ring[i]);
+      if (i == (to->edge + 1) % n || backward_len > most) break;
+    }
+    backward_len += Pt::dist(backward.back(), b);
+    if (std::fmin(forward_len, backward_len) > most) return std::nullopt;
+    return forward_len <= backward_len ? forward : backward;
+  }
+
+ private:
+  struct OnRing {
+    std::size_t ring;
+    std::size_t edge;  // from point edge to the next
+  };
+
+  // The edge of the outline that p lies on, within the slack (the nearest, the first in
+  // ring order of equally near ones); none when p lies off it.
+  std::optional<OnRing> at(Pt p) const {
+    std::optional<OnRing> best;
+    double best_d = outside_slack;
+    const auto look = [&](OnRing e) {
+      const Ring& ring = rings[e.ring];
+      const double d = geom::dist_to_segment(p, ring[e.edge], ring[(e.edge + 1) % ring.size()]);
+      // The edges come in ring order, in the grid's cells as well.
+      if (d < best_d || (!best && d <= best_d)) {
+        best_d = d;
+        best = e;
+      }
+    };
+    if (nx_ == 0) {
+      for (std::size_t r = 0; r < rings.size(); ++r)
+        for (std::size_t i = 0; i < rings[r].size(); ++i) look({r, i});
+      return best;
+    }
+    const auto [x, y] = cell_at(p);
+    const auto c = static_cast<std::size_t>(y * nx_ + x);
+    for (std::size_t k = first_[c]; k < first_[c + 1]; ++k) look(entries_[k]);
+    return best;
+  }
+
+  std::pair<std::int64_t, std::int64_t> cell_at(Pt p) const {
+    const auto index = [&](double v, std::int64_t n) {
+      return static_cast<std::int64_t>(std::fmax(0.0, std::fmin(std::floor(v / cell_), static_cast<double>(n))));
+    };
+    return {index(p.x - origin_.x, nx_ - 1), index(p.y - origin_.y, ny_ - 1)};
+  }
+
+  // The ring edges filed by the cells of a grid that their boxes, widened by the slack,
+  // touch: a point's edges within the slack are all filed in its own cell.
+  double cell_ = 1.0;
+  Pt origin_;
+  std::int64_t nx_ = 0;
+  std::int64_t ny_ = 0;
+  std::vector<std::size_t> first_;
+  std::vector<OnRing> entries_;
+};
+
+// The pieces joined as `join` joins them, except that where the joining stitch would
+// leave the shape it follows the outline instead when both ends lie on the same ring
+// not far apart along it, and otherwise the piece begins a new run.
+std::vector<Run> join_inside(std::vector<std::vector<Pt>> pieces, double gap, const Shape& shape) {
+  std::vector<Run> out;
+  Run current;
+  for (auto& piece : pieces) {
+    if (piece.size() < 2) continue;
+    if (!current.empty()) {
+      std::optional<std::vector<Pt>> via;
+      if (!(Pt::dist(current.back(), piece.front()) > gap)) via = shape.between(current.back(), piece.front(), 2.0 * gap);
+      if (via) {
+        current.insert(current.end(), via->begin(), via->end());
+      } else {
+        out.push_back(std::move(current));
+        current.clear();
+      }
+    }
+    if (current.empty()) {
+      current = std::move(piece);
+    } else {
+      current.insert(current.end(), piece.begin(), piece.end());
+    }
+  }
+  if (current.size() >= 2) out.push_back(std::move(current));
+  return out;
+}
+
+// The run as run::limit leaves it (stitches shorter than `min` dropped, those longer than
+// `max` split), except that a needle point is kept, short stitch and all, where dropping
+// it would make the stitch past it cut across a corner of the outline or of a hole.
+Run limit_inside(Run points, double min, double max, const polyops::ClipRegion& region) {
+  if (points.empty()) return points;
+  const double step = std::fmax(max, 0.5);
+  Run out;
+  out.reserve(points.size());
+  out.push_back(points[0]);
+  const std::size_t last = points.size() - 1;
+  for (std::size_t j = 1; j <= last; ++j) {
+    const Pt q = points[j];
+    if (Pt::dist(q, out.back()) < min) {
+      if (j != last) {
+        if (stays_inside(region, out.back(), points[j + 1])) continue;
+      } else if (out.size() >= 2 && stays_inside(region, out[out.size() - 2], q)) {
+        // The run must still end at its end: the last kept point gives way instead,
+        // unless it is the start, which the end then joins however short the stitch.
+        out.pop_back();
+      }
+    }
+    const Pt h = out.back();
+    const std::size_t c = std::max<std::size_t>(1, ceil_count(Pt::dist(q, h) / step));
+    if (c > budget::max_points || !budget::take(c)) return out;
+    for (std::size_t k = 1; k < c; ++k) out.push_back(h + (q - h) * (static_cast<double>(k) / static_cast<double>(c)));
+    out.push_back(q);
+  }
+  return out;
+}
+
 // The starts of pieces filed by cells of a grid, for the search of the nearest start left.
 class StartGrid {
  public:
@@ -159,24 +415,34 @@ class StartGrid {
     return best;
   }
 
-  // The first piece left (in the pieces' order) whose start lies within `gap` of p,
-  // taken out of the grid; `gap` is at most the cell width the grid was made with.
-  std::optional<std::size_t> take_first_within(Pt p, double gap, const std::vector<std::vector<Pt>>& pieces) {
+  // The first piece left (in the pieces' order) whose start lies within `gap` of p and
+  // that joins(start) accepts, taken out of the grid; `gap` is at most the cell width the
+  // grid was made with.
+  template <class Joins>
+  std::optional<std::size_t> take_first_within(Pt p, double gap, const std::vector<std::vector<Pt>>& pieces,
+                                               Joins&& joins) {
     if (nx_ == 0) return std::nullopt;
     const auto [cx, cy] = cell_at(p);
-    std::optional<std::size_t> first;
+    near_.clear();
     for (std::int64_t y = std::max(cy - 1, std::int64_t{0}); y <= std::min(cy + 1, ny_ - 1); ++y) {
       for (std::int64_t x = std::max(cx - 1, std::int64_t{0}); x <= std::min(cx + 1, nx_ - 1); ++x) {
         const auto c = static_cast<std::size_t>(y * nx_ + x);
         if (left_[c] == 0) continue;
         for (std::size_t k = first_[c]; k < first_[c + 1]; ++k) {
           const std::size_t i = entries_[k];
-          if (!used_[i] && (!first || i < *first) && !(Pt::dist(pieces[i].front(), p) > gap)) first = i;
+          if (!used_[i] && !(Pt::dist(pieces[i].front(), p) > gap)) near_.push_back(i);
         }
       }
     }
-    if (first) take(*first, pieces);
-    return first;
+    // Asking whether a piece joins on costs more than the rest: ask in the pieces' order.
+    std::sort(near_.begin(), near_.end());
+    for (const std::size_t i : near_) {
+      if (joins(pieces[i].front())) {
+        take(i, pieces);
+        return i;
+      }
+    }
+    return std::nullopt;
   }
 
   void take(std::size_t i, const std::vector<std::vector<Pt>>& pieces) {
@@ -202,6 +468,7 @@ class StartGrid {
   std::vector<std::size_t> left_;   // how many of them are not taken
   std::vector<std::size_t> entries_;
   std::vector<bool> used_;
+  std::vector<std::size_t> near_;  // the pieces left within the gap, reused from call to call
 };
 
 // The pieces of rows across a shape in the order they are sewn: the first piece first,
@@ -210,9 +477,11 @@ class StartGrid {
 // every row that a hole or a bay of the outline cuts in two jumps across the gap and
 // back on the next row; in this order the pieces on one side follow one another row
 // after row as the serpentine laid them, and the fill moves across once the side is
-// done. Each piece keeps its direction and its needle points, and a shape whose rows
-// join up in their own order is sewn in it.
-std::vector<std::vector<Pt>> nearest_first(std::vector<std::vector<Pt>> pieces, double gap) {
+// done. A piece whose joining stitch would leave the shape (across a hole's edge) is not
+// taken as joining on. Each piece keeps its direction and its needle points, and a shape
+// whose rows join up in their own order is sewn in it.
+std::vector<std::vector<Pt>> nearest_first(std::vector<std::vector<Pt>> pieces, double gap,
+                                           const Shape& shape) {
   std::erase_if(pieces, [](const std::vector<Pt>& piece) { return piece.size() < 2; });
   if (pieces.size() < 3) return pieces;
   StartGrid grid(pieces, gap);
@@ -222,7 +491,8 @@ std::vector<std::vector<Pt>> nearest_first(std::vector<std::vector<Pt>> pieces, 
   out.push_back(std::move(pieces[0]));
   while (out.size() < pieces.size()) {
     const Pt end = out.back().back();
-    std::optional<std::size_t> next = grid.take_first_within(end, gap, pieces);
+    std::optional<std::size_t> next =
+        grid.take_first_within(end, gap, pieces, [&](Pt start) { return shape.between(end, start, 2.0 * gap).has_value(); });
     if (!next) next = grid.take_nearest(end, pieces);
     if (!next) break;
     out.push_back(std::move(pieces[*next]));
@@ -333,7 +603,8 @@ std::vector<Run> motif(const Rings& rings, const Params& params) {
   const std::size_t k_count = ceil_count(k_rows);
   const std::size_t m_count = ceil_count(m_points);
 
-  const polyops::ClipRegion region(rings);
+  const Shape shape(rings);
+  const polyops::ClipRegion& region = shape.region;
   std::vector<Row> passes;
   std::vector<Pt> line(m_count + 1);
   for (std::size_t r = 0; r <= k_count; ++r) {
@@ -355,16 +626,17 @@ std::vector<Run> motif(const Rings& rings, const Params& params) {
   std::vector<std::vector<Pt>> stitched;
   for (std::size_t i = 0; i < passes.size(); ++i) {
     if (i % 2 == 1) reverse_row(passes[i]);
-    for (const auto& piece : passes[i]) stitched.push_back(run::run_stitch(piece, q));
+    for (const auto& piece : passes[i])
+      stitched.push_back(sewn_inside(piece, region, [&](std::span<const Pt> stretch) { return run::run_stitch(stretch, q); }));
   }
   const double gap = std::fmax(2.0 * p, 1.2 * q);
-  std::vector<Run> runs = join(nearest_first(std::move(stitched), gap), gap);
+  std::vector<Run> runs = join_inside(nearest_first(std::move(stitched), gap, shape), gap, shape);
 
   const double shortest = std::fmax(params.min_len, 0.3);
   std::vector<Run> out;
   out.reserve(runs.size());
   for (auto& r : runs) {
-    Run limited = run::limit(std::move(r), shortest, 12.0);
+    Run limited = limit_inside(std::move(r), shortest, 12.0, region);
     if (limited.size() >= 2) out.push_back(std::move(limited));
   }
   return out;
@@ -416,7 +688,8 @@ std::vector<Run> guided(const Rings& rings, const std::optional<std::vector<Pt>>
   }
   const auto reach = zorl::core::saturate_cast<std::int64_t>(v) + 2;
 
-  const polyops::ClipRegion region(rings);
+  const Shape shape(rings);
+  const polyops::ClipRegion& region = shape.region;
   std::vector<Row> rows;
   for (std::int64_t k = -reach; k <= reach; ++k) {
     if (out_of_room()) break;
@@ -426,7 +699,19 @@ std::vector<Run> guided(const Rings& rings, const std::optional<std::vector<Pt>>
 
   const double w = std::fmax(params.stitch_len, 0.5);
   const double gap = std::fmax(4.0 * s, 1.2 * w);
-  return join(nearest_first(serpentine(rows, w), gap), gap);
+  // The rows sewn as `serpentine` sews them, with needle points added where a stitch
+  // would cut across a bend of the outline.
+  std::vector<std::vector<Pt>> stitched;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (i % 2 == 1) reverse_row(rows[i]);
+    const double shift = static_cast<double>(i % 3) * w / 3.0;
+    for (const auto& piece : rows[i]) {
+      if (piece.empty()) continue;
+      stitched.push_back(
+          sewn_inside(piece, region, [&](std::span<const Pt> stretch) { return run_shifted(stretch, w, shift); }));
+    }
+  }
+  return join_inside(nearest_first(std::move(stitched), gap, shape), gap, shape);
 }
 
 // ---- contour ----
@@ -768,6 +1053,8 @@ std::vector<Run> contour(const Rings& rings, const Params& params) {
   const Levels levels = inset_levels(rings, f);
   const std::size_t n = levels.rings.size();
   if (n == 0) return {};
+  const Shape shape(rings);
+  const polyops::ClipRegion& region = shape.region;
 
   std::vector<BBox> boxes(n);
   for (std::size_t r = 0; r < n; ++r)
@@ -798,7 +1085,8 @@ std::vector<Run> contour(const Rings& rings, const Params& params) {
     turned.insert(turned.end(), ring.begin() + static_cast<std::ptrdiff_t>(start), ring.end());
     turned.insert(turned.end(), ring.begin(), ring.begin() + static_cast<std::ptrdiff_t>(start));
     turned.push_back(turned.front());
-    std::vector<Pt> run = run::run_stitch(turned, params.stitch_len);
+    std::vector<Pt> run =
+        sewn_inside(turned, region, [&](std::span<const Pt> stretch) { return run::run_stitch(stretch, params.stitch_len); });
     if (!run.empty()) last_end = run.back();
     stitched.push_back(std::move(run));
     sewn[current] = true;
@@ -829,7 +1117,7 @@ std::vector<Run> contour(const Rings& rings, const Params& params) {
     }
     for (const std::size_t r : frontier) consider(r);
   }
-  return join(std::move(stitched), gap);
+  return join_inside(std::move(stitched), gap, shape);
 }
 
 // ---- stipple ----

@@ -134,9 +134,10 @@ TEST(TextureHoles, JumpAboutAsOftenAsTheShapeBranches) {
     const Runs runs = fill_with(t, c.rings);
     ASSERT_FALSE(runs.empty()) << what;
     expect_runs_inside(runs, c.rings, what);
-    if (std::string(c.texture) == "stipple") {
-      EXPECT_LT(length_outside(runs, c.rings), 1e-9) << what;
-    }
+    // Nor do the stitches between the needle points leave the shape: joining stitches
+    // across the holes' edges and stitches cutting across their corners sewed 6 to 70 mm
+    // outside the plate's shape in the motif, guided and contour fills.
+    EXPECT_LT(length_outside(runs, c.rings), 1e-9) << what;
     EXPECT_LE(runs.size(), c.most_runs) << what;
     const Jumps j = jumps_over(runs, 2.5 * t.spacing);
     EXPECT_LE(j.length, c.most_jumped) << what << ": " << j.count << " jumps";
@@ -173,6 +174,42 @@ TEST(TextureHoles, RandomPlatesJumpAFewTimesForEachHole) {
   EXPECT_LE(motif_runs, 125u);
 }
 
+// The fills keep inside their shape stitch by stitch, on random plates and at other
+// settings than the styles' own: rows cut by a hole are joined along the hole's edge or
+// begin a new run, never by a stitch across it, and a stitch that would cut across a
+// hole's corner or a bend of the outline is sewn in two at the corner. Before, at the
+// styles' own settings, the motif rows sewed 50 to 190 mm outside such plates (up to
+// 2.1 mm deep), the guided rows 80 to 300 mm and the contour rings 6 to 16 mm.
+TEST(TextureHoles, StitchesStayInsideTheShape) {
+  struct Setting {
+    const char* texture;
+    double spacing;
+    double stitch_len;
+    double angle;
+  };
+  const std::vector<Setting> settings{
+      {"motif", 3.0, 2.0, 0.0},   {"motif", 1.5, 4.0, 35.0},  {"guided", 0.45, 3.0, 0.0},
+      {"guided", 1.2, 5.0, 0.0},  {"contour", 0.6, 2.5, 0.0}, {"contour", 1.5, 6.0, 0.0},
+  };
+  for (const std::uint64_t seed : {1ULL, 3ULL, 5ULL}) {
+    const Rings plate = plate_with_holes(seed, 8 + 2 * static_cast<int>(seed % 5));
+    for (const Setting& set : settings) {
+      Texture t = texture(set.texture);
+      Params p;
+      p.spacing = set.spacing;
+      p.stitch_len = set.stitch_len;
+      p.angle = set.angle;
+      const Runs runs = t.fill(plate, p);
+      const std::string what = "plate " + std::to_string(seed) + ", " + set.texture + " at " +
+                               std::to_string(set.spacing) + " / " + std::to_string(set.stitch_len) + " mm";
+      ASSERT_FALSE(runs.empty()) << what;
+      expect_runs_inside(runs, plate, what);
+      EXPECT_LT(length_outside(runs, plate, 0.1), 1e-9) << what;
+      EXPECT_LT(length_outside(runs, plate), 0.25) << what;
+    }
+  }
+}
+
 // The meander keeps clear of every hole: its passages join cells only where the straight
 // way between their centres stays inside the inset, and a corner whose rounding or whose
 // stitches would cut across a hole's corner is rounded within one square or kept sharp.
@@ -197,6 +234,7 @@ TEST(TextureHoles, StippleStitchesStayOutOfTheHoles) {
     }
   }
 }
+
 
 }  // namespace
 }  // namespace tavelo::stitch::textures
