@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <system_error>
+#include <thread>
 
 #include "app/canvas/paint.hpp"
 #include "zorl/gui/context.hpp"
@@ -30,6 +32,8 @@ constexpr std::size_t strokes_per_batch = 8192;  // even: a pair never straddles
 constexpr std::uint8_t style_thread = 0, style_highlight = 1, style_narrow = 2, style_jump = 3, style_unsewn = 4,
                        style_count = 5;
 constexpr std::uint32_t culled = 0xFFFFFFFFu;
+// The most threads that fill the stitches' strokes.
+constexpr std::size_t fill_threads = 4;
 
 enum class Style : std::uint8_t { Thread, Stage, Jump };
 
@@ -332,23 +336,53 @@ struct StitchDisplay::Impl {
     set->split = 2;
     // Shaded threads are a dark piece and its highlight, which shows only beyond the split.
     set->paired = shaded;
+    // Where each segment's strokes go first, so that the batches can be filled apart.
     stroke_of.assign(segments.size(), culled);
+    const std::uint32_t per = shaded ? 2 : 1;  // a jump's second draws nothing
     std::uint32_t count = 0;
-    const auto push = [&](const shape::Stroke& st) {
-      if (set->batches.empty() || set->batches.back().strokes.size() >= strokes_per_batch) {
-        set->batches.emplace_back().strokes.reserve(strokes_per_batch);
-      }
-      set->batches.back().add(st);
-      ++count;
-    };
+    std::vector<std::size_t> firsts;  // per batch, its first segment
     for (std::size_t k = 0; k < segments.size(); ++k) {
       const Segment& s = segments[k];
       if (s.ax == s.bx && s.ay == s.by) continue;  // no length at any zoom
-      shape::Stroke two[2];
-      strokes_for(s, s.record < limit, two);
+      if (count % strokes_per_batch == 0) firsts.push_back(k);
       stroke_of[k] = count;
-      push(two[0]);
-      if (shaded) push(two[1]);  // a jump's second draws nothing
+      count += per;
+    }
+    set->batches.resize(firsts.size());
+    const auto fill = [&](std::size_t from, std::size_t to) {
+      for (std::size_t b = from; b < to; ++b) {
+        shape::StrokeBatch& batch = set->batches[b];
+        batch.strokes.reserve(strokes_per_batch);
+        const std::size_t end = b + 1 < firsts.size() ? firsts[b + 1] : segments.size();
+        for (std::size_t k = firsts[b]; k < end; ++k) {
+          if (stroke_of[k] == culled) continue;
+          shape::Stroke two[2];
+          strokes_for(segments[k], segments[k].record < limit, two);
+          batch.add(two[0]);
+          if (shaded) batch.add(two[1]);
+        }
+      }
+    };
+    // A large plan's strokes are filled on a few threads: on the frame a new plan lands
+    // in, a single thread would hold the window for several frames' time.
+    const std::size_t parts = std::min<std::size_t>(firsts.size() / 8, fill_threads);
+    if (parts < 2) {
+      fill(0, firsts.size());
+    } else {
+      std::vector<std::thread> helpers;
+      const std::size_t step = (firsts.size() + parts - 1) / parts;
+      try {
+        for (std::size_t p = 1; p < parts; ++p) {
+          helpers.emplace_back(fill, std::min(p * step, firsts.size()), std::min((p + 1) * step, firsts.size()));
+        }
+      } catch (const std::system_error&) {
+        // No thread to spare: what no helper took is filled here.
+        for (std::thread& t : helpers) t.join();
+        fill(std::min((helpers.size() + 1) * step, firsts.size()), firsts.size());
+        helpers.clear();
+      }
+      fill(0, std::min(step, firsts.size()));
+      for (std::thread& t : helpers) t.join();
     }
     applied = limit;
   }

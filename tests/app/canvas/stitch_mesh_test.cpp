@@ -386,6 +386,54 @@ TEST(StitchLayer, LargeMeshesStayInBatchesAHeadlessFrameCanIndex) {
   EXPECT_EQ(quads_of(shape::stroke_meshes(display.stitch_strokes())).back().colour, (Color{8, 9, 12, 34}));
 }
 
+// A plan large enough that its strokes are filled in parts: every move with a length is
+// one pair of strokes in sewing order, each batch's bounds hold its strokes, and a new
+// sew-out position rewrites the same strokes a fresh build at that position makes.
+TEST(StitchLayer, ALargePlanFilledInPartsKeepsTheSewingOrder) {
+  std::vector<Rec> recs;
+  for (int i = 0; i < 150'000; ++i) {
+    const Cmd cmd = i % 1000 == 999 ? Cmd::Jump : Cmd::Stitch;
+    const int at = i % 777 == 5 ? i - 1 : i;  // now and then a stitch of no length
+    recs.push_back({cmd, (at % 400) * 3, (at / 400) * 3});
+  }
+  const pattern::Pattern plan = plan_of(recs);
+  StitchShow show;
+  show.jumps = true;
+  StitchDisplay display;
+  gui::FrameDriver driver;
+  gui::RecordingPainter rec;
+  display.paint(driver.ctx(), rec, view_at(4), {&plan, 1, 1, nullptr, std::nullopt, show}, ink);
+  const shape::StrokeSet& set = *display.stitch_strokes().set;
+  ASSERT_TRUE(set.paired);
+  ASSERT_GE(set.batches.size(), 16u);
+  std::vector<shape::Stroke> strokes;
+  for (const shape::StrokeBatch& batch : set.batches) {
+    ASSERT_FALSE(batch.strokes.empty());
+    for (const shape::Stroke& st : batch.strokes) {
+      EXPECT_TRUE(st.a.x >= batch.bounds.min.x && st.b.x <= batch.bounds.max.x && st.a.y >= batch.bounds.min.y &&
+                  st.b.y <= batch.bounds.max.y);
+      strokes.push_back(st);
+    }
+  }
+  std::size_t pair = 0;
+  for (std::size_t r = 1; r < recs.size(); ++r) {
+    const Vec2 a{static_cast<float>(recs[r - 1].x), static_cast<float>(recs[r - 1].y)};
+    const Vec2 b{static_cast<float>(recs[r].x), static_cast<float>(recs[r].y)};
+    if (a == b) continue;
+    ASSERT_LT(2 * pair + 1, strokes.size());
+    ASSERT_TRUE(strokes[2 * pair].a == a && strokes[2 * pair].b == b) << "record " << r;
+    ++pair;
+  }
+  EXPECT_EQ(2 * pair, strokes.size());
+
+  for (const std::size_t sewn : {std::size_t{70'001}, std::size_t{3}, std::size_t{149'990}}) {
+    display.paint(driver.ctx(), rec, view_at(4), {&plan, 1, 1, nullptr, sewn, show}, ink);
+    StitchDisplay fresh;
+    fresh.paint(driver.ctx(), rec, view_at(4), {&plan, 1, 1, nullptr, sewn, show}, ink);
+    EXPECT_TRUE(*display.stitch_strokes().set == *fresh.stitch_strokes().set) << "sewn " << sewn;
+  }
+}
+
 TEST(StitchLayer, DensityCellsByStitchesPerSquareMillimetre) {
   stitch::plan::DensityMap map;
   map.origin = {0, 0};

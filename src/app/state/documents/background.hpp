@@ -16,6 +16,7 @@
 
 #include "design/design.hpp"
 #include "diagnostics/diagnostics.hpp"
+#include "history/history.hpp"
 #include "lettering/lettering.hpp"
 #include "pattern/pattern.hpp"
 #include "stitch/plan/survey/survey.hpp"
@@ -110,6 +111,8 @@ struct OpenRun {
     MadePlan made;
     std::uint32_t format = 0;
     bool upgraded = false;
+    // The opened design's undo history, made on the worker too: it copies every object.
+    std::optional<history::History> history;
   };
   std::mutex lock;
   bool done = false;

@@ -44,8 +44,12 @@ void open_on_worker(OpenRun& run, FontPool& pool) {
       auto made = make_plan(std::move(loaded->design), *fonts, worker_threads(), *run.cancel, run.progress, read_share,
                             memory);
       pool.give(std::move(fonts));
-      if (made) opened = OpenRun::Opened{std::move(*made), loaded->format, loaded->upgraded};
-      else error = "opening it was cancelled";
+      if (made) {
+        opened = OpenRun::Opened{std::move(*made), loaded->format, loaded->upgraded, std::nullopt};
+        opened->history.emplace(opened->made.design);
+      } else {
+        error = "opening it was cancelled";
+      }
     }
   } catch (const std::bad_alloc&) {
     error = "it needs more memory than this computer has free";
@@ -64,7 +68,11 @@ void land(App& app, OpenRun& run, Host& window) {
   OpenRun::Opened& opened = *run.opened;
   Doc& d = app.front;
   d.design = std::move(opened.made.design);
-  d.history = history::History(d.design);
+  if (opened.history) {
+    d.history = std::move(*opened.history);
+  } else {
+    d.history = history::History(d.design);
+  }
   d.selection.clear();
   d.draft.clear();
   d.fit_view = true;

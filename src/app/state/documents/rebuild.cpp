@@ -275,6 +275,19 @@ void App::rebuild_in_frame() {
         std::unique_ptr<lettering::FontCache> own = pool->take();
         made = make_plan(std::move(design), *own, worker_threads(), *run->cancel, run->progress, 0, memory);
         pool->give(std::move(own));
+        // The window takes each planned object's id and caches: the rest of the design
+        // is freed here rather than on the window's thread in the frame the plan lands.
+        if (made) {
+          std::vector<design::EmbObject> kept(made->design.objects.size());
+          for (std::size_t i = 0; i < kept.size(); ++i) {
+            design::EmbObject& from = made->design.objects[i];
+            kept[i].id = from.id;
+            kept[i].cached_blocks = std::move(from.cached_blocks);
+            kept[i].cached_outlines = std::move(from.cached_outlines);
+            kept[i].cached_too_large = from.cached_too_large;
+          }
+          made->design.objects = std::move(kept);
+        }
       } catch (const std::exception&) {
         // Out of memory, most likely: the window plans it itself and says what it finds.
         made.reset();
