@@ -311,6 +311,48 @@ std::vector<Run> join_inside(std::vector<std::vector<Pt>> pieces, double gap, co
   return out;
 }
 
+// A needle point may be left out where the stitch that replaces the two beside it passes
+// this close to it: a twentieth of a millimetre, an eighth of a thread's width.
+constexpr double thinning_reach = 0.05;
+
+// The runs with stitches shorter than `shortest` taken out where that changes nothing a
+// person could see: following an outline point by point, or sewing a line in two at a
+// corner, leaves needle points closer together than a machine sews well, and short
+// stitches pile up and break thread. A point goes where the stitch past it, or the one
+// before it, can take its place and pass within the reach of it; at a sharp corner it
+// stays, short stitch and all.
+std::vector<Run> without_short_stitches(std::vector<Run> runs, double shortest) {
+  for (Run& run : runs) {
+    if (run.size() < 3) continue;
+    Run out;
+    out.reserve(run.size());
+    out.push_back(run[0]);
+    for (std::size_t i = 1; i + 1 < run.size(); ++i) {
+      if (!(Pt::dist(out.back(), run[i]) < shortest)) {
+        out.push_back(run[i]);
+        continue;
+      }
+      // Left out: the stitch from the last point kept to the next one takes its place.
+      if (geom::dist_to_segment(run[i], out.back(), run[i + 1]) <= thinning_reach) continue;
+      // Or the last point kept goes, when the stitch before it can reach this one.
+      if (out.size() >= 2 && geom::dist_to_segment(out.back(), out[out.size() - 2], run[i]) <= thinning_reach) {
+        out.back() = run[i];
+        continue;
+      }
+      out.push_back(run[i]);
+    }
+    const Pt end = run.back();
+    if (out.size() >= 2 && Pt::dist(out.back(), end) < shortest &&
+        geom::dist_to_segment(out.back(), out[out.size() - 2], end) <= thinning_reach) {
+      out.back() = end;
+    } else {
+      out.push_back(end);
+    }
+    run = std::move(out);
+  }
+  return runs;
+}
+
 // The run as run::limit leaves it (stitches shorter than `min` dropped, those longer than
 // `max` split), except that a needle point is kept, short stitch and all, where dropping
 // it would make the stitch past it cut across a corner of the outline or of a hole.
@@ -630,9 +672,10 @@ std::vector<Run> motif(const Rings& rings, const Params& params) {
       stitched.push_back(sewn_inside(piece, region, [&](std::span<const Pt> stretch) { return run::run_stitch(stretch, q); }));
   }
   const double gap = std::fmax(2.0 * p, 1.2 * q);
-  std::vector<Run> runs = join_inside(nearest_first(std::move(stitched), gap, shape), gap, shape);
-
   const double shortest = std::fmax(params.min_len, 0.3);
+  std::vector<Run> runs =
+      without_short_stitches(join_inside(nearest_first(std::move(stitched), gap, shape), gap, shape), shortest);
+
   std::vector<Run> out;
   out.reserve(runs.size());
   for (auto& r : runs) {
@@ -711,7 +754,7 @@ std::vector<Run> guided(const Rings& rings, const std::optional<std::vector<Pt>>
           sewn_inside(piece, region, [&](std::span<const Pt> stretch) { return run_shifted(stretch, w, shift); }));
     }
   }
-  return join_inside(nearest_first(std::move(stitched), gap, shape), gap, shape);
+  return without_short_stitches(join_inside(nearest_first(std::move(stitched), gap, shape), gap, shape), 0.3);
 }
 
 // ---- contour ----
@@ -1117,7 +1160,7 @@ std::vector<Run> contour(const Rings& rings, const Params& params) {
     }
     for (const std::size_t r : frontier) consider(r);
   }
-  return join_inside(std::move(stitched), gap, shape);
+  return without_short_stitches(join_inside(std::move(stitched), gap, shape), 0.3);
 }
 
 // ---- stipple ----

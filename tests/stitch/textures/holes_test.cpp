@@ -23,6 +23,8 @@ using test::expect_runs_inside;
 using test::length_outside;
 using test::point_count;
 using test::rect;
+using test::short_stitch_reach;
+using test::short_stitches;
 using Runs = std::vector<textures::Run>;
 
 // Holes placed at random on a 100 x 80 mm plate, 6 to 14 mm across, at least 3 mm apart
@@ -136,8 +138,13 @@ TEST(TextureHoles, JumpAboutAsOftenAsTheShapeBranches) {
     expect_runs_inside(runs, c.rings, what);
     // Nor do the stitches between the needle points leave the shape: joining stitches
     // across the holes' edges and stitches cutting across their corners sewed 6 to 70 mm
-    // outside the plate's shape in the motif, guided and contour fills.
-    EXPECT_LT(length_outside(runs, c.rings), 1e-9) << what;
+    // outside the plate's shape in the motif, guided and contour fills, up to 2 mm deep.
+    // A stitch that stands for needle points too close to sew may pass a twentieth of a
+    // millimetre inside a round hole's edge, far inside the thread's own width.
+    EXPECT_LT(length_outside(runs, c.rings, short_stitch_reach), 1e-9) << what;
+    // Following a hole's edge point by point put stitches under 0.3 mm in by the dozen
+    // (109 on one plate); where a clipped row ends next to a needle point a few stay.
+    EXPECT_LE(short_stitches(runs) * 200, point_count(runs)) << what;
     EXPECT_LE(runs.size(), c.most_runs) << what;
     const Jumps j = jumps_over(runs, 2.5 * t.spacing);
     EXPECT_LE(j.length, c.most_jumped) << what << ": " << j.count << " jumps";
@@ -205,7 +212,8 @@ TEST(TextureHoles, StitchesStayInsideTheShape) {
       ASSERT_FALSE(runs.empty()) << what;
       expect_runs_inside(runs, plate, what);
       EXPECT_LT(length_outside(runs, plate, 0.1), 1e-9) << what;
-      EXPECT_LT(length_outside(runs, plate), 0.25) << what;
+      EXPECT_LT(length_outside(runs, plate, short_stitch_reach), 0.25) << what;
+      EXPECT_LE(short_stitches(runs) * 200, point_count(runs)) << what;
     }
   }
 }
@@ -230,7 +238,8 @@ TEST(TextureHoles, StippleStitchesStayOutOfTheHoles) {
       // Where a hole's corner pokes into a cell's own square, the cell's rounded corner
       // may still clip it by a few hundredths of a millimetre (0.06 mm on one of these).
       EXPECT_LT(length_outside(runs, plate, 0.1), 1e-9) << what;
-      EXPECT_LT(length_outside(runs, plate), 0.25) << what;
+      EXPECT_LT(length_outside(runs, plate, short_stitch_reach), 0.25) << what;
+      EXPECT_LE(short_stitches(runs) * 200, point_count(runs)) << what;
     }
   }
 }

@@ -61,6 +61,20 @@ inline void expect_runs_inside(const std::vector<std::vector<Pt>>& runs, const R
 // How much of the stitched path (the straight stitches between needle points, sampled
 // every 0.05 mm) lies outside the shape by more than `tol`: a stitch may leave the shape
 // between two needle points inside it, cutting across a hole's corner.
+// How far inside a hole's edge a stitch may pass where it stands for needle points too
+// close to sew: a twentieth of a millimetre, an eighth of the thread's width.
+inline constexpr double short_stitch_reach = 0.05;
+
+// The stitches shorter than the 0.3 mm the design checks warn of: they pile up and can
+// break thread.
+inline std::size_t short_stitches(const std::vector<std::vector<Pt>>& runs) {
+  std::size_t n = 0;
+  for (const auto& run : runs)
+    for (std::size_t i = 1; i < run.size(); ++i)
+      if (Pt::dist(run[i - 1], run[i]) < 0.3) ++n;
+  return n;
+}
+
 inline double length_outside(const std::vector<std::vector<Pt>>& runs, const Rings& rings, double tol = 1e-3) {
   double out = 0.0;
   for (const auto& run : runs) {
