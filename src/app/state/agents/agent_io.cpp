@@ -99,7 +99,8 @@ std::expected<zorl::commands::registry::Json, std::string> App::export_for_agent
 
   const fs::path target{std::string(path)};
   std::vector<fs::path> written;
-  if (auto failure = zorl::commands::told::told(*this, call, [&](App& app) { written = app.export_to(target, *format); }))
+  if (auto failure = zorl::commands::told::told(*this, call,
+                                                [&](App& app) { written = export_to(app, target, *format); }))
     return refuse(std::move(*failure));
   if (written.empty()) return refuse("Nothing was written");
 

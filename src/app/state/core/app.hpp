@@ -1149,22 +1149,6 @@ class App {
   // and nothing changed, when the file does not decode.
   bool load_backdrop(const std::filesystem::path& path, Host& host, bool place);
 
-  // ---- export, worksheets and previews ----
-  // The Export action: the plan brought up to date, the save panel, then `export_to`.
-  void export_design();
-  // Writes the machine file with its worksheet and cut lines beside it, or the parts of a
-  // split at pauses; every path written, in the order written. Empty when the machine
-  // file cannot be written or the split cannot start.
-  std::vector<std::filesystem::path> export_to(const std::filesystem::path& path, formats::Format format);
-  // The Personalize sheet's actions: one machine file per name into a chosen folder, and
-  // the design replaced by a grid of copies, one per name.
-  void export_per_name();
-  void make_name_grid();
-  // The front document's needle plan on the export machine with the library's needles.
-  std::vector<production::NeedleStop> needle_plan() const;
-  // The worksheet of the whole front document; a failure is the system's sentence.
-  Status write_worksheet(const std::filesystem::path& path, std::string_view machine_file);
-
   // ---- arranging and spoken feedback ----
   // The canvas records each frame whether the key that suspends snapping is held.
   bool free_move = false;

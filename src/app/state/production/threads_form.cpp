@@ -7,6 +7,7 @@
 
 #include "app/state/core/app.hpp"
 #include "app/state/documents/edit_ops.hpp"
+#include "app/state/documents/export.hpp"
 #include "color/color.hpp"
 #include "design/design.hpp"
 #include "zorl/core/text.hpp"
@@ -287,7 +288,7 @@ void needle_edited(App& app) {
 }
 
 void load_in_order(App& app) {
-  const std::vector<production::NeedleStop> plan = app.needle_plan();
+  const std::vector<production::NeedleStop> plan = needle_plan(app);
   app.library.needles = loaded_in_order(app.front.design, plan, app.machine().needles);
   needle_edited(app);
 }

@@ -143,9 +143,9 @@ Result<std::vector<std::uint8_t>> encode_preview_image(std::span<const std::uint
   return out;
 }
 
-Status App::write_worksheet(const fs::path& path, std::string_view machine_file) {
-  rebuild();
-  return write_sheet_for(*this, path, machine_file, front.plan, std::nullopt);
+Status write_worksheet(App& app, const fs::path& path, std::string_view machine_file) {
+  app.rebuild();
+  return write_sheet_for(app, path, machine_file, app.front.plan, std::nullopt);
 }
 
 void export_worksheet(App& state) {
@@ -154,7 +154,7 @@ void export_worksheet(App& state) {
                     // The file the person is expected to export, also when none was written yet.
                     const std::string machine_file = fmt::format("{}.{}", app.proposed_stem(),
                                                                  formats::ext(app.export_format()));
-                    if (const Status made = app.write_worksheet(path, machine_file); !made) {
+                    if (const Status made = write_worksheet(app, path, machine_file); !made) {
                       app.toast_err(fmt::format("Couldn't save the worksheet: {}", made.error().message));
                       return;
                     }

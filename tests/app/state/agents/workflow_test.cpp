@@ -15,6 +15,7 @@
 #include "app/state/commands/command_table.hpp"
 #include "app/state/core/menu_action.hpp"
 #include "app/state/agents/workflow.hpp"
+#include "app/state/documents/export.hpp"
 #include "app/state/production/worksheet.hpp"
 #include "lettering/lettering.hpp"
 #include "product/tavelo.hpp"
@@ -416,12 +417,12 @@ TEST_F(WorkflowApp, EveryFilePanelTakesTheScriptsAnswerAndNoneOpens) {
       {"save an untitled design", [](auto& a, auto&) { a.save_project(false); }},
       {"import artwork", [](auto& a, auto&) { a.pick_artwork(); }},
       {"import machine files", [](auto& a, auto&) { a.pick_embroidery(); }},
-      {"export", [](auto& a, auto&) { a.export_design(); }},
+      {"export", [](auto& a, auto&) { export_design(a); }},
       {"print the worksheet", [](auto& a, auto&) { export_worksheet(a); }},
       {"export cut lines", [](auto& a, auto&) { export_cut_lines(a); }},
       {"export a preview", [](auto& a, auto&) { export_png(a); }},
       {"save the support file", [](auto& a, auto&) { save_support_file(a); }},
-      {"the folder for one file per name", [](auto& a, auto&) { a.export_per_name(); }},
+      {"the folder for one file per name", [](auto& a, auto&) { export_per_name(a); }},
   };
   for (const Entry& e : entries) {
     SCOPED_TRACE(e.name);

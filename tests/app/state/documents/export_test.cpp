@@ -92,7 +92,7 @@ TEST_F(MachineExport, OneFileWithItsSideFilesAndTheToast) {
     show(std::move(d));
     app.worksheet = c.worksheet;
     app.sheet = SheetKind::Export;
-    const std::vector<fs::path> written = app.export_to(out / "logo.dst", Format::Dst);
+    const std::vector<fs::path> written = export_to(app, out / "logo.dst", Format::Dst);
     EXPECT_EQ(names(written), c.written);
     std::vector<std::string> sorted = c.written;
     std::sort(sorted.begin(), sorted.end());
@@ -130,13 +130,13 @@ TEST_F(MachineExport, FailingChecksAreCountedInTheToast) {
     app.toasts.clear();
     app.front.warnings.clear();
     for (const auto severity : c.warnings) app.front.warnings.push_back(warning(severity));
-    (void)app.export_to(out / "logo.dst", Format::Dst);
+    (void)export_to(app, out / "logo.dst", Format::Dst);
     EXPECT_EQ(toast_texts(app), std::vector<std::string>{c.toast});
   }
   app.toasts.clear();
   app.worksheet = true;
   app.front.warnings = {warning(Severity::Error)};
-  (void)app.export_to(out / "logo.dst", Format::Dst);
+  (void)export_to(app, out / "logo.dst", Format::Dst);
   EXPECT_EQ(toast_texts(app), std::vector<std::string>{"Exported logo.dst with worksheet. 1 check still failing"});
 }
 
@@ -193,7 +193,7 @@ TEST_F(MachineExport, WhatCannotBeWrittenTable) {
     add_piece(d, std::nullopt);
     show(std::move(d));
     app.sheet = SheetKind::Export;
-    const std::vector<fs::path> written = app.export_to(out / c.target, c.format);
+    const std::vector<fs::path> written = export_to(app, out / c.target, c.format);
     EXPECT_EQ(names(written), c.written);
     const std::vector<std::string> toasts = toast_texts(app);
     ASSERT_EQ(toasts.size(), c.toasts.size());
@@ -212,7 +212,7 @@ TEST_F(MachineExport, AWriterThatCannotHoldTheDesignLeavesNoFile) {
     app.toasts.clear();
     app.sheet = SheetKind::Export;
     const fs::path target = out / ("many." + std::string(formats::ext(format)));
-    EXPECT_TRUE(app.export_to(target, format).empty());
+    EXPECT_TRUE(export_to(app, target, format).empty());
     const std::vector<std::string> toasts = toast_texts(app);
     ASSERT_EQ(toasts.size(), 1u);
     EXPECT_TRUE(toasts[0].starts_with("error: Couldn't export: this design has 257 colour blocks")) << toasts[0];
@@ -221,7 +221,7 @@ TEST_F(MachineExport, AWriterThatCannotHoldTheDesignLeavesNoFile) {
   }
   // The same design fits a DST, and a DSB selects the plan's needle for every block.
   app.machine() = production::machines().front();
-  ASSERT_EQ(app.export_to(out / "many.dsb", Format::Dsb).size(), 2u);
+  ASSERT_EQ(export_to(app, out / "many.dsb", Format::Dsb).size(), 2u);
   const std::vector<std::uint8_t> dsb = bytes_of(out / "many.dsb");
   std::vector<int> needles;
   for (std::size_t i = 512; i + 2 < dsb.size(); i += 3) {
@@ -250,14 +250,14 @@ TEST_F(MachineExport, TheDsbSelectsTheNeedlesOfThePlan) {
     SCOPED_TRACE(c.machine);
     app.machine() = production::machines()[c.machine];
     app.library.needles = c.loaded;
-    ASSERT_EQ(app.export_to(out / "logo.dsb", Format::Dsb).size(), 1u);
+    ASSERT_EQ(export_to(app, out / "logo.dsb", Format::Dsb).size(), 1u);
     const std::vector<std::uint8_t> dsb = bytes_of(out / "logo.dsb");
     std::vector<int> selected;
     for (std::size_t i = 512; i + 2 < dsb.size(); i += 3) {
       if (dsb[i] >= 0xE8 && dsb[i] <= 0xF7) selected.push_back(dsb[i] - 0xE8);
     }
     std::vector<int> planned;
-    for (const production::NeedleStop& stop : app.needle_plan()) planned.push_back(stop.needle);
+    for (const production::NeedleStop& stop : needle_plan(app)) planned.push_back(stop.needle);
     EXPECT_EQ(planned, c.needles);
     EXPECT_EQ(selected, c.needles) << "the file selects what the worksheet lists";
   }
@@ -270,7 +270,7 @@ TEST_F(MachineExport, SplitAtPausesWritesOneFilePerPart) {
   app.split_at_stops = true;
   app.worksheet = true;
   app.sheet = SheetKind::Export;
-  const std::vector<fs::path> written = app.export_to(out / "logo.dst", Format::Dst);
+  const std::vector<fs::path> written = export_to(app, out / "logo.dst", Format::Dst);
   EXPECT_EQ(names(written), (std::vector<std::string>{"logo-1.dst", "logo-1.worksheet.html", "logo-2.dst",
                                                       "logo-2.worksheet.html", "logo-3.dst", "logo-3.worksheet.html"}));
   EXPECT_EQ(toast_texts(app), std::vector<std::string>{"Exported 3 files, logo-1.dst, logo-2.dst, logo-3.dst: sew "
@@ -347,7 +347,7 @@ TEST_F(MachineExport, SplitAtPausesSettingsTable) {
     if (c.written.size() == 3) add_piece(d, design::RoleKind::CutLine);
     show(std::move(d));
     app.split_at_stops = c.split;
-    EXPECT_EQ(names(app.export_to(out / "logo.dst", Format::Dst)), c.written);
+    EXPECT_EQ(names(export_to(app, out / "logo.dst", Format::Dst)), c.written);
     EXPECT_EQ(toast_texts(app), c.toasts);
   }
 }
@@ -357,7 +357,7 @@ TEST_F(MachineExport, ASplitPartThatCannotBeWrittenStopsTheSplit) {
   app.split_at_stops = true;
   app.sheet = SheetKind::Export;
   fs::create_directories(out / "logo-2.dst");
-  const std::vector<fs::path> written = app.export_to(out / "logo.dst", Format::Dst);
+  const std::vector<fs::path> written = export_to(app, out / "logo.dst", Format::Dst);
   EXPECT_EQ(names(written), (std::vector<std::string>{"logo-1.dst", "logo-1.worksheet.html"}));
   const std::vector<std::string> toasts = toast_texts(app);
   ASSERT_EQ(toasts.size(), 1u);
@@ -384,7 +384,7 @@ TEST_F(MachineExport, NothingToExportAsksNothing) {
     design::Design d = lines("logo", 0);
     c.make(d);
     show(std::move(d));
-    app.export_design();
+    export_design(app);
     EXPECT_EQ(toast_texts(app),
               std::vector<std::string>{"error: Nothing to export yet. Add or auto-digitize some stitches first."});
     EXPECT_TRUE(host.panels_opened.empty());
@@ -400,11 +400,11 @@ TEST_F(MachineExport, ANewTabIsOfferedUnderItsArtworksNameNotTheTabs) {
   d.backdrop->path = "/home/ann/art/rose.png";
   show(std::move(d));
   app.export_format() = Format::Dst;
-  app.export_design();
+  export_design(app);
   app.save_project(true);
   d = lines("Untitled 3", 2);
   show(std::move(d));
-  app.export_design();
+  export_design(app);
   ASSERT_EQ(host.panels_opened.size(), 3u);
   EXPECT_EQ(host.panels_opened[0].save_name, "rose.dst");
   EXPECT_EQ(host.panels_opened[1].save_name, "rose.tavel");
@@ -415,7 +415,7 @@ TEST_F(MachineExport, TheSavePanelOffersTheFormatAndTheAnswerExports) {
   show(lines("logo", 2));
   app.export_format() = Format::Pes;
   app.worksheet = false;
-  app.export_design();
+  export_design(app);
   ASSERT_EQ(host.panels_opened.size(), 1u);
   const panel::Request& asked = host.panels_opened[0];
   EXPECT_EQ(asked.kind, panel::Kind::Save);
@@ -433,7 +433,7 @@ TEST_F(MachineExport, TheSavePanelOffersTheFormatAndTheAnswerExports) {
 
   // A cancelled panel writes nothing.
   app.toasts.clear();
-  app.export_design();
+  export_design(app);
   host.panel_answers.push_back({panel::Status::Cancelled, {}});
   app.poll_panels(host);
   EXPECT_TRUE(app.toasts.empty());
@@ -505,7 +505,7 @@ TEST_F(PerName, OneFilePerNameIntoTheChosenFolder) {
   app.forms.personalize.names = "Team A/B\nTeam A:B\n\n  Cara  ";
   app.export_format() = Format::Exp;
   app.sheet = SheetKind::Personalize;
-  app.export_per_name();
+  export_per_name(app);
   ASSERT_EQ(host.panels_opened.size(), 1u);
   EXPECT_EQ(host.panels_opened[0].kind, panel::Kind::Folder);
   host.panel_answers.push_back({panel::Status::Chosen, {out}});
@@ -524,7 +524,7 @@ TEST_F(PerName, OneFilePerNameIntoTheChosenFolder) {
 TEST_F(PerName, TheCountSaysHowManyWereWritten) {
   app.forms.personalize.names = "Anna\nBen\nCara";
   fs::create_directories(out / "Ben.dst");
-  app.export_per_name();
+  export_per_name(app);
   host.panel_answers.push_back({panel::Status::Chosen, {out}});
   app.poll_panels(host);
   EXPECT_EQ(toast_texts(app), std::vector<std::string>{"Wrote 2 DST files"});
@@ -534,8 +534,8 @@ TEST_F(PerName, TheCountSaysHowManyWereWritten) {
 
 TEST_F(PerName, NoNamesOrNoFolderWritesNothing) {
   app.forms.personalize.names = " \n";
-  app.export_per_name();
-  app.make_name_grid();
+  export_per_name(app);
+  make_name_grid(app);
   EXPECT_EQ(toast_texts(app), (std::vector<std::string>{"error: Add some names first, one per line.",
                                                         "error: Add some names first, one per line."}));
   EXPECT_TRUE(host.panels_opened.empty());
@@ -543,7 +543,7 @@ TEST_F(PerName, NoNamesOrNoFolderWritesNothing) {
 
   app.toasts.clear();
   app.forms.personalize.names = "Anna";
-  app.export_per_name();
+  export_per_name(app);
   host.panel_answers.push_back({panel::Status::Cancelled, {}});
   app.poll_panels(host);
   EXPECT_TRUE(app.toasts.empty());
@@ -569,7 +569,7 @@ TEST_F(PerName, TheNameGridReplacesTheDesign) {
     app.front.fit_view = false;
     app.front.history.changed = false;
     app.sheet = SheetKind::Personalize;
-    app.make_name_grid();
+    make_name_grid(app);
     EXPECT_EQ(toast_texts(app), std::vector<std::string>{"Laid out 3 copies"});
     ASSERT_EQ(app.front.design.objects.size(), 3u);
     EXPECT_TRUE(app.front.selection.empty());

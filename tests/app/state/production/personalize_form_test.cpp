@@ -12,6 +12,7 @@
 #include "app/state/core/app.hpp"
 #include "formats/formats.hpp"
 #include "production/presets.hpp"
+#include "app/state/documents/export.hpp"
 #include "app/state/export_support.hpp"
 #include "app/state/state_support.hpp"
 
@@ -136,7 +137,7 @@ TEST_F(Personalise, NamesCountAsTheGridUsesThem) {
     EXPECT_EQ(v.names, c.count);
     EXPECT_EQ(v.count, c.text);
     if (c.count == 0) continue;
-    app.make_name_grid();
+    make_name_grid(app);
     std::vector<std::string> made = texts();
     EXPECT_EQ(made, c.copies);
   }
@@ -186,7 +187,7 @@ TEST_F(Personalise, TheFilesButtonNamesTheChosenTypeAndWritesIt) {
     app.forms.personalize.names = "Anna";
     app.export_format() = c.format;
     EXPECT_EQ(pers::view(app).files_label, c.label);
-    app.export_per_name();
+    export_per_name(app);
     host.panel_answers.push_back({panel::Status::Chosen, {out}});
     app.poll_panels(host);
     ASSERT_TRUE(fs::is_regular_file(out / c.file));
@@ -218,7 +219,7 @@ TEST_F(Personalise, TheSheetClosesOnlyAfterAFinishedAction) {
     app.forms.personalize.names = c.names;
     app.open_sheet(SheetKind::Personalize);
     if (c.files) {
-      app.export_per_name();
+      export_per_name(app);
       if (c.answer) {
         const fs::path folder = scratch / "files";
         fs::create_directories(folder);
@@ -226,7 +227,7 @@ TEST_F(Personalise, TheSheetClosesOnlyAfterAFinishedAction) {
         app.poll_panels(host);
       }
     } else {
-      app.make_name_grid();
+      make_name_grid(app);
     }
     EXPECT_EQ(app.sheet == SheetKind::Personalize, c.open_after);
   }
@@ -237,7 +238,7 @@ TEST_F(Personalise, FourColumnsForThreeNamesFillTheFirstCellsOfARowFourWide) {
   app.forms.personalize.names = "Anna\nBen\nCara";
   app.forms.personalize.columns = 4;
   app.forms.personalize.gap = 8.0;
-  app.make_name_grid();
+  make_name_grid(app);
   app.rebuild();
   ASSERT_EQ(app.front.design.objects.size(), 3u);
   std::vector<geom::Pt> centres;
@@ -271,7 +272,7 @@ TEST_F(Personalise, UndoAfterTheGridRestoresTheSingleDesign) {
     }
     const std::vector<std::string> single = texts();
     app.forms.personalize.names = "Anna\nBen\nCara";
-    app.make_name_grid();
+    make_name_grid(app);
     ASSERT_EQ(app.front.design.objects.size(), 6u);
     app.undo();
     EXPECT_EQ(texts(), single);
