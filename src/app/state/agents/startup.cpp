@@ -10,6 +10,7 @@
 #include "app/state/agents/agents_bridge.hpp"
 #include "app/state/core/app.hpp"
 #include "app/state/commands/command_table.hpp"
+#include "app/state/documents/artwork.hpp"
 #include "app/state/production/library_form.hpp"
 #include "app/state/documents/recovery.hpp"
 #include "app/state/documents/start_files.hpp"
@@ -203,7 +204,7 @@ void open_queue(App& app, Host& window) {
     app.dropped_files.erase(app.dropped_files.begin());
     const std::string ext = extension_of(path);
     if (startup_detail::is_artwork(ext)) {
-      app.open_artwork(path, window);
+      open_artwork(app, path, window);
     } else if (ext == "tavel" || ext == "qdx") {
       app.open_project(path, window);
     } else if (ext == "csv") {

@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/state/documents/artwork.hpp"
 #include "app/state/production/worksheet.hpp"
 #include "app/state/properties/selection_edits.hpp"
 #include "app/state/shapes/shape_edits.hpp"
@@ -316,7 +317,7 @@ Spec::RunFn import_artwork_body() {
     if (!text) {
       exec(app, Tag::ImportArtwork);
     } else {
-      app.open_artwork(path_of(*text), *app.host);
+      open_artwork(app, path_of(*text), *app.host);
     }
     return nothing();
   };
@@ -361,7 +362,7 @@ Spec::RunFn auto_digitize_body() {
       if (has_artwork(app)) {
         app.open_sheet(SheetKind::AutoDigitize);
       } else {
-        app.pick_artwork();
+        pick_artwork(app);
       }
       return nothing();
     }

@@ -1139,11 +1139,6 @@ class App {
   // left running when the program ends.
   void stop_jobs();
 
-  // Chooses an artwork file (a script's answer first, else the panel) and opens it.
-  void pick_artwork();
-  // One artwork file: an SVG drawing goes to the Import SVG sheet, anything else is loaded
-  // as the front document's backdrop and opens the auto-digitize sheet.
-  void open_artwork(const std::filesystem::path& path, Host& host);
   // Loads a bitmap as the front document's artwork: its texture, its pixels and, when
   // `place` is set or the design has none, a fresh backdrop. False, with an error toast
   // and nothing changed, when the file does not decode.

@@ -15,6 +15,7 @@
 #include "app/state/commands/command_table.hpp"
 #include "app/state/core/menu_action.hpp"
 #include "app/state/agents/workflow.hpp"
+#include "app/state/documents/artwork.hpp"
 #include "app/state/documents/export.hpp"
 #include "app/state/production/worksheet.hpp"
 #include "lettering/lettering.hpp"
@@ -415,7 +416,7 @@ TEST_F(WorkflowApp, EveryFilePanelTakesTheScriptsAnswerAndNoneOpens) {
        [](auto& a, auto&) { exec(a, tavelo::app::MenuAction{tavelo::app::MenuAction::Tag::InsertDesign}); }},
       {"save as", [](auto& a, auto&) { a.save_project(true); }},
       {"save an untitled design", [](auto& a, auto&) { a.save_project(false); }},
-      {"import artwork", [](auto& a, auto&) { a.pick_artwork(); }},
+      {"import artwork", [](auto& a, auto&) { pick_artwork(a); }},
       {"import machine files", [](auto& a, auto&) { a.pick_embroidery(); }},
       {"export", [](auto& a, auto&) { export_design(a); }},
       {"print the worksheet", [](auto& a, auto&) { export_worksheet(a); }},

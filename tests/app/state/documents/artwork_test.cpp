@@ -120,7 +120,7 @@ TEST(ArtworkRules, ATooLargePictureIsShownHalvedUntilTheStoreTakesIt) {
 
 TEST_F(Artwork, ABitmapBecomesTheBackdropItsPixelsAndATexture) {
   const fs::path file = png("logo.svg.png", 30, 60);
-  app.open_artwork(file, host);
+  open_artwork(app, file, host);
 
   EXPECT_TRUE(app.toasts.empty());
   EXPECT_EQ(app.sheet, SheetKind::AutoDigitize);
@@ -151,7 +151,7 @@ TEST_F(Artwork, APictureLargerThanTheWindowHoldsIsReducedInItsShape) {
   stbi_write_png_compression_level = 1;  // writing at the usual level takes seconds
   write_png(file, big);
   stbi_write_png_compression_level = level;
-  app.open_artwork(file, host);
+  open_artwork(app, file, host);
 
   ASSERT_TRUE(app.front.artwork);
   const tavelo::image::ImageSize held{app.front.artwork->width(), app.front.artwork->height()};
@@ -170,7 +170,7 @@ TEST_F(Artwork, ADrawingOpensTheImportSheetUnread) {
   write_text(file, "<svg xmlns='http://www.w3.org/2000/svg'/>");
   document_forms(app).import_svg.file = scratch / "older.svg";
   const auto before = app.front.design;
-  app.open_artwork(file, host);
+  open_artwork(app, file, host);
   EXPECT_EQ(app.sheet, SheetKind::ImportSvg);
   EXPECT_EQ(document_forms(app).import_svg.file, file);
   EXPECT_EQ(app.front.design, before);
@@ -194,7 +194,7 @@ TEST_F(Artwork, AFailedLoadKeepsTheArtworkThereWas) {
   for (const fs::path& file : {scratch / ".svg", scratch / "damaged.png", scratch / "empty.png", scratch / "gone.png"}) {
     SCOPED_TRACE(file.filename().string());
     app.toasts.clear();
-    app.open_artwork(file, host);
+    open_artwork(app, file, host);
     ASSERT_EQ(app.toasts.size(), 1u);
     EXPECT_TRUE(app.toasts[0].error);
     EXPECT_TRUE(app.toasts[0].text.starts_with("Couldn't open that image: ")) << app.toasts[0].text;
@@ -227,7 +227,7 @@ TEST_F(Artwork, ALoadReplacesThePictureAndPlacesItOnlyWhenAsked) {
   EXPECT_EQ(texture_names(), std::vector<std::string>{backdrop_texture_name(app.front.id)});
 
   // Picked or dropped artwork always asks for a fresh placement.
-  app.open_artwork(second, host);
+  open_artwork(app, second, host);
   EXPECT_EQ(*app.front.design.backdrop, (Backdrop{second.string(), {0.0, 0.0}, 75.0, 0.55f, true}));
   EXPECT_EQ(host.textures.size(), 1u);
 }
@@ -246,7 +246,7 @@ TEST_F(Artwork, ThePickerOffersArtworkAndOpensWhatIsChosen) {
   const fs::path file = png("chosen.png", 8, 8);
   host.panel_answers = {panel::Answer{panel::Status::Cancelled, {}}, panel::Answer{panel::Status::Chosen, {file}}};
 
-  app.pick_artwork();
+  pick_artwork(app);
   ASSERT_EQ(host.panels_opened.size(), 1u);
   EXPECT_EQ(host.panels_opened[0],
             (panel::Request{panel::Kind::OpenOne,
@@ -260,7 +260,7 @@ TEST_F(Artwork, ThePickerOffersArtworkAndOpensWhatIsChosen) {
   EXPECT_FALSE(app.front.artwork);
   EXPECT_EQ(app.sheet, SheetKind::None);
 
-  app.pick_artwork();
+  pick_artwork(app);
   app.poll_panels(host);
   ASSERT_TRUE(app.front.artwork);
   EXPECT_EQ(app.front.artwork->width(), 8u);
