@@ -11,6 +11,7 @@
 #include "app/state/core/app.hpp"
 #include "app/state/commands/command_table.hpp"
 #include "app/state/documents/artwork.hpp"
+#include "app/state/documents/imports.hpp"
 #include "app/state/production/library_form.hpp"
 #include "app/state/documents/recovery.hpp"
 #include "app/state/documents/start_files.hpp"
@@ -220,7 +221,7 @@ void open_queue(App& app, Host& window) {
         batch.push_back(std::move(app.dropped_files.front()));
         app.dropped_files.erase(app.dropped_files.begin());
       }
-      app.import_embroidery_files(std::move(batch));
+      import_embroidery_files(app, std::move(batch));
     }
   }
 }

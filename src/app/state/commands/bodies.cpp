@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/state/documents/artwork.hpp"
+#include "app/state/documents/imports.hpp"
 #include "app/state/production/worksheet.hpp"
 #include "app/state/properties/selection_edits.hpp"
 #include "app/state/shapes/shape_edits.hpp"
@@ -670,7 +671,7 @@ Spec::RunFn run(std::string_view id) {
   if (id == "file.import_artwork") return import_artwork_body();
   if (id == "file.import_stitches") {
     return path_row(
-        Tag::ImportStitches, [](App& app, const std::filesystem::path& path) { app.import_embroidery_files({path}); },
+        Tag::ImportStitches, [](App& app, const std::filesystem::path& path) { import_embroidery_files(app, {path}); },
         objects_brought_in);
   }
   if (id == "file.insert_design") {

@@ -8,6 +8,7 @@
 #include "app/state/core/app.hpp"
 #include "app/state/core/menu_action.hpp"
 #include "app/state/documents/artwork.hpp"
+#include "app/state/documents/imports.hpp"
 #include "app/state/production/worksheet.hpp"
 #include "app/state/properties/selection_edits.hpp"
 #include "app/state/shapes/array_form.hpp"
@@ -190,9 +191,9 @@ void exec(App& app, const MenuAction& action) {
     case Tag::Save: app.save_project(false); return;
     case Tag::SaveAs: app.save_project(true); return;
     case Tag::ImportArtwork: pick_artwork(app); return;
-    case Tag::ImportStitches: app.pick_embroidery(); return;
+    case Tag::ImportStitches: pick_embroidery(app); return;
     case Tag::InsertDesign:
-      app.pick_file([](App& a, Host&, std::optional<std::filesystem::path> path) {
+      pick_file(app, [](App& a, Host&, std::optional<std::filesystem::path> path) {
         if (path) insert_design(a, *path);
       });
       return;

@@ -983,24 +983,6 @@ class App {
   void autosave(Host& host);
   void write_session();
 
-  // ---- file panels and imports ----
-  // Asks for files: a script's answer first, else the host's panel; `then` runs on the
-  // window's thread once answered.
-  void ask_panel(panel::Request request,
-                 std::function<void(App&, Host&, std::optional<std::vector<std::filesystem::path>>)> then);
-  // Runs the continuations of the answered panels.
-  void poll_panels(Host& host);
-  // The design open panel: "Tavelo design" over tavel, qdx and json, one file.
-  void pick_file(std::function<void(App&, Host&, std::optional<std::filesystem::path>)> then);
-  // The save panel with one filter and a preset name.
-  void save_file(std::string label, std::string extension, std::string default_name,
-                 std::function<void(App&, Host&, std::optional<std::filesystem::path>)> then);
-  void pick_embroidery();
-  void import_embroidery_files(std::vector<std::filesystem::path> paths);
-  std::optional<std::vector<ObjectId>> import_machine_files(std::span<const std::filesystem::path> paths,
-                                                           bool centre, bool one_piece, bool reference);
-  void import_svg();
-
   // ---- edit operations ----
   // Runs an operation on a copy of the design and the selection; a failure becomes one
   // error toast and changes nothing, a success takes the copy and sets the change marks.

@@ -11,6 +11,7 @@
 #include "app/state/core/app.hpp"
 #include "zorl/core/utf8.hpp"
 #include "app/state/documents/document_forms.hpp"
+#include "app/state/documents/imports.hpp"
 
 namespace tavelo::app {
 
@@ -68,11 +69,11 @@ std::optional<TextureId> upload_for_display(image::RgbaImage& artwork, const Tex
 
 void pick_artwork(App& state) {
   panel::Request request{panel::Kind::OpenOne, {{std::string(artwork_filter_label), artwork_extensions()}}, {}, {}};
-  state.ask_panel(std::move(request),
-                  [](App& app, Host& window, std::optional<std::vector<std::filesystem::path>> paths) {
-                    if (!paths || paths->empty()) return;
-                    open_artwork(app, paths->front(), window);
-                  });
+  ask_panel(state, std::move(request),
+            [](App& app, Host& window, std::optional<std::vector<std::filesystem::path>> paths) {
+              if (!paths || paths->empty()) return;
+              open_artwork(app, paths->front(), window);
+            });
 }
 
 void open_artwork(App& app, const std::filesystem::path& path, Host& window) {

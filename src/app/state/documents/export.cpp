@@ -10,6 +10,7 @@
 #include <unicode/unistr.h>
 
 #include "app/state/core/app.hpp"
+#include "app/state/documents/imports.hpp"
 #include "formats/cut_lines.hpp"
 #include "production/personalize.hpp"
 #include "production/production.hpp"
@@ -238,14 +239,14 @@ void export_design(App& state) {
   const std::string ext(formats::ext(format));
   // The panel answers on a later frame: the export is of the document that asked.
   const std::uint64_t asking = state.front.id;
-  state.save_file(std::string(formats::label(format)), ext, fmt::format("{}.{}", state.proposed_stem(), ext),
-                  [asking, format](App& app, Host& window, std::optional<fs::path> path) {
-                    if (!path) return;
-                    const auto position = app.position_of(asking);
-                    if (!position) return;
-                    app.switch_tab(*position, window);
-                    (void)export_to(app, *path, format);
-                  });
+  save_file(state, std::string(formats::label(format)), ext, fmt::format("{}.{}", state.proposed_stem(), ext),
+            [asking, format](App& app, Host& window, std::optional<fs::path> path) {
+              if (!path) return;
+              const auto position = app.position_of(asking);
+              if (!position) return;
+              app.switch_tab(*position, window);
+              (void)export_to(app, *path, format);
+            });
 }
 
 std::vector<fs::path> export_to(App& app, const fs::path& path, formats::Format format) {
@@ -303,14 +304,14 @@ void export_per_name(App& state) {
   }
   const std::uint64_t asking = state.front.id;
   // ask_panel takes a script's answer first, so no picker opens during a scripted run.
-  state.ask_panel(panel::Request{panel::Kind::Folder, {}, {}, {}},
-                  [asking, names = std::move(names)](App& app, Host& window, std::optional<std::vector<fs::path>> paths) {
-                    if (!paths || paths->empty()) return;
-                    const auto position = app.position_of(asking);
-                    if (!position) return;
-                    app.switch_tab(*position, window);
-                    export_detail::write_per_name(app, paths->front(), names);
-                  });
+  ask_panel(state, panel::Request{panel::Kind::Folder, {}, {}, {}},
+            [asking, names = std::move(names)](App& app, Host& window, std::optional<std::vector<fs::path>> paths) {
+              if (!paths || paths->empty()) return;
+              const auto position = app.position_of(asking);
+              if (!position) return;
+              app.switch_tab(*position, window);
+              export_detail::write_per_name(app, paths->front(), names);
+            });
 }
 
 void make_name_grid(App& app) {

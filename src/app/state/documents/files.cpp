@@ -4,6 +4,7 @@
 
 #include "app/state/core/app.hpp"
 #include "app/state/documents/discard.hpp"
+#include "app/state/documents/imports.hpp"
 #include "lettering/lettering.hpp"
 #include "project/project.hpp"
 #include "zorl/core/utf8.hpp"
@@ -72,7 +73,7 @@ void App::note_missing_fonts() {
 }
 
 void App::open_project_dialog(Host&) {
-  pick_file([](App& app, Host& window, std::optional<std::filesystem::path> path) {
+  pick_file(*this, [](App& app, Host& window, std::optional<std::filesystem::path> path) {
     if (path) app.open_project(*path, window);
   });
 }
@@ -94,7 +95,7 @@ void App::save_project(bool save_as) {
   // The panel answers on a later frame, when another tab may be in front: the answer
   // saves the document that asked, brought back to the front, or nothing once it closed.
   const std::uint64_t asking = front.id;
-  save_file("Tavelo design", "tavel", proposed_stem() + ".tavel",
+  save_file(*this, "Tavelo design", "tavel", proposed_stem() + ".tavel",
             [asking](App& app, Host& window, std::optional<std::filesystem::path> path) {
               if (!path) return;
               const auto position = app.position_of(asking);

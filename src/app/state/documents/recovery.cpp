@@ -2,6 +2,7 @@
 // documents, the recover sheet's answers, the questions about unsaved work when a tab
 // or the window closes, and what runs once the window has closed.
 #include "app/state/documents/recovery.hpp"
+#include "app/state/documents/imports.hpp"
 #include "app/state/documents/start_files.hpp"
 #include "app/state/documents/discard.hpp"
 
@@ -594,7 +595,7 @@ void App::answer_discard(DiscardAnswer answer, Host& window) {
       }
       // The panel answers on a later frame; the question stays pending until then, so a
       // second close request waits for it.
-      save_file("Tavelo design", "tavel", proposed_stem() + ".tavel",
+      save_file(*this, "Tavelo design", "tavel", proposed_stem() + ".tavel",
                 [closing, id](App& app, Host& answered, std::optional<fs::path> path) {
                   if (!app.pending_close || *app.pending_close != closing) return;
                   const auto at = app.position_of(id);

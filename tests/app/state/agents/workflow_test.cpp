@@ -17,6 +17,7 @@
 #include "app/state/agents/workflow.hpp"
 #include "app/state/documents/artwork.hpp"
 #include "app/state/documents/export.hpp"
+#include "app/state/documents/imports.hpp"
 #include "app/state/production/worksheet.hpp"
 #include "lettering/lettering.hpp"
 #include "product/tavelo.hpp"
@@ -417,7 +418,7 @@ TEST_F(WorkflowApp, EveryFilePanelTakesTheScriptsAnswerAndNoneOpens) {
       {"save as", [](auto& a, auto&) { a.save_project(true); }},
       {"save an untitled design", [](auto& a, auto&) { a.save_project(false); }},
       {"import artwork", [](auto& a, auto&) { pick_artwork(a); }},
-      {"import machine files", [](auto& a, auto&) { a.pick_embroidery(); }},
+      {"import machine files", [](auto& a, auto&) { pick_embroidery(a); }},
       {"export", [](auto& a, auto&) { export_design(a); }},
       {"print the worksheet", [](auto& a, auto&) { export_worksheet(a); }},
       {"export cut lines", [](auto& a, auto&) { export_cut_lines(a); }},

@@ -10,6 +10,7 @@
 #include <stb_image_write.h>
 
 #include "app/state/core/app.hpp"
+#include "app/state/documents/imports.hpp"
 #include "app/state/state_support.hpp"
 #include "app/state/documents/document_forms.hpp"
 
@@ -256,12 +257,12 @@ TEST_F(Artwork, ThePickerOffersArtworkAndOpensWhatIsChosen) {
                             {},
                             {},
                             "artwork"}));
-  app.poll_panels(host);
+  poll_panels(app, host);
   EXPECT_FALSE(app.front.artwork);
   EXPECT_EQ(app.sheet, SheetKind::None);
 
   pick_artwork(app);
-  app.poll_panels(host);
+  poll_panels(app, host);
   ASSERT_TRUE(app.front.artwork);
   EXPECT_EQ(app.front.artwork->width(), 8u);
   EXPECT_EQ(app.sheet, SheetKind::AutoDigitize);

@@ -7,6 +7,7 @@
 
 #include <fstream>
 
+#include "app/state/documents/imports.hpp"
 #include "app/state/state_support.hpp"
 #include "zorl/update/updater.hpp"
 #include "zorl/workflow/flags.hpp"
@@ -108,7 +109,7 @@ TEST_F(Discard, AnswersWhenClosingOneTab) {
     app.close_tab(app.front_index, host);
     ASSERT_EQ(app.sheet, SheetKind::ConfirmDiscard);
     app.answer_discard(c.answer, host);
-    app.poll_panels(host);
+    poll_panels(app, host);
 
     EXPECT_EQ(app.sheet, SheetKind::None);
     EXPECT_FALSE(app.pending_close);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/state/core/app.hpp"
+#include "app/state/documents/imports.hpp"
 #include "app/state/export_support.hpp"
 #include "formats/formats.hpp"
 #include "pattern/pattern.hpp"
@@ -426,7 +427,7 @@ TEST_F(MachineExport, TheSavePanelOffersTheFormatAndTheAnswerExports) {
   app.new_design(host);
   ASSERT_EQ(app.front_index, 1u);
   host.panel_answers.push_back({panel::Status::Chosen, {out / "chosen.pes"}});
-  app.poll_panels(host);
+  poll_panels(app, host);
   EXPECT_EQ(app.front.design.name, "logo");
   EXPECT_EQ(toast_texts(app).back(), "Exported chosen.pes");
   EXPECT_EQ(read_back(out / "chosen.pes", Format::Pes).count(Cmd::Stitch), app.front.plan.count(Cmd::Stitch));
@@ -435,7 +436,7 @@ TEST_F(MachineExport, TheSavePanelOffersTheFormatAndTheAnswerExports) {
   app.toasts.clear();
   export_design(app);
   host.panel_answers.push_back({panel::Status::Cancelled, {}});
-  app.poll_panels(host);
+  poll_panels(app, host);
   EXPECT_TRUE(app.toasts.empty());
   EXPECT_EQ(listing(out), std::vector<std::string>{"chosen.pes"});
 }
@@ -509,7 +510,7 @@ TEST_F(PerName, OneFilePerNameIntoTheChosenFolder) {
   ASSERT_EQ(host.panels_opened.size(), 1u);
   EXPECT_EQ(host.panels_opened[0].kind, panel::Kind::Folder);
   host.panel_answers.push_back({panel::Status::Chosen, {out}});
-  app.poll_panels(host);
+  poll_panels(app, host);
   EXPECT_EQ(listing(out), (std::vector<std::string>{"Cara.exp", "Team A_B 2.exp", "Team A_B.exp"}));
   EXPECT_EQ(toast_texts(app), std::vector<std::string>{"Wrote 3 EXP files"});
   EXPECT_EQ(app.sheet, SheetKind::None);
@@ -526,7 +527,7 @@ TEST_F(PerName, TheCountSaysHowManyWereWritten) {
   fs::create_directories(out / "Ben.dst");
   export_per_name(app);
   host.panel_answers.push_back({panel::Status::Chosen, {out}});
-  app.poll_panels(host);
+  poll_panels(app, host);
   EXPECT_EQ(toast_texts(app), std::vector<std::string>{"Wrote 2 DST files"});
   EXPECT_TRUE(fs::is_regular_file(out / "Anna.dst"));
   EXPECT_TRUE(fs::is_regular_file(out / "Cara.dst"));
@@ -545,7 +546,7 @@ TEST_F(PerName, NoNamesOrNoFolderWritesNothing) {
   app.forms.personalize.names = "Anna";
   export_per_name(app);
   host.panel_answers.push_back({panel::Status::Cancelled, {}});
-  app.poll_panels(host);
+  poll_panels(app, host);
   EXPECT_TRUE(app.toasts.empty());
   EXPECT_TRUE(listing(out).empty());
 }

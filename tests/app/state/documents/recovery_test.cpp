@@ -21,6 +21,7 @@
 #include "app/state/core/app.hpp"
 #include "app/state/commands/command_table.hpp"
 #include "app/state/core/fake_host.hpp"
+#include "app/state/documents/imports.hpp"
 #include "app/state/documents/recovery.hpp"
 #include "app/state/state_support.hpp"
 #include "project/project.hpp"
@@ -462,7 +463,7 @@ TEST_F(Quit, SaveWritesTheFileOrACancelledPanelCancelsTheQuit) {
   EXPECT_EQ(host.panels_opened[0].kind, panel::Kind::Save);
   EXPECT_EQ(host.panels_opened[0].save_name, "one.tavel");
   EXPECT_EQ(app.pending_close, Closing{Closing::Quit{}});
-  app.poll_panels(host);
+  poll_panels(app, host);
   EXPECT_FALSE(app.pending_close);
   EXPECT_FALSE(app.quit_confirmed);
   EXPECT_EQ(app.sheet, SheetKind::None);
@@ -474,7 +475,7 @@ TEST_F(Quit, SaveWritesTheFileOrACancelledPanelCancelsTheQuit) {
   fs::create_directories(path.parent_path());
   host.panel_answers.push_back(panel::Answer{panel::Status::Chosen, {path}});
   app.answer_discard(DiscardAnswer::Save, host);
-  app.poll_panels(host);
+  poll_panels(app, host);
   EXPECT_TRUE(fs::exists(path));
   EXPECT_FALSE(app.doc_at(0)->edited);
   EXPECT_EQ(app.front.id, ids[2]);

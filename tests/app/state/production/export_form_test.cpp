@@ -13,6 +13,7 @@
 #include "app/state/core/app.hpp"
 #include "app/state/core/format_thousands.hpp"
 #include "app/state/documents/export.hpp"
+#include "app/state/documents/imports.hpp"
 #include "app/state/export_support.hpp"
 #include "formats/formats.hpp"
 #include "pattern/pattern.hpp"
@@ -443,7 +444,7 @@ TEST_F(ExportForm, TheMachineFileSewsThePlanTheSheetShows) {
     const std::string name = "logo." + std::string(formats::ext(format));
     EXPECT_EQ(host.panels_opened.back().save_name, name);
     host.panel_answers.push_back({panel::Status::Chosen, {out / name}});
-    app.poll_panels(host);
+    poll_panels(app, host);
     EXPECT_EQ(listing(out), [&] {
       std::vector<std::string> sorted = c.written;
       std::ranges::sort(sorted);
@@ -489,7 +490,7 @@ TEST_F(ExportForm, ASplitExportWritesTheFilesTheCheckBoxCounted) {
   app.sheet = SheetKind::Export;
   export_design(app);
   host.panel_answers.push_back({panel::Status::Chosen, {out / "logo.dst"}});
-  app.poll_panels(host);
+  poll_panels(app, host);
   EXPECT_EQ(listing(out), (std::vector<std::string>{"logo-1.dst", "logo-2.dst", "logo-3.dst"}));
 
   // Where each stage starts sewing in the whole plan, in hoop-centred units.

@@ -13,6 +13,7 @@
 #include "formats/formats.hpp"
 #include "production/presets.hpp"
 #include "app/state/documents/export.hpp"
+#include "app/state/documents/imports.hpp"
 #include "app/state/export_support.hpp"
 #include "app/state/state_support.hpp"
 
@@ -189,7 +190,7 @@ TEST_F(Personalise, TheFilesButtonNamesTheChosenTypeAndWritesIt) {
     EXPECT_EQ(pers::view(app).files_label, c.label);
     export_per_name(app);
     host.panel_answers.push_back({panel::Status::Chosen, {out}});
-    app.poll_panels(host);
+    poll_panels(app, host);
     ASSERT_TRUE(fs::is_regular_file(out / c.file));
     const auto read = formats::read(c.format, export_test::bytes_of(out / c.file));
     ASSERT_TRUE(read) << read.error().message;
@@ -224,7 +225,7 @@ TEST_F(Personalise, TheSheetClosesOnlyAfterAFinishedAction) {
         const fs::path folder = scratch / "files";
         fs::create_directories(folder);
         host.panel_answers.push_back({*c.answer, {folder}});
-        app.poll_panels(host);
+        poll_panels(app, host);
       }
     } else {
       make_name_grid(app);

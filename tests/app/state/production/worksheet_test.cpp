@@ -11,6 +11,7 @@
 
 #include "app/state/core/app.hpp"
 #include "app/state/documents/export.hpp"
+#include "app/state/documents/imports.hpp"
 #include "app/state/export_support.hpp"
 #include "app/state/production/worksheet.hpp"
 #include "formats/formats.hpp"
@@ -42,7 +43,7 @@ class SideFiles : public state_test::StateTest, public ::testing::Test {
 
   void answer(fs::path path) {
     host.panel_answers.push_back({panel::Status::Chosen, {std::move(path)}});
-    app.poll_panels(host);
+    poll_panels(app, host);
   }
 };
 
@@ -72,7 +73,7 @@ TEST_F(SideFiles, ThePanelsOfferTheDesignsName) {
   }
   // Cancelled panels write nothing and say nothing.
   for (std::size_t i = 0; i < std::size(cases); ++i) host.panel_answers.push_back({panel::Status::Cancelled, {}});
-  app.poll_panels(host);
+  poll_panels(app, host);
   EXPECT_TRUE(app.toasts.empty());
   EXPECT_TRUE(listing(out).empty());
   EXPECT_TRUE(opened.empty());
