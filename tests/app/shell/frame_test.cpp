@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/shell/window.hpp"
+#include "app/state/documents/setup.hpp"
 #include "product/tavelo.hpp"
 #include "project/project.hpp"
 #include "themes/themes.hpp"
@@ -384,7 +385,7 @@ TEST(WindowStart, DesignFilesGivenOpenInTabsOnceTheGreetingHasGone) {
   EXPECT_EQ(window.app().sheet, SheetKind::Setup);
   for (int i = 0; i < 3; ++i) driver.frame([&](gui::Region& root) { created->ui(root); });
   EXPECT_EQ(window.app().sheet, SheetKind::Setup);
-  window.app().finish_setup(false);
+  finish_setup(window.app(), false);
   for (int i = 0; i < 3; ++i) driver.frame([&](gui::Region& root) { created->ui(root); });
   ASSERT_EQ(window.app().tab_count(), 2u);
   EXPECT_EQ(window.app().doc_at(0)->path, files[0]);

@@ -1255,9 +1255,6 @@ class App {
   // ---- the question, the overlay, restore and setup ----
   // The first-run setup's page; kept while the sheet is closed, so it reopens there.
   std::size_t setup_step = 0;
-  // Ends setup: marks it done, takes the chosen chart, saves the library (a failure is
-  // told, the sheet closes all the same) and opens the tutorials when asked.
-  void finish_setup(bool tutorials);
   // The restore sheet's previews in the making and their stitch counts.
   std::shared_ptr<restore::Previews> restore_previews;
 

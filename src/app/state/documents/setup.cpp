@@ -71,21 +71,21 @@ void press(App& app, Button button) {
     case Button::Back: app.setup_step = page(app.setup_step) == 0 ? 0 : page(app.setup_step) - 1; return;
     case Button::Next: app.setup_step = page(app.setup_step) + 1; return;
     case Button::Skip:
-    case Button::StartDesigning: app.finish_setup(false); return;
-    case Button::OpenTutorials: app.finish_setup(true); return;
+    case Button::StartDesigning: finish_setup(app, false); return;
+    case Button::OpenTutorials: finish_setup(app, true); return;
   }
 }
 
 }  // namespace setup
 
-void App::finish_setup(bool tutorials) {
-  library.setup_done = true;
-  const auto palettes = library.all_palettes();
-  if (forms.setup.palette < palettes.size()) library.chart = palettes[forms.setup.palette].name;
-  if (const Status saved = store_library(); !saved) {
-    toast_err(fmt::format("Couldn't save your setup: {}", saved.error().message));
+void finish_setup(App& app, bool tutorials) {
+  app.library.setup_done = true;
+  const auto palettes = app.library.all_palettes();
+  if (app.forms.setup.palette < palettes.size()) app.library.chart = palettes[app.forms.setup.palette].name;
+  if (const Status saved = app.store_library(); !saved) {
+    app.toast_err(fmt::format("Couldn't save your setup: {}", saved.error().message));
   }
-  sheet = tutorials ? SheetKind::Tutorials : SheetKind::None;
+  app.sheet = tutorials ? SheetKind::Tutorials : SheetKind::None;
 }
 
 }  // namespace tavelo::app

@@ -147,7 +147,7 @@ TEST_F(Setup, AFailedSaveIsToldAndTheSheetClosesAllTheSame) {
   { std::ofstream(scratch / "data") << "not a folder"; }
   app.forms.setup.palette = 0;
   app.open_sheet(SheetKind::Setup);
-  app.finish_setup(false);
+  finish_setup(app, false);
   EXPECT_EQ(app.sheet, SheetKind::None);
   EXPECT_TRUE(app.library.setup_done);
   EXPECT_EQ(app.library.chart, app.library.all_palettes()[0].name);
