@@ -3,6 +3,7 @@
 #include "app/shell/production_sheets.hpp"
 #include "app/shell/sheet_text.hpp"
 #include "app/state/documents/export.hpp"
+#include "app/state/documents/sheet_forms.hpp"
 #include "app/state/production/personalize_form.hpp"
 #include "production/production.hpp"
 #include "ui/widgets.hpp"
@@ -34,7 +35,7 @@ zui::widgets::Param gap_param() {
 
 void body(gui::Region& ui, App& app) {
   const zorl::theme::Tokens t = zorl::theme::Tokens::get();
-  Forms::Personalize& form = app.forms.personalize;
+  SheetForms::Personalize& form = sheet_forms(app).personalize;
   zui::widgets::row(ui, "Field name", [&](gui::Region& in) {
     zui::fields::TextBox box;
     box.width = 140.0f;

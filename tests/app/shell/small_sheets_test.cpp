@@ -12,6 +12,7 @@
 
 #include "app/shell/frame.hpp"
 #include "app/dialogs/sheet.hpp"
+#include "app/state/documents/sheet_forms.hpp"
 #include "product/tavelo.hpp"
 #include "themes/themes.hpp"
 #include "ui/ui.hpp"
@@ -154,7 +155,7 @@ TEST(RestoreSheet, PreviewsLandEscapeStaysAndRestoreReopensTheWork) {
   work.design.add(design::Path{{Node::corner({0, 0}), Node::corner({20, 0}), Node::corner({20, 20})}, false},
                   design::Style::Run, ThreadIndex{0});
   work.age = "3 minutes ago";
-  s.app().forms.recovered = {work};
+  sheet_forms(s.app()).recovered = {work};
   s.app().open_sheet(SheetKind::Recover);
   s.frames(2);
   EXPECT_TRUE(s.node("It was never saved to a file."));

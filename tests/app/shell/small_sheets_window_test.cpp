@@ -14,6 +14,7 @@
 
 #include "app/shell/frame.hpp"
 #include "app/shell/window.hpp"
+#include "app/state/documents/sheet_forms.hpp"
 #include "lettering/lettering.hpp"
 #include "samples/fixtures.hpp"
 #include "ui/ui.hpp"
@@ -84,7 +85,7 @@ class Scripted final : public tavelo::app::shell::window_support::AroundWindow {
         work.design = design ? std::move(*design) : design::Design::make_default();
         work.age = "2 hours ago";
         work.source = "/home/someone/designs/routed-logo.tavel";
-        app.forms.recovered = {std::move(work)};
+        sheet_forms(app).recovered = {std::move(work)};
         app.open_sheet(SheetKind::Recover);
         break;
       }

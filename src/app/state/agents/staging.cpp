@@ -13,6 +13,7 @@
 #include "app/state/core/app.hpp"
 #include "app/state/agents/snapshot_writer.hpp"
 #include "app/state/auto/auto_state.hpp"
+#include "app/state/documents/sheet_forms.hpp"
 #include "app/state/production/library_form.hpp"
 #include "app/state/shapes/array_form.hpp"
 #include "app/state/shapes/offset_form.hpp"
@@ -446,12 +447,12 @@ void stage_dialog(App& app, Host& window, const staging::DialogValue& dialog, co
   } else if (name == "upgrade") {
     open_upgrade(app);
   } else if (name == "recover") {
-    app.forms.recovered.clear();
+    sheet_forms(app).recovered.clear();
     RecoveredWork first;
     first.design = app.front.design;
     first.age = "21 hours ago";
     if (arg == "path") first.source = recovery_path;
-    app.forms.recovered.push_back(std::move(first));
+    sheet_forms(app).recovered.push_back(std::move(first));
     if (arg == "many") {
       if (!app.fonts) app.fonts = std::make_unique<lettering::FontCache>();
       const std::pair<std::string_view, std::optional<std::filesystem::path>> more[] = {
@@ -464,7 +465,7 @@ void stage_dialog(App& app, Host& window, const staging::DialogValue& dialog, co
         work.design = std::move(*design);
         work.source = source;
         work.age = "21 hours ago";
-        app.forms.recovered.push_back(std::move(work));
+        sheet_forms(app).recovered.push_back(std::move(work));
       }
     }
     app.open_sheet(SheetKind::Recover);

@@ -413,37 +413,6 @@ struct Drag {
   bool pending_at_start = false;  // the history's pending flag when the drag began
 };
 
-// One recovery copy found at start.
-struct RecoveredWork {
-  std::filesystem::path copy;                  // the recovery file
-  Design design;
-  std::optional<std::filesystem::path> source;  // where the work came from
-  std::int64_t modified = 0;                   // the copy's last write, seconds since 1970
-  std::string age;                             // how old the copy was at start, for the sheet
-};
-
-// What was typed into sheets, kept while a sheet is closed so it reopens as it was left.
-struct Forms {
-  struct Setup {
-    std::size_t palette = 0;  // index into `Library::all_palettes`
-  } setup;
-  struct Threads {
-    std::optional<ThreadIndex> highlighted;  // the thread a chart colour replaces
-    // A removal waiting for the person to say where its objects go: (thread, target).
-    std::optional<std::pair<ThreadIndex, ThreadIndex>> pending_removal;
-    std::optional<std::size_t> chart;  // none until first shown: then the library's "chart"
-    std::string search;
-    bool library_unsaved = false;  // an edit of the loaded needles not yet written
-  } threads;
-  struct Personalize {
-    std::string field = "name";
-    std::string names;  // one name per line
-    std::uint32_t columns = 2;
-    double gap = 8.0;  // mm
-  } personalize;
-  std::vector<RecoveredWork> recovered;
-};
-
 // The sew-out player of one document.
 struct Sewout {
   std::size_t position = 0;  // stitches shown
@@ -807,7 +776,6 @@ class App {
   // ---- sheets, messages and the canvas ----
   SheetKind sheet = SheetKind::None;
   SheetKind sheet_opened_at = SheetKind::None;  // the kind opened during this frame, if any
-  Forms forms;
   std::pair<std::uint8_t, Rect> dialog_rect{255, Rect::empty()};
   LeftTab left_tab = LeftTab::Sequence;
   bool show_checks = false;

@@ -11,6 +11,7 @@
 
 #include "app/state/core/app.hpp"
 #include "app/state/documents/imports.hpp"
+#include "app/state/documents/sheet_forms.hpp"
 #include "formats/cut_lines.hpp"
 #include "production/personalize.hpp"
 #include "production/production.hpp"
@@ -200,7 +201,7 @@ std::vector<fs::path> split_export(App& app, const fs::path& path, formats::Form
 }
 
 void write_per_name(App& app, const fs::path& folder, const std::vector<std::string>& names) {
-  const production::Personalize request{app.forms.personalize.field, names, 1, 0.0};
+  const production::Personalize request{sheet_forms(app).personalize.field, names, 1, 0.0};
   std::vector<std::pair<std::string, Design>> designs = production::per_value(app.front.design, request);
   std::vector<std::string> stems;
   stems.reserve(names.size());
@@ -297,7 +298,7 @@ std::vector<fs::path> export_to(App& app, const fs::path& path, formats::Format 
 }
 
 void export_per_name(App& state) {
-  std::vector<std::string> names = export_names_of(std::span(&state.forms.personalize.names, 1));
+  std::vector<std::string> names = export_names_of(std::span(&sheet_forms(state).personalize.names, 1));
   if (names.empty()) {
     state.toast_err(std::string(export_detail::no_names));
     return;
@@ -315,15 +316,15 @@ void export_per_name(App& state) {
 }
 
 void make_name_grid(App& app) {
-  std::vector<std::string> names = export_names_of(std::span(&app.forms.personalize.names, 1));
+  std::vector<std::string> names = export_names_of(std::span(&sheet_forms(app).personalize.names, 1));
   if (names.empty()) {
     app.toast_err(std::string(export_detail::no_names));
     return;
   }
   const std::size_t count = names.size();
-  const production::Personalize request{app.forms.personalize.field, std::move(names),
-                                        std::max<std::uint32_t>(app.forms.personalize.columns, 1),
-                                        app.forms.personalize.gap};
+  const production::Personalize request{sheet_forms(app).personalize.field, std::move(names),
+                                        std::max<std::uint32_t>(sheet_forms(app).personalize.columns, 1),
+                                        sheet_forms(app).personalize.gap};
   // An edit still waiting for the idle frame (a lettering just added) becomes its own
   // step first, so undoing the grid gives back the single design as it was shown.
   app.front.history.commit(app.front.design);

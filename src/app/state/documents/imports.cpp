@@ -18,6 +18,7 @@
 #include "zorl/core/utf8.hpp"
 #include "zorl/product/files.hpp"
 #include "app/state/documents/document_forms.hpp"
+#include "app/state/documents/sheet_forms.hpp"
 
 namespace tavelo::app {
 
@@ -356,5 +357,8 @@ void import_svg(App& app) {
 
 DocumentForms& document_forms(App& app) { return app.slots.get<DocumentForms>(); }
 const DocumentForms& document_forms(const App& app) { return app.slots.get<DocumentForms>(); }
+
+SheetForms& sheet_forms(App& app) { return app.slots.get<SheetForms>(); }
+const SheetForms& sheet_forms(const App& app) { return app.slots.get<SheetForms>(); }
 
 }  // namespace tavelo::app

@@ -3,6 +3,7 @@
 // or the window closes, and what runs once the window has closed.
 #include "app/state/documents/recovery.hpp"
 #include "app/state/documents/imports.hpp"
+#include "app/state/documents/sheet_forms.hpp"
 #include "app/state/documents/start_files.hpp"
 #include "app/state/documents/discard.hpp"
 
@@ -366,14 +367,14 @@ void App::collect_recoveries() {
     // A copy of this run, or of another window still open, is that window's live work.
     const std::string owner = recovery::session_of(found.path);
     if (owner == session_id || recovery::session_live(info.data_dir, owner)) continue;
-    forms.recovered.push_back(recovery_detail::from_disk(std::move(found), now));
+    sheet_forms(*this).recovered.push_back(recovery_detail::from_disk(std::move(found), now));
   }
 }
 
 // ---- the recover sheet ----
 
 void App::restore_recovered(Host& window) {
-  std::vector<RecoveredWork> list = std::exchange(forms.recovered, {});
+  std::vector<RecoveredWork> list = std::exchange(sheet_forms(*this).recovered, {});
   const project::AppInfo info = recovery_detail::app_info(*this);
   std::optional<std::uint64_t> first;
   for (RecoveredWork& work : list) {
@@ -401,7 +402,7 @@ void App::restore_recovered(Host& window) {
 }
 
 void App::discard_recovered() {
-  std::vector<RecoveredWork> list = std::exchange(forms.recovered, {});
+  std::vector<RecoveredWork> list = std::exchange(sheet_forms(*this).recovered, {});
   for (const RecoveredWork& work : list) {
     if (work.copy.empty()) continue;
     std::error_code ignored;

@@ -7,6 +7,7 @@
 
 #include "app/state/documents/export.hpp"
 #include "app/state/core/app.hpp"
+#include "app/state/documents/sheet_forms.hpp"
 #include "production/production.hpp"
 
 namespace tavelo::app {
@@ -81,7 +82,8 @@ void press(App& app, Button button) {
 void finish_setup(App& app, bool tutorials) {
   app.library.setup_done = true;
   const auto palettes = app.library.all_palettes();
-  if (app.forms.setup.palette < palettes.size()) app.library.chart = palettes[app.forms.setup.palette].name;
+  if (sheet_forms(app).setup.palette < palettes.size())
+    app.library.chart = palettes[sheet_forms(app).setup.palette].name;
   if (const Status saved = app.store_library(); !saved) {
     app.toast_err(fmt::format("Couldn't save your setup: {}", saved.error().message));
   }

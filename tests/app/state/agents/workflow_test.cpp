@@ -18,6 +18,7 @@
 #include "app/state/documents/artwork.hpp"
 #include "app/state/documents/export.hpp"
 #include "app/state/documents/imports.hpp"
+#include "app/state/documents/sheet_forms.hpp"
 #include "app/state/production/worksheet.hpp"
 #include "lettering/lettering.hpp"
 #include "product/tavelo.hpp"
@@ -431,7 +432,7 @@ TEST_F(WorkflowApp, EveryFilePanelTakesTheScriptsAnswerAndNoneOpens) {
     StateTest t;
     t.app.product = &tavelo::product();
     t.select_new(square(0, 0, 20));
-    t.app.forms.personalize.names = "Ann\nBo";
+    sheet_forms(t.app).personalize.names = "Ann\nBo";
     t.app.front.replan = true;
     on_a_scripted_thread([&] {
       // Cancelled: the dialog takes the answer and nothing is written or opened.

@@ -11,6 +11,7 @@
 
 #include "app/state/core/app.hpp"
 #include "app/state/documents/imports.hpp"
+#include "app/state/documents/sheet_forms.hpp"
 #include "app/state/export_support.hpp"
 #include "formats/formats.hpp"
 #include "pattern/pattern.hpp"
@@ -498,12 +499,12 @@ class PerName : public MachineExport {
     d.name = "Tags";
     d.add(design::Text{design::Lettering::make("{name}", {0, 0}, 10.0)}, design::Style::Run, ThreadIndex{0});
     show(std::move(d));
-    app.forms.personalize.field = "name";
+    sheet_forms(app).personalize.field = "name";
   }
 };
 
 TEST_F(PerName, OneFilePerNameIntoTheChosenFolder) {
-  app.forms.personalize.names = "Team A/B\nTeam A:B\n\n  Cara  ";
+  sheet_forms(app).personalize.names = "Team A/B\nTeam A:B\n\n  Cara  ";
   app.export_format() = Format::Exp;
   app.sheet = SheetKind::Personalize;
   export_per_name(app);
@@ -523,7 +524,7 @@ TEST_F(PerName, OneFilePerNameIntoTheChosenFolder) {
 }
 
 TEST_F(PerName, TheCountSaysHowManyWereWritten) {
-  app.forms.personalize.names = "Anna\nBen\nCara";
+  sheet_forms(app).personalize.names = "Anna\nBen\nCara";
   fs::create_directories(out / "Ben.dst");
   export_per_name(app);
   host.panel_answers.push_back({panel::Status::Chosen, {out}});
@@ -534,7 +535,7 @@ TEST_F(PerName, TheCountSaysHowManyWereWritten) {
 }
 
 TEST_F(PerName, NoNamesOrNoFolderWritesNothing) {
-  app.forms.personalize.names = " \n";
+  sheet_forms(app).personalize.names = " \n";
   export_per_name(app);
   make_name_grid(app);
   EXPECT_EQ(toast_texts(app), (std::vector<std::string>{"error: Add some names first, one per line.",
@@ -543,7 +544,7 @@ TEST_F(PerName, NoNamesOrNoFolderWritesNothing) {
   EXPECT_EQ(app.front.design.objects.size(), 1u);
 
   app.toasts.clear();
-  app.forms.personalize.names = "Anna";
+  sheet_forms(app).personalize.names = "Anna";
   export_per_name(app);
   host.panel_answers.push_back({panel::Status::Cancelled, {}});
   poll_panels(app, host);
@@ -561,9 +562,9 @@ TEST_F(PerName, TheNameGridReplacesTheDesign) {
     SCOPED_TRACE(c.columns);
     app.toasts.clear();
     show(source);
-    app.forms.personalize.names = "Anna\n \nBen\nCara";
-    app.forms.personalize.columns = c.columns;
-    app.forms.personalize.gap = 4.0;
+    sheet_forms(app).personalize.names = "Anna\n \nBen\nCara";
+    sheet_forms(app).personalize.columns = c.columns;
+    sheet_forms(app).personalize.gap = 4.0;
     app.front.selection = {app.front.design.objects.front().id};
     app.rebuild();
     app.front.edited = false;

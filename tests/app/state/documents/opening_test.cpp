@@ -11,6 +11,7 @@
 #include "app/state/core/app.hpp"
 #include "app/state/core/session.hpp"
 #include "app/state/documents/background.hpp"
+#include "app/state/documents/sheet_forms.hpp"
 #include "app/state/panels/app_bar_model.hpp"
 #include "app/state/state_support.hpp"
 #include "project/project.hpp"
@@ -255,7 +256,7 @@ TEST_F(Opening, ARestoredLargeDesignShowsItsFirstPlanComingOnItsTab) {
   RecoveredWork work;
   work.design = design_with("big", 350);
   work.source = big;
-  app.forms.recovered.push_back(std::move(work));
+  sheet_forms(app).recovered.push_back(std::move(work));
   app.restore_recovered(host);
   EXPECT_FALSE(app.front.opening) << "the file being opened gives way to the restored work";
   app.rebuild_in_frame();

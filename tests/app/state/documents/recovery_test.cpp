@@ -23,6 +23,7 @@
 #include "app/state/core/fake_host.hpp"
 #include "app/state/documents/imports.hpp"
 #include "app/state/documents/recovery.hpp"
+#include "app/state/documents/sheet_forms.hpp"
 #include "app/state/state_support.hpp"
 #include "project/project.hpp"
 
@@ -292,13 +293,13 @@ TEST_F(Recovery, StartOffersTheCopiesOfRunsThatEnded) {
 
   App started = App::create(host);
   EXPECT_EQ(started.sheet, SheetKind::Recover);  // even though setup was never done
-  ASSERT_EQ(started.forms.recovered.size(), 2u);
-  const RecoveredWork& first = started.forms.recovered[0];
+  ASSERT_EQ(sheet_forms(started).recovered.size(), 2u);
+  const RecoveredWork& first = sheet_forms(started).recovered[0];
   EXPECT_EQ(first.copy, old);
   EXPECT_EQ(first.design.name, "lost");
   EXPECT_FALSE(first.source);
   EXPECT_EQ(first.age, "2 hours ago");
-  const RecoveredWork& second = started.forms.recovered[1];
+  const RecoveredWork& second = sheet_forms(started).recovered[1];
   EXPECT_EQ(second.source, rose);
   EXPECT_EQ(second.age, "30 minutes ago");
   EXPECT_FALSE(fs::exists(tavelo::app::recovery::lock_file(data_dir(), "3000000000000000")));
@@ -319,7 +320,7 @@ TEST_F(Recovery, RestoringOpensEachCopyAsUnsavedWorkUnderThisRun) {
   const fs::path b = left_copy("1000000000000000-0002", "rose", rose);
   const fs::path c = left_copy("1000000000000000-0003", "tulip", std::nullopt);
   app.collect_recoveries();
-  ASSERT_EQ(app.forms.recovered.size(), 3u);
+  ASSERT_EQ(sheet_forms(app).recovered.size(), 3u);
   // The rose's file is open in a tab already: its design is replaced there.
   app.open_project(rose, host);
   app.new_design(host);
@@ -328,7 +329,7 @@ TEST_F(Recovery, RestoringOpensEachCopyAsUnsavedWorkUnderThisRun) {
 
   host.clock = 12.0;
   app.restore_recovered(host);
-  EXPECT_TRUE(app.forms.recovered.empty());
+  EXPECT_TRUE(sheet_forms(app).recovered.empty());
   // Tabs: rose (replaced), Untitled 2, lost, tulip; the first record's tab in front.
   ASSERT_EQ(app.tab_count(), 4u);
   EXPECT_EQ(app.front.design.name, "lost");
@@ -370,7 +371,7 @@ TEST_F(Recovery, DiscardingDeletesTheListedCopiesOnly) {
   const fs::path mine = copy_of(app.front);
   ASSERT_TRUE(fs::exists(mine));
   app.discard_recovered();
-  EXPECT_TRUE(app.forms.recovered.empty());
+  EXPECT_TRUE(sheet_forms(app).recovered.empty());
   EXPECT_FALSE(fs::exists(a));
   EXPECT_TRUE(fs::exists(mine));
 }
@@ -718,11 +719,11 @@ TEST(RecoveryKill, EveryCopyLeftByAKilledRunLoadsAndHoldsWorkThatWasComplete) {
     test_support::ScopedEnv env("TAVELO_DATA_DIR", data.string());
     App next = App::with_library(host, {});
     next.collect_recoveries();
-    ASSERT_EQ(next.forms.recovered.size(), 1u);
-    const std::string name = next.forms.recovered[0].design.name;
+    ASSERT_EQ(sheet_forms(next).recovered.size(), 1u);
+    const std::string name = sheet_forms(next).recovered[0].design.name;
     EXPECT_TRUE(name == "state-" + std::to_string(done) || (started > done && name == "state-" + std::to_string(started)))
         << name << " after " << done << " complete, " << started << " started";
-    EXPECT_EQ(next.forms.recovered[0].design.objects.size(), 600u);
+    EXPECT_EQ(sheet_forms(next).recovered[0].design.objects.size(), 600u);
     ++offered;
     fs::remove_all(data);
   }

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "app/state/core/menu_action.hpp"
+#include "app/state/documents/sheet_forms.hpp"
 #include "app/state/state_support.hpp"
 #include "production/production.hpp"
 #include "app/state/commands/exec.hpp"
@@ -129,7 +130,7 @@ TEST_F(Setup, FinishingMarksSetupDoneTakesTheChartAndSavesTheLibrary) {
     SCOPED_TRACE(c.name);
     app.library.setup_done = false;
     app.library.chart = "kept";
-    app.forms.setup.palette = c.chart;
+    sheet_forms(app).setup.palette = c.chart;
     app.open_sheet(SheetKind::Setup);
     setup::press(app, c.button);
     EXPECT_TRUE(app.library.setup_done);
@@ -145,7 +146,7 @@ TEST_F(Setup, FinishingMarksSetupDoneTakesTheChartAndSavesTheLibrary) {
 TEST_F(Setup, AFailedSaveIsToldAndTheSheetClosesAllTheSame) {
   // The data folder is a plain file, so nothing can be written into it.
   { std::ofstream(scratch / "data") << "not a folder"; }
-  app.forms.setup.palette = 0;
+  sheet_forms(app).setup.palette = 0;
   app.open_sheet(SheetKind::Setup);
   finish_setup(app, false);
   EXPECT_EQ(app.sheet, SheetKind::None);

@@ -14,6 +14,7 @@
 #include "production/presets.hpp"
 #include "app/state/documents/export.hpp"
 #include "app/state/documents/imports.hpp"
+#include "app/state/documents/sheet_forms.hpp"
 #include "app/state/export_support.hpp"
 #include "app/state/state_support.hpp"
 
@@ -69,7 +70,7 @@ TEST_F(Personalise, ThePlaceholderFollowsTheFieldName) {
       app.front.design.add(design::Path{{design::Node::corner({0, 0}), design::Node::corner({9, 0})}, false},
                            design::Style::Run, ThreadIndex{0});
     }
-    app.forms.personalize.field = c.field;
+    sheet_forms(app).personalize.field = c.field;
     const pers::View v = pers::view(app);
     EXPECT_EQ(v.placeholder, std::string("{") + c.field + "}");
     EXPECT_EQ(v.has_field, c.has_field);
@@ -89,7 +90,7 @@ TEST_F(Personalise, TheAddedLetteringHoldsThePlaceholderInTheLetteringStyle) {
     const ObjectId other = lettering("Club");
     app.front.selection = {other};
     app.front.new_color = ThreadIndex{2};
-    app.forms.personalize.field = c.field;
+    sheet_forms(app).personalize.field = c.field;
     clear_marks();
     ASSERT_FALSE(pers::view(app).has_field);
 
@@ -133,7 +134,7 @@ TEST_F(Personalise, NamesCountAsTheGridUsesThem) {
     SCOPED_TRACE(c.names);
     app.front.design = design::Design::make_default();
     lettering("{name}");
-    app.forms.personalize.names = c.names;
+    sheet_forms(app).personalize.names = c.names;
     const pers::View v = pers::view(app);
     EXPECT_EQ(v.names, c.count);
     EXPECT_EQ(v.count, c.text);
@@ -162,7 +163,7 @@ TEST_F(Personalise, TheFooterSaysWhatIsMissingTheFieldFirst) {
     SCOPED_TRACE(c.what);
     app.front.design = design::Design::make_default();
     if (c.lettering) lettering("{name}");
-    app.forms.personalize.names = c.names;
+    sheet_forms(app).personalize.names = c.names;
     const pers::View v = pers::view(app);
     EXPECT_EQ(v.ready, c.ready);
     EXPECT_EQ(v.not_ready, c.reason);
@@ -185,7 +186,7 @@ TEST_F(Personalise, TheFilesButtonNamesTheChosenTypeAndWritesIt) {
     fs::create_directories(out);
     app.front.design = design::Design::make_default();
     lettering("{name}");
-    app.forms.personalize.names = "Anna";
+    sheet_forms(app).personalize.names = "Anna";
     app.export_format() = c.format;
     EXPECT_EQ(pers::view(app).files_label, c.label);
     export_per_name(app);
@@ -217,7 +218,7 @@ TEST_F(Personalise, TheSheetClosesOnlyAfterAFinishedAction) {
     SCOPED_TRACE(c.what);
     app.front.design = design::Design::make_default();
     lettering("{name}");
-    app.forms.personalize.names = c.names;
+    sheet_forms(app).personalize.names = c.names;
     app.open_sheet(SheetKind::Personalize);
     if (c.files) {
       export_per_name(app);
@@ -236,9 +237,9 @@ TEST_F(Personalise, TheSheetClosesOnlyAfterAFinishedAction) {
 
 TEST_F(Personalise, FourColumnsForThreeNamesFillTheFirstCellsOfARowFourWide) {
   lettering("{name}");
-  app.forms.personalize.names = "Anna\nBen\nCara";
-  app.forms.personalize.columns = 4;
-  app.forms.personalize.gap = 8.0;
+  sheet_forms(app).personalize.names = "Anna\nBen\nCara";
+  sheet_forms(app).personalize.columns = 4;
+  sheet_forms(app).personalize.gap = 8.0;
   make_name_grid(app);
   app.rebuild();
   ASSERT_EQ(app.front.design.objects.size(), 3u);
@@ -272,7 +273,7 @@ TEST_F(Personalise, UndoAfterTheGridRestoresTheSingleDesign) {
       app.front.history.reset(app.front.design);
     }
     const std::vector<std::string> single = texts();
-    app.forms.personalize.names = "Anna\nBen\nCara";
+    sheet_forms(app).personalize.names = "Anna\nBen\nCara";
     make_name_grid(app);
     ASSERT_EQ(app.front.design.objects.size(), 6u);
     app.undo();
