@@ -119,9 +119,9 @@ bool button(gui::Region& ui, App& app, setup::Button which, bool primary_kind) {
 }  // namespace
 
 zui::panel::WindowResponse setup_dialog(gui::Region& ui, App& app) {
-  const std::size_t page = setup::page(app.setup_step);
+  const std::size_t page = setup::page(sheet_forms(app).setup.step);
   return dialogs::sheet_shell(
-      ui, app, setup::title, setup::intro(app.setup_step),
+      ui, app, setup::title, setup::intro(sheet_forms(app).setup.step),
       [&](gui::Region& body) {
         const float width = body.available().width();
         switch (page) {
@@ -132,7 +132,7 @@ zui::panel::WindowResponse setup_dialog(gui::Region& ui, App& app) {
         }
       },
       [&](gui::Region& footer) {
-        const setup::Footer f = setup::footer(app.setup_step);
+        const setup::Footer f = setup::footer(sheet_forms(app).setup.step);
         std::optional<setup::Button> used;
         if (setup_detail::button(footer, app, f.primary, true)) used = f.primary;
         if (setup_detail::button(footer, app, f.secondary, false)) used = f.secondary;

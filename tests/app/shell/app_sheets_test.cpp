@@ -12,6 +12,7 @@
 #include "app/shell/frame.hpp"
 #include "app/shell/updates_sheet.hpp"
 #include "app/state/documents/imports.hpp"
+#include "app/state/documents/sheet_forms.hpp"
 #include "app/state/documents/tutorials.hpp"
 #include "product/tavelo.hpp"
 #include "themes/themes.hpp"
@@ -216,7 +217,7 @@ TEST(TutorialsSheet, FirstOpeningShowsTheLogoTutorialAndKeepsTheChoice) {
   EXPECT_FALSE(s.shows("6."));
 
   ASSERT_TRUE(s.click("Patches and precut applique")) << s.labels();
-  EXPECT_EQ(s.app().tutorial, 5u);
+  EXPECT_EQ(sheet_forms(s.app()).tutorial, 5u);
   EXPECT_TRUE(s.shows("6.")) << "the patch tutorial has six steps";
   s.press(gui::Key::Escape);
   ASSERT_EQ(s.app().sheet, SheetKind::None);

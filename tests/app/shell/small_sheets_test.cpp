@@ -114,7 +114,7 @@ TEST(SetupSheet, AFirstRunByPointerAndReturn) {
     s.driver.ctx().clear_focus();
     s.frame();
     s.press(gui::Key::Enter);
-    EXPECT_EQ(s.app().setup_step, step);
+    EXPECT_EQ(sheet_forms(s.app()).setup.step, step);
     EXPECT_TRUE(s.node("Back"));
     if (step == 2) {
       EXPECT_TRUE(s.node("Starting hoop"));
@@ -132,14 +132,14 @@ TEST(SetupSheet, AFirstRunByPointerAndReturn) {
 
 TEST(SetupSheet, BackAndNextByPointerAndTheTutorialsButtonEndsSetup) {
   Shell s;
-  s.app().setup_step = 1;
+  sheet_forms(s.app()).setup.step = 1;
   s.app().open_sheet(SheetKind::Setup);
   s.frames(2);
   s.click_node("Next");
-  EXPECT_EQ(s.app().setup_step, 2u);
+  EXPECT_EQ(sheet_forms(s.app()).setup.step, 2u);
   s.click_node("Back");
-  EXPECT_EQ(s.app().setup_step, 1u);
-  s.app().setup_step = 3;
+  EXPECT_EQ(sheet_forms(s.app()).setup.step, 1u);
+  sheet_forms(s.app()).setup.step = 3;
   s.frames(2);
   s.click_node("Open the tutorials");
   EXPECT_TRUE(s.app().library.setup_done);

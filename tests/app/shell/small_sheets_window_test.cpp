@@ -75,7 +75,7 @@ class Scripted final : public tavelo::app::shell::window_support::AroundWindow {
     switch (scene_) {
       case Scene::Setup:
         // A fresh data folder greets with the setup sheet by itself; show its last page.
-        app.setup_step = 3;
+        sheet_forms(app).setup.step = 3;
         break;
       case Scene::Restore: {
         app.library.setup_done = true;

@@ -424,7 +424,7 @@ void stage_dialog(App& app, Host& window, const staging::DialogValue& dialog, co
   } else if (name == "patch") {
     app.open_sheet(SheetKind::Patch);
   } else if (name == "setup") {
-    app.setup_step = number;
+    sheet_forms(app).setup.step = number;
     app.open_sheet(SheetKind::Setup);
   } else if (name == "export") {
     if (arg == "dsb") app.export_format() = formats::Format::Dsb;

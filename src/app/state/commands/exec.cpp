@@ -9,6 +9,7 @@
 #include "app/state/core/menu_action.hpp"
 #include "app/state/documents/artwork.hpp"
 #include "app/state/documents/imports.hpp"
+#include "app/state/documents/sheet_forms.hpp"
 #include "app/state/production/worksheet.hpp"
 #include "app/state/properties/selection_edits.hpp"
 #include "app/state/shapes/array_form.hpp"
@@ -358,7 +359,7 @@ void exec(App& app, const MenuAction& action) {
     case Tag::AppearancePage: app.open_preferences(*app.host, std::string_view("appearance")); return;
     case Tag::Preferences: app.open_preferences(*app.host, std::nullopt); return;
     case Tag::SetupGuide:
-      app.setup_step = 0;
+      sheet_forms(app).setup.step = 0;
       app.open_sheet(SheetKind::Setup);
       return;
     case Tag::Limits: app.open_sheet(SheetKind::Limits); return;

@@ -1216,13 +1216,7 @@ class App {
   std::shared_ptr<canvas::StitchDisplay> stitch_display;
   std::shared_ptr<canvas::GhostCache> ghost_cache;
 
-  // ---- update, tutorials and import sheets ----
-  // The tutorial the tutorials sheet shows; kept for the session.
-  std::size_t tutorial = 0;
-
   // ---- the question, the overlay, restore and setup ----
-  // The first-run setup's page; kept while the sheet is closed, so it reopens there.
-  std::size_t setup_step = 0;
   // The restore sheet's previews in the making and their stitch counts.
   std::shared_ptr<restore::Previews> restore_previews;
 

@@ -69,8 +69,10 @@ std::string_view label(Button button) {
 
 void press(App& app, Button button) {
   switch (button) {
-    case Button::Back: app.setup_step = page(app.setup_step) == 0 ? 0 : page(app.setup_step) - 1; return;
-    case Button::Next: app.setup_step = page(app.setup_step) + 1; return;
+    case Button::Back:
+      sheet_forms(app).setup.step = page(sheet_forms(app).setup.step) == 0 ? 0 : page(sheet_forms(app).setup.step) - 1;
+      return;
+    case Button::Next: sheet_forms(app).setup.step = page(sheet_forms(app).setup.step) + 1; return;
     case Button::Skip:
     case Button::StartDesigning: finish_setup(app, false); return;
     case Button::OpenTutorials: finish_setup(app, true); return;

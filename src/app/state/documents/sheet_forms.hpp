@@ -1,6 +1,6 @@
-// What was typed into the setup, threads and personalise sheets, and the recovery copies
-// the recover sheet offers, kept in the window's slots while the sheets are closed so
-// they reopen as they were left.
+// What was typed into the setup, threads and personalise sheets, the tutorial shown, and
+// the recovery copies the recover sheet offers, kept in the window's slots while the
+// sheets are closed so they reopen as they were left.
 #pragma once
 
 #include <cstddef>
@@ -29,8 +29,10 @@ struct RecoveredWork {
 
 struct SheetForms {
   struct Setup {
+    std::size_t step = 0;     // the page, so the sheet reopens there
     std::size_t palette = 0;  // index into `Library::all_palettes`
   } setup;
+  std::size_t tutorial = 0;  // the tutorial the tutorials sheet shows; kept for the session
   struct Threads {
     std::optional<ThreadIndex> highlighted;  // the thread a chart colour replaces
     // A removal waiting for the person to say where its objects go: (thread, target).

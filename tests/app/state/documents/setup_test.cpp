@@ -99,15 +99,15 @@ TEST_F(Setup, PickingAMachineSetsTheExportFormatAndAHoopFitsWithoutAnEdit) {
 TEST_F(Setup, NextAndBackWalkThePagesAndBackStopsAtTheFirst) {
   app.open_sheet(SheetKind::Setup);
   setup::press(app, Button::Back);
-  EXPECT_EQ(app.setup_step, 0u);
+  EXPECT_EQ(sheet_forms(app).setup.step, 0u);
   for (int i = 0; i < 3; ++i) setup::press(app, Button::Next);
-  EXPECT_EQ(app.setup_step, 3u);
+  EXPECT_EQ(sheet_forms(app).setup.step, 3u);
   setup::press(app, Button::Back);
-  EXPECT_EQ(app.setup_step, 2u);
+  EXPECT_EQ(sheet_forms(app).setup.step, 2u);
   // Back from a step past the last page goes to the page before the one shown.
-  app.setup_step = 9;
+  sheet_forms(app).setup.step = 9;
   setup::press(app, Button::Back);
-  EXPECT_EQ(app.setup_step, 2u);
+  EXPECT_EQ(sheet_forms(app).setup.step, 2u);
   EXPECT_EQ(app.sheet, SheetKind::Setup);
 }
 
@@ -159,14 +159,14 @@ TEST_F(Setup, AFailedSaveIsToldAndTheSheetClosesAllTheSame) {
 }
 
 TEST_F(Setup, TheSetupGuideStartsAtTheFirstPageAndClosingKeepsThePage) {
-  app.setup_step = 2;
+  sheet_forms(app).setup.step = 2;
   app.close_sheet();
   app.open_sheet(SheetKind::Setup);  // opened again from elsewhere: the same page
-  EXPECT_EQ(app.setup_step, 2u);
+  EXPECT_EQ(sheet_forms(app).setup.step, 2u);
   app.close_sheet();
   exec(app, MenuAction(Tag::SetupGuide));
   EXPECT_EQ(app.sheet, SheetKind::Setup);
-  EXPECT_EQ(app.setup_step, 0u);
+  EXPECT_EQ(sheet_forms(app).setup.step, 0u);
   EXPECT_FALSE(app.library.setup_done);
 }
 
