@@ -13,6 +13,7 @@
 #include "app/shell/frame.hpp"
 #include "app/dialogs/sheet.hpp"
 #include "app/state/documents/sheet_forms.hpp"
+#include "app/state/documents/tabs.hpp"
 #include "product/tavelo.hpp"
 #include "themes/themes.hpp"
 #include "ui/ui.hpp"
@@ -227,12 +228,12 @@ TEST(BusyCard, ShowsTheJobCancelsTwiceHarmlesslyAndFollowsTheFrontTab) {
   EXPECT_EQ(s.app().sheet, SheetKind::None);
 
   // Another tab hides the card; its job keeps its slot.
-  s.app().new_design(s.window->host());
+  new_design(s.app(), s.window->host());
   s.frames(2);
   EXPECT_FALSE(s.node("You can keep looking around; the design changes when it's done."));
   ASSERT_TRUE(s.app().doc_at(0)->job);
   s.app().doc_at(0)->job->progress->store(750);
-  s.app().switch_tab(0, s.window->host());
+  switch_tab(s.app(), 0, s.window->host());
   s.frames(2);
   EXPECT_TRUE(s.node("You can keep looking around; the design changes when it's done."));
 }

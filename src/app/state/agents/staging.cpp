@@ -14,6 +14,7 @@
 #include "app/state/agents/snapshot_writer.hpp"
 #include "app/state/auto/auto_state.hpp"
 #include "app/state/documents/sheet_forms.hpp"
+#include "app/state/documents/tabs.hpp"
 #include "app/state/production/library_form.hpp"
 #include "app/state/shapes/array_form.hpp"
 #include "app/state/shapes/offset_form.hpp"
@@ -306,7 +307,7 @@ void stage_scene(App& app, Host& window, const staging::Env& env) {
         staging::snapshot_release(staging::snapshot_version(1), staging_detail::unix_now() - 172'800)};
   }
   if (const auto id = env("SAMPLE")) {
-    if (auto design = samples::build(*id, *app.fonts)) app.set_design(std::move(*design), window);
+    if (auto design = samples::build(*id, *app.fonts)) set_design(app, std::move(*design), window);
   }
   if (env("MERROW") == "sharp") staging_detail::square_merrow(app.front.design);
   if (const auto tabs = env("TABS")) {
@@ -318,7 +319,8 @@ void stage_scene(App& app, Host& window, const staging::Env& env) {
       if (piece.mark == staging::TabMark::Job) app.front.job = staged_job(620);
     }
     if (const auto at = env("FRONT")) {
-      if (const auto n = staging::parse_number(*at); n && *n < app.tab_count()) app.switch_tab(static_cast<std::size_t>(*n), window);
+      if (const auto n = staging::parse_number(*at); n && *n < app.tab_count())
+        switch_tab(app, static_cast<std::size_t>(*n), window);
     }
   }
   if (const auto image = env("DEMO")) {

@@ -15,6 +15,7 @@
 
 #include "app/state/documents/artwork.hpp"
 #include "app/state/documents/imports.hpp"
+#include "app/state/documents/tabs.hpp"
 #include "app/state/production/worksheet.hpp"
 #include "app/state/properties/selection_edits.hpp"
 #include "app/state/shapes/shape_edits.hpp"
@@ -723,7 +724,7 @@ Spec::RunFn run(std::string_view id) {
   if (id == "view.zoom_out") return told_body([](App& app) { app.zoom_by(0.8f); });
   if (const auto* s = step_of(tab_rows, id)) {
     return told_body([place = s->value](App& app) {
-      if (app.host != nullptr) app.switch_tab(tab_place(app, place), *app.host);
+      if (app.host != nullptr) switch_tab(app, tab_place(app, place), *app.host);
     });
   }
   if (const auto* s = step_of(tool_rows, id)) {

@@ -10,6 +10,7 @@
 #include "app/state/documents/artwork.hpp"
 #include "app/state/documents/imports.hpp"
 #include "app/state/documents/sheet_forms.hpp"
+#include "app/state/documents/tabs.hpp"
 #include "app/state/production/worksheet.hpp"
 #include "app/state/properties/selection_edits.hpp"
 #include "app/state/shapes/array_form.hpp"
@@ -155,7 +156,7 @@ void exec(App& app, const MenuAction& action) {
   switch (action.tag) {
     // ---- File ----
     case Tag::NewDesign:
-      if (window != nullptr) app.new_design(*window);
+      if (window != nullptr) new_design(app, *window);
       return;
     case Tag::OpenDialog:
       if (window != nullptr) app.open_project_dialog(*window);
@@ -171,23 +172,24 @@ void exec(App& app, const MenuAction& action) {
     case Tag::Samples:
     case Tag::Tutorials: app.open_sheet(SheetKind::Tutorials); return;
     case Tag::CloseDesign:
-      if (window != nullptr) app.close_tab(app.front_index, *window);
+      if (window != nullptr) close_tab(app, app.front_index, *window);
       return;
     case Tag::NextDesign:
     case Tag::PreviousDesign: {
       const std::size_t n = app.tab_count();
       const std::size_t to = action.tag == Tag::NextDesign ? (app.front_index + 1) % n : (app.front_index + n - 1) % n;
-      if (window != nullptr) app.switch_tab(to, *window);
+      if (window != nullptr) switch_tab(app, to, *window);
       return;
     }
     case Tag::MoveTabLeft:
-      if (app.front_index > 0) app.move_tab(app.front_index, app.front_index - 1);
+      if (app.front_index > 0) move_tab(app, app.front_index, app.front_index - 1);
       return;
     case Tag::MoveTabRight:
-      if (app.front_index + 1 < app.tab_count()) app.move_tab(app.front_index, app.front_index + 1);
+      if (app.front_index + 1 < app.tab_count()) move_tab(app, app.front_index, app.front_index + 1);
       return;
     case Tag::ShowDesign:
-      if (window != nullptr && action.value < app.tab_count()) app.switch_tab(static_cast<std::size_t>(action.value), *window);
+      if (window != nullptr && action.value < app.tab_count())
+        switch_tab(app, static_cast<std::size_t>(action.value), *window);
       return;
     case Tag::Save: app.save_project(false); return;
     case Tag::SaveAs: app.save_project(true); return;

@@ -887,25 +887,11 @@ class App {
   Doc* doc_at(std::size_t position);
   // The tab position of the document with this id.
   std::optional<std::size_t> position_of(std::uint64_t id) const;
-  // The front document has no path, no edits, no objects and backdrop, nothing pending,
-  // no undo step and no job.
-  bool front_untouched() const;
   Doc blank_doc(Design design);
-  std::string untitled_name() const;
-  void new_design(Host& host);
   void push_tab(Doc doc, Host& host);
-  void switch_tab(std::size_t position, Host& host);
   void show_in_tab(Design design, std::optional<std::filesystem::path> path, Host& host);
-  void set_design(Design design, Host& host);
-  void close_tab(std::size_t position, Host& host);
   void remove_tab(std::size_t position, Host& host);
-  void move_tab(std::size_t from, std::size_t to);
-  std::optional<std::size_t> tab_with_file(const std::filesystem::path& path) const;
   std::string document_title() const;
-  // Ends whatever is in progress on the front document before it leaves the front.
-  void leave_front(Host& host);
-  // What every change of front document does afterwards.
-  void after_front_change();
 
   // ---- opening and saving ----
   void open_project(const std::filesystem::path& path, Host& host);

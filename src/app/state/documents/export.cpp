@@ -12,6 +12,7 @@
 #include "app/state/core/app.hpp"
 #include "app/state/documents/imports.hpp"
 #include "app/state/documents/sheet_forms.hpp"
+#include "app/state/documents/tabs.hpp"
 #include "formats/cut_lines.hpp"
 #include "production/personalize.hpp"
 #include "production/production.hpp"
@@ -245,7 +246,7 @@ void export_design(App& state) {
               if (!path) return;
               const auto position = app.position_of(asking);
               if (!position) return;
-              app.switch_tab(*position, window);
+              switch_tab(app, *position, window);
               (void)export_to(app, *path, format);
             });
 }
@@ -310,7 +311,7 @@ void export_per_name(App& state) {
               if (!paths || paths->empty()) return;
               const auto position = app.position_of(asking);
               if (!position) return;
-              app.switch_tab(*position, window);
+              switch_tab(app, *position, window);
               export_detail::write_per_name(app, paths->front(), names);
             });
 }

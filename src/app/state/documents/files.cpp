@@ -5,6 +5,7 @@
 #include "app/state/core/app.hpp"
 #include "app/state/documents/discard.hpp"
 #include "app/state/documents/imports.hpp"
+#include "app/state/documents/tabs.hpp"
 #include "lettering/lettering.hpp"
 #include "project/project.hpp"
 #include "zorl/core/utf8.hpp"
@@ -23,9 +24,9 @@ std::string path_text(const std::filesystem::path& path) { return zorl::core::ut
 }  // namespace
 
 void App::open_project(const std::filesystem::path& path, Host& window) {
-  if (const auto shown = tab_with_file(path)) {
+  if (const auto shown = tab_with_file(*this, path)) {
     // Not read again, so unsaved changes in that tab are kept.
-    switch_tab(*shown, window);
+    switch_tab(*this, *shown, window);
     toast(fmt::format("{} is already open", front.file_name()));
     return;
   }
@@ -100,7 +101,7 @@ void App::save_project(bool save_as) {
               if (!path) return;
               const auto position = app.position_of(asking);
               if (!position) return;
-              app.switch_tab(*position, window);
+              switch_tab(app, *position, window);
               app.save_project_to(*path);
             });
 }

@@ -18,6 +18,7 @@
 #include "app/state/core/app.hpp"
 #include "app/state/documents/export.hpp"
 #include "app/state/documents/imports.hpp"
+#include "app/state/documents/tabs.hpp"
 #include "formats/cut_lines.hpp"
 #include "preview/preview.hpp"
 #include "worksheet/worksheet.hpp"
@@ -66,7 +67,7 @@ auto for_asking(std::uint64_t asking, std::function<void(App&, const fs::path&)>
     if (!path) return;
     const auto position = app.position_of(asking);
     if (!position) return;
-    app.switch_tab(*position, window);
+    switch_tab(app, *position, window);
     then(app, *path);
   };
 }

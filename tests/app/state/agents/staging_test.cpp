@@ -16,6 +16,7 @@
 #include "app/state/core/fake_host.hpp"
 #include "product/tavelo.hpp"
 #include "app/state/documents/sheet_forms.hpp"
+#include "app/state/documents/tabs.hpp"
 #include "app/state/state_support.hpp"
 #include "app/state/auto/auto_state.hpp"
 #include "project/project.hpp"
@@ -394,8 +395,8 @@ TEST_F(Staging, TabsOpenSamplesWithTheirMarks) {
 
 TEST_F(Staging, FrontWithoutTabsIsIgnored) {
   vars["FRONT"] = "1";
-  app.new_design(host);
-  app.new_design(host);
+  new_design(app, host);
+  new_design(app, host);
   const std::size_t before = app.front_index;
   stage_scene(app, host, env());
   EXPECT_EQ(app.front_index, before);

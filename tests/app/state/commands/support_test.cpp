@@ -20,6 +20,7 @@
 #include "app/state/core/app.hpp"
 #include "app/state/core/fake_host.hpp"
 #include "app/state/documents/imports.hpp"
+#include "app/state/documents/tabs.hpp"
 #include "app/state/state_support.hpp"
 #include "app/state/commands/support.hpp"
 #include "product/tavelo.hpp"
@@ -92,8 +93,8 @@ TEST_F(Support, TheArchiveCountsTheOpenDesignsAndCarriesTheLibrary) {
 
   // Without a library file the entry is left out and the archive still comes.
   fs::remove(scratch / "data" / "library.json");
-  app.new_design(host);
-  app.new_design(host);
+  new_design(app, host);
+  new_design(app, host);
   const fs::path second = scratch / "out" / "second.zip";
   write_support_file(app, second);
   EXPECT_EQ(listing(second).find("settings/library.json"), std::string::npos);

@@ -11,6 +11,7 @@
 
 #include "app/state/core/app.hpp"
 #include "app/state/documents/imports.hpp"
+#include "app/state/documents/tabs.hpp"
 #include "app/state/state_support.hpp"
 #include "app/state/documents/document_forms.hpp"
 
@@ -236,7 +237,7 @@ TEST_F(Artwork, ALoadReplacesThePictureAndPlacesItOnlyWhenAsked) {
 TEST_F(Artwork, EachTabKeepsItsOwnTexture) {
   ASSERT_TRUE(app.load_backdrop(png("rose.png", 4, 4), host, true));
   const TextureId rose = *app.front.artwork_texture;
-  app.new_design(host);
+  new_design(app, host);
   ASSERT_TRUE(app.load_backdrop(png("tulip.png", 4, 4), host, true));
   ASSERT_EQ(host.textures.size(), 2u);
   EXPECT_NE(host.textures.at(rose), host.textures.at(*app.front.artwork_texture));
@@ -282,7 +283,7 @@ TEST_F(Artwork, ReplacingTheDesignLoadsItsArtworkAtTheStoredPlace) {
 
   Design next = Design::make_default();
   next.backdrop = Backdrop{picture.string(), {12.5, -4.0}, 33.0, 0.5f, true};
-  app.set_design(next, host);
+  set_design(app, next, host);
   ASSERT_TRUE(app.front.artwork);
   EXPECT_EQ(app.front.artwork->width(), 40u);
   ASSERT_TRUE(app.front.design.backdrop);
@@ -292,7 +293,7 @@ TEST_F(Artwork, ReplacingTheDesignLoadsItsArtworkAtTheStoredPlace) {
 
   next.backdrop->path = (scratch / "gone.png").string();
   app.toasts.clear();
-  app.set_design(next, host);
+  set_design(app, next, host);
   EXPECT_FALSE(app.front.artwork);
   EXPECT_FALSE(app.front.artwork_texture);
   ASSERT_EQ(app.toasts.size(), 1u);

@@ -12,6 +12,7 @@
 #include "app/state/core/app.hpp"
 #include "app/state/documents/imports.hpp"
 #include "app/state/documents/sheet_forms.hpp"
+#include "app/state/documents/tabs.hpp"
 #include "app/state/export_support.hpp"
 #include "formats/formats.hpp"
 #include "pattern/pattern.hpp"
@@ -394,8 +395,8 @@ TEST_F(MachineExport, NothingToExportAsksNothing) {
 }
 
 TEST_F(MachineExport, ANewTabIsOfferedUnderItsArtworksNameNotTheTabs) {
-  app.new_design(host);
-  app.new_design(host);
+  new_design(app, host);
+  new_design(app, host);
   design::Design d = lines(app.front.design.name, 2);
   ASSERT_EQ(d.name, "Untitled 3");
   d.backdrop = design::Backdrop{};
@@ -425,7 +426,7 @@ TEST_F(MachineExport, TheSavePanelOffersTheFormatAndTheAnswerExports) {
   EXPECT_EQ(asked.save_name, "logo.pes");
 
   // Another tab is in front when the answer comes: the export is of the one that asked.
-  app.new_design(host);
+  new_design(app, host);
   ASSERT_EQ(app.front_index, 1u);
   host.panel_answers.push_back({panel::Status::Chosen, {out / "chosen.pes"}});
   poll_panels(app, host);

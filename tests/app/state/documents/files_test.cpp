@@ -7,6 +7,7 @@
 #include "app/state/core/app.hpp"
 #include "app/state/core/fake_host.hpp"
 #include "app/state/documents/imports.hpp"
+#include "app/state/documents/tabs.hpp"
 #include "app/state/state_support.hpp"
 #include "lettering/lettering.hpp"
 #include "production/library.hpp"
@@ -97,7 +98,7 @@ TEST_F(Files, AFileThatDoesNotLoadChangesNothing) {
     EXPECT_TRUE(app.toasts[0].text.starts_with("Couldn't open the design: ")) << app.toasts[0].text;
     EXPECT_GT(app.toasts[0].text.size(), std::string("Couldn't open the design: ").size());
     EXPECT_EQ(app.tab_count(), 1u);
-    EXPECT_TRUE(app.front_untouched());
+    EXPECT_TRUE(front_untouched(app));
     EXPECT_TRUE(app.library.recent.empty());
   }
 }
@@ -239,7 +240,7 @@ TEST_F(Files, SaveAsAsksThroughAPanelThatAnswersLater) {
   poll_panels(app, host);
   EXPECT_TRUE(app.front.edited);
   const std::uint64_t asking = app.front.id;
-  app.new_design(host);
+  new_design(app, host);
 
   const auto target = scratch / "designs" / "mine.tavel";
   host.panel_answers = {panel::Answer{panel::Status::Chosen, {target}}};

@@ -24,6 +24,7 @@
 #include "app/state/documents/imports.hpp"
 #include "app/state/documents/recovery.hpp"
 #include "app/state/documents/sheet_forms.hpp"
+#include "app/state/documents/tabs.hpp"
 #include "app/state/state_support.hpp"
 #include "project/project.hpp"
 
@@ -53,8 +54,8 @@ class Recovery : public ::testing::Test, public StateTest {
   }
   // An edited document in a tab of its own, `objects` lines long.
   Doc& edited_tab(const std::string& name, int objects) {
-    if (!app.front_untouched()) app.new_design(host);
-    app.set_design(design_with(name, objects), host);
+    if (!front_untouched(app)) new_design(app, host);
+    set_design(app, design_with(name, objects), host);
     app.mark_changed();
     return app.front;
   }
@@ -323,7 +324,7 @@ TEST_F(Recovery, RestoringOpensEachCopyAsUnsavedWorkUnderThisRun) {
   ASSERT_EQ(sheet_forms(app).recovered.size(), 3u);
   // The rose's file is open in a tab already: its design is replaced there.
   app.open_project(rose, host);
-  app.new_design(host);
+  new_design(app, host);
   app.front.edited = true;
   const std::uint64_t rose_id = app.doc_at(0)->id;
 
@@ -384,13 +385,13 @@ class Quit : public Recovery {
   // each changed one with a copy on disk.
   void SetUp() override {
     ids.push_back(edited_tab("one", 1).id);
-    app.new_design(host);
+    new_design(app, host);
     app.front.design.add(tavelo::design::Path{{tavelo::design::Node::corner({0, 0}),
                                                 tavelo::design::Node::corner({1, 0})}, false},
                          tavelo::design::Style::Run, tavelo::ThreadIndex{0});
     ids.push_back(app.front.id);
     ids.push_back(edited_tab("three", 2).id);
-    app.new_design(host);
+    new_design(app, host);
     app.mark_changed();
     ids.push_back(app.front.id);
     host.clock = 40.0;
@@ -530,13 +531,13 @@ TEST_F(Quit, NothingUnsavedQuitsAtOnce) {
 }
 
 TEST_F(Quit, ClosingATabAsksAboutThatTabOnly) {
-  app.close_tab(0, host);
+  close_tab(app, 0, host);
   ASSERT_EQ(app.pending_close, (Closing{Closing::CloseTab{ids[0]}}));
   app.answer_discard(DiscardAnswer::Cancel, host);
   EXPECT_EQ(app.tab_count(), 4u);
   EXPECT_FALSE(app.pending_close);
 
-  app.close_tab(0, host);
+  close_tab(app, 0, host);
   const fs::path copy = copy_of(app.front);
   ASSERT_TRUE(fs::exists(copy));
   app.answer_discard(DiscardAnswer::DontSave, host);
@@ -583,7 +584,7 @@ TEST(RecoveryChild, EditsAndLetsTheAutosaveWrite) {
   if (!fd) GTEST_SKIP() << "runs as the child of the kill test";
   FakeHost host;
   App app = App::create(host);
-  app.set_design(design_with("state-0", 600), host);
+  set_design(app, design_with("state-0", 600), host);
   for (int k = 1;; ++k) {
     app.front.design.name = "state-" + std::to_string(k);
     app.mark_changed();
@@ -605,7 +606,7 @@ TEST(RecoveryChild, WaitsForTheSignalAndCloses) {
   if (!fd) GTEST_SKIP() << "runs as the child of the termination test";
   FakeHost host;
   App app = App::create(host);
-  app.set_design(design_with("kept", 3), host);
+  set_design(app, design_with("kept", 3), host);
   app.mark_changed();
   const int wakes = host.wakes->load();
   say(*fd, "ready");
