@@ -25,6 +25,7 @@
 #include "app/state/documents/imports.hpp"
 #include "app/state/documents/recovery.hpp"
 #include "app/state/core/session.hpp"
+#include "app/state/documents/tabs.hpp"
 #include "formats/formats.hpp"
 #include "lettering/lettering.hpp"
 #include "pattern/pattern.hpp"
@@ -114,7 +115,7 @@ void BM_AutosaveStep(benchmark::State& state) {
   FakeHost host;
   App app = App::with_library(host, {});
   app.copy_writer = std::make_shared<App::CopyWriter>(app);
-  app.set_design(design_of(state.range(0)), host);
+  set_design(app, design_of(state.range(0)), host);
   double write_seconds = 0.0;
   for (auto _ : state) {
     app.mark_changed();

@@ -32,6 +32,7 @@
 
 #include "app/state/core/app.hpp"
 #include "app/state/core/fake_host.hpp"
+#include "app/state/documents/artwork.hpp"
 #include "image/image.hpp"
 #include "design/design.hpp"
 #include "sample_designs.hpp"
@@ -151,7 +152,7 @@ int main(int argc, char** argv) {
     tavelo::app::FakeHost host;
     auto app = tavelo::app::App::with_library(host, tavelo::production::Library{});
     const long before = peak_kib();
-    app.open_artwork(argv[2], host);
+    open_artwork(app, argv[2], host);
     const long after = peak_kib();
     if (!app.front.artwork) {
       std::fprintf(stderr, "open failed\n");

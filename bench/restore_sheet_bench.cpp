@@ -14,6 +14,7 @@
 
 #include "app/shell/frame.hpp"
 #include "app/state/documents/restore.hpp"
+#include "app/state/documents/sheet_forms.hpp"
 #include "product/tavelo.hpp"
 #include "themes/themes.hpp"
 #include "ui/ui.hpp"
@@ -84,7 +85,7 @@ void BM_RestoreFramesWhileTheJobRuns(benchmark::State& state) {
     app::App& a = w.window->app();
     a.close_sheet();
     w.frame();  // leaving the sheet lets go of the last job and its pictures
-    a.forms.recovered = {work};
+    sheet_forms(a).recovered = {work};
     a.open_sheet(app::SheetKind::Recover);
     state.ResumeTiming();
     for (int i = 0; i < 4; ++i) {

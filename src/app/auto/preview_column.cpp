@@ -101,7 +101,7 @@ void no_artwork_state(gui::Region& ui, App& app, const gui::Response& panel) {
   const gui::Vec2 c = gui::centre_of(panel.rect);
   ui.painter().text({c.x - text->size().x / 2, c.y - text->size().y / 2}, text, t.form_dim);
   zui::widgets::name(ui, panel, gui::Role::Label, std::nullopt, no_artwork);
-  if (zui::widgets::secondary_button(ui, choose_artwork).clicked) app.pick_artwork();
+  if (zui::widgets::secondary_button(ui, choose_artwork).clicked) pick_artwork(app);
 }
 
 // The three views on the image rectangle.
@@ -224,7 +224,7 @@ void auto_preview_column(gui::Region& ui, App& app) {
 
   zui::sections::add_space(ui, 8.0f);
   if (app.front.design.backdrop) cd::file_name(ui, app.front.design.backdrop->path);
-  if (zui::widgets::secondary_button(ui, cd::choose_other).clicked) app.pick_artwork();
+  if (zui::widgets::secondary_button(ui, cd::choose_other).clicked) pick_artwork(app);
 }
 
 }  // namespace auto_

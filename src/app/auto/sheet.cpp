@@ -8,6 +8,7 @@
 
 #include "app/state/auto/auto_state.hpp"
 #include "app/state/core/sheets.hpp"
+#include "app/state/documents/artwork.hpp"
 #include "ui/look.hpp"
 #include "ui/widgets.hpp"
 #include "zorl/gui/text.hpp"
@@ -160,7 +161,7 @@ void auto_start(gui::Region& ui, App& app) {
   const gui::Vec2 button_at{middle.x, middle.y + 8.0f};
   const gui::Rect button{{button_at.x - 85.0f, button_at.y - 14.0f}, {button_at.x + 85.0f, button_at.y + 14.0f}};
   if (tavelo::ui::widgets::button_in(ui, "choose artwork", button, auto_sheet_detail::choose_label).clicked) {
-    app.pick_artwork();
+    pick_artwork(app);
   }
   auto_sheet_detail::centred_line(ui, auto_sheet_detail::drop_hint, {middle.x, r.max.y - 14.0f}, gui::FontId{11.0f, ""},
                                   t.text_dim);

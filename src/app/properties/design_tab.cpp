@@ -6,6 +6,7 @@
 
 #include "app/properties/cards.hpp"
 #include "app/properties/text.hpp"
+#include "app/state/documents/artwork.hpp"
 #include "app/state/properties/properties_design.hpp"
 #include "ui/look.hpp"
 #include "ui/widgets.hpp"
@@ -134,7 +135,8 @@ void art_body(Region& b, App& app, bool inches) {
   if (!d.backdrop) {
     (void)dim_text(b, "Trace over a logo by hand, or let auto-digitize do it. SVG artwork comes in as editable shapes.",
                    t.form_dim, Lines::Wrapped);
-    if (zui::widgets::secondary_button(b, icon_glyph(b.ctx(), "image") + "  Import artwork\u2026").clicked) app.pick_artwork();
+    if (zui::widgets::secondary_button(b, icon_glyph(b.ctx(), "image") + "  Import artwork\u2026").clicked)
+      pick_artwork(app);
     return;
   }
   design::Backdrop& art = *d.backdrop;

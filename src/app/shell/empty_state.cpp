@@ -7,6 +7,7 @@
 
 #include "app/shell/sheet_text.hpp"
 #include "app/state/canvas/area_rules.hpp"
+#include "app/state/documents/artwork.hpp"
 #include "zorl/gui/context.hpp"
 #include "zorl/gui/text.hpp"
 #include "zorl/theme/tokens.hpp"
@@ -125,7 +126,7 @@ void empty_state(gui::Region& ui, App& app) {
   });
   switch (pick) {
     case Pick::None: break;
-    case Pick::Artwork: app.pick_artwork(); break;
+    case Pick::Artwork: pick_artwork(app); break;
     case Pick::Fill: app.command("tool.fill"); break;
     case Pick::Text: app.command("tool.text"); break;
     case Pick::Samples: app.command("help.tutorials"); break;

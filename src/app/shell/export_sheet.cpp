@@ -6,6 +6,7 @@
 #include "app/dialogs/sheet.hpp"
 #include "app/shell/production_sheets.hpp"
 #include "app/shell/sheet_text.hpp"
+#include "app/state/documents/export.hpp"
 #include "app/state/production/export_form.hpp"
 #include "app/state/production/limits_text.hpp"
 #include "app/state/production/worksheet.hpp"
@@ -221,7 +222,7 @@ Pressed footer(gui::Region& f, App& app, const View& v) {
 SheetBody export_sheet() {
   return {"export", export_form::title, [](gui::Region& ui, App& app) {
             // The needle plan of this frame only: the design may change under the sheet.
-            const std::vector<production::NeedleStop> stops = app.needle_plan();
+            const std::vector<production::NeedleStop> stops = needle_plan(app);
             const export_form::View v = export_form::view(app, stops);
             export_detail::Pressed pressed = export_detail::Pressed::None;
             const auto shown = dialogs::sheet_shell(
@@ -229,7 +230,7 @@ SheetBody export_sheet() {
                 [&](gui::Region& f) { pressed = export_detail::footer(f, app, v); });
             switch (pressed) {
               case export_detail::Pressed::Review: export_form::review(app); break;
-              case export_detail::Pressed::Export: app.export_design(); break;
+              case export_detail::Pressed::Export: export_design(app); break;
               case export_detail::Pressed::Worksheet: export_worksheet(app); break;
               case export_detail::Pressed::Preview: export_png(app); break;
               case export_detail::Pressed::None: break;

@@ -28,6 +28,7 @@
 #include "app/shell/sheet_text.hpp"
 #include "app/state/agents/agents.hpp"
 #include "app/state/auto/clickstitch.hpp"
+#include "app/state/documents/imports.hpp"
 #include "app/state/documents/sheet_focus.hpp"
 #include "app/state/documents/discard.hpp"
 #include "app/state/commands/key_dispatch.hpp"
@@ -223,7 +224,7 @@ void WindowApp::frame_ui(gui::Region& root) {
   serve_agents(app_, agents_port_, ctx.dragging_anything());
 
   step("jobs");
-  app_.poll_panels(host_);
+  poll_panels(app_, host_);
   poll_jobs(app_, host_);
   app_.rebuild_in_frame();
 

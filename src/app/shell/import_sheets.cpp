@@ -16,6 +16,7 @@
 #include "zorl/ui/sections.hpp"
 #include "zorl/ui/widgets.hpp"
 #include "app/state/documents/document_forms.hpp"
+#include "app/state/documents/imports.hpp"
 
 namespace tavelo::app::shell {
 
@@ -65,7 +66,7 @@ SheetBody import_svg_sheet() {
                 },
                 [&](gui::Region& f) {
                   if (dialogs::primary(f, app, form.file.has_value(), "Import")) {
-                    app.import_svg();
+                    import_svg(app);
                   } else if (zui::widgets::secondary_button(f, "Cancel").clicked) {
                     app.close_sheet();
                   }

@@ -2,6 +2,8 @@
 
 #include "app/shell/production_sheets.hpp"
 #include "app/shell/sheet_text.hpp"
+#include "app/state/documents/export.hpp"
+#include "app/state/documents/sheet_forms.hpp"
 #include "app/state/production/personalize_form.hpp"
 #include "production/production.hpp"
 #include "ui/widgets.hpp"
@@ -33,7 +35,7 @@ zui::widgets::Param gap_param() {
 
 void body(gui::Region& ui, App& app) {
   const zorl::theme::Tokens t = zorl::theme::Tokens::get();
-  Forms::Personalize& form = app.forms.personalize;
+  SheetForms::Personalize& form = sheet_forms(app).personalize;
   zui::widgets::row(ui, "Field name", [&](gui::Region& in) {
     zui::fields::TextBox box;
     box.width = 140.0f;
@@ -78,11 +80,11 @@ void footer(gui::Region& ui, App& app) {
   const namesf::View v = namesf::view(app);
   // The footer runs from the right: the grid first, then the files, then why neither runs.
   if (dialogs::primary(ui, app, v.ready, tavelo::ui::widgets::glyph("grid") + "  " + std::string(namesf::grid_label))) {
-    app.make_name_grid();
+    make_name_grid(app);
     return;
   }
   if (tavelo::ui::widgets::secondary_button_if(ui, v.files_label, v.ready).clicked && v.ready) {
-    app.export_per_name();
+    export_per_name(app);
     return;
   }
   if (v.not_ready) (void)zui::widgets::faint(ui, *v.not_ready);

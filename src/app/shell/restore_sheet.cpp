@@ -6,6 +6,7 @@
 #include "app/dialogs/sheet.hpp"
 #include "app/shell/sheet_text.hpp"
 #include "app/state/documents/restore.hpp"
+#include "app/state/documents/sheet_forms.hpp"
 #include "zorl/gui/textures.hpp"
 #include "zorl/theme/tokens.hpp"
 #include "zorl/ui/sections.hpp"
@@ -61,19 +62,19 @@ void card(gui::Region& ui, const RecoveredWork& work, std::size_t i, std::size_t
 }  // namespace
 
 zui::panel::WindowResponse recover_dialog(gui::Region& ui, App& app, Host& host) {
-  if (app.forms.recovered.empty()) {
+  if (sheet_forms(app).recovered.empty()) {
     app.close_sheet();
     return {};
   }
   restore::poll(app, host);
   const restore::Previews& p = restore::previews_of(app);
-  const std::size_t count = app.forms.recovered.size();
+  const std::size_t count = sheet_forms(app).recovered.size();
   return dialogs::sheet_shell(
-      ui, app, restore::title, restore::intro(app.forms.recovered),
+      ui, app, restore::title, restore::intro(sheet_forms(app).recovered),
       [&](gui::Region& body) {
         for (std::size_t i = 0; i < count; ++i) {
           if (i > 0) zui::sections::add_space(body, 10.0f);
-          restore_detail::card(body, app.forms.recovered[i], i, count, p);
+          restore_detail::card(body, sheet_forms(app).recovered[i], i, count, p);
         }
         if (count > 1) {
           zui::sections::add_space(body, 10.0f);

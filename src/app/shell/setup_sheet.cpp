@@ -6,6 +6,7 @@
 #include "app/dialogs/sheet.hpp"
 #include "app/shell/sheet_text.hpp"
 #include "app/state/documents/setup.hpp"
+#include "app/state/documents/sheet_forms.hpp"
 #include "ui/widgets.hpp"
 #include "zorl/theme/tokens.hpp"
 #include "zorl/ui/choice.hpp"
@@ -53,16 +54,17 @@ void threads_page(gui::Region& ui, App& app, float width) {
   {
     auto column = list_column(ui);
     for (std::size_t i = 0; i < palettes.size(); ++i) {
-      if (tavelo::ui::widgets::list_choice(*column, setup::palette_row(palettes[i]), i == app.forms.setup.palette, width)
+      if (tavelo::ui::widgets::list_choice(*column, setup::palette_row(palettes[i]),
+                                           i == sheet_forms(app).setup.palette, width)
               .clicked) {
-        app.forms.setup.palette = i;
+        sheet_forms(app).setup.palette = i;
       }
     }
   }
   auto row = ui.child(gui::Layout::wrapping());
   (void)zui::widgets::faint(*row, "Add your own chart from a CSV file in the Library.");
-  if (app.forms.setup.palette < palettes.size() && !palettes[app.forms.setup.palette].notes.empty()) {
-    (void)dialogs::info(*row, palettes[app.forms.setup.palette].notes);
+  if (sheet_forms(app).setup.palette < palettes.size() && !palettes[sheet_forms(app).setup.palette].notes.empty()) {
+    (void)dialogs::info(*row, palettes[sheet_forms(app).setup.palette].notes);
   }
 }
 
@@ -117,9 +119,9 @@ bool button(gui::Region& ui, App& app, setup::Button which, bool primary_kind) {
 }  // namespace
 
 zui::panel::WindowResponse setup_dialog(gui::Region& ui, App& app) {
-  const std::size_t page = setup::page(app.setup_step);
+  const std::size_t page = setup::page(sheet_forms(app).setup.step);
   return dialogs::sheet_shell(
-      ui, app, setup::title, setup::intro(app.setup_step),
+      ui, app, setup::title, setup::intro(sheet_forms(app).setup.step),
       [&](gui::Region& body) {
         const float width = body.available().width();
         switch (page) {
@@ -130,7 +132,7 @@ zui::panel::WindowResponse setup_dialog(gui::Region& ui, App& app) {
         }
       },
       [&](gui::Region& footer) {
-        const setup::Footer f = setup::footer(app.setup_step);
+        const setup::Footer f = setup::footer(sheet_forms(app).setup.step);
         std::optional<setup::Button> used;
         if (setup_detail::button(footer, app, f.primary, true)) used = f.primary;
         if (setup_detail::button(footer, app, f.secondary, false)) used = f.secondary;

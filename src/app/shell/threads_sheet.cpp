@@ -15,6 +15,7 @@
 
 #include "app/shell/production_sheets.hpp"
 #include "app/shell/sheet_text.hpp"
+#include "app/state/documents/sheet_forms.hpp"
 #include "app/state/properties/properties_thread.hpp"
 #include "ui/widgets.hpp"
 #include "zorl/theme/tokens.hpp"
@@ -208,8 +209,8 @@ void chart_section(gui::Region& ui, App& app, const tf::View& v, const std::vect
     if (const auto picked = pick(*row, "palette", 0, "Chart", chart_width, v.charts, v.chart, {})) {
       tf::pick_chart(app, *picked);
     }
-    (void)box(*row, app.forms.threads.search, sheet_text::glyph_of("search") + "  Find a number or name", search_width,
-              "Find a number or name");
+    (void)box(*row, sheet_forms(app).threads.search, sheet_text::glyph_of("search") + "  Find a number or name",
+              search_width, "Find a number or name");
     const gui::Response all = zui::widgets::secondary_button(*row, "Match all to this chart");
     (void)zui::container::backing_on_hover_text(*row, all, "Give every thread the nearest chart colour and its number");
     if (all.clicked) out.match_all = true;

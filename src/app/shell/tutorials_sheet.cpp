@@ -5,6 +5,7 @@
 
 #include "app/dialogs/sheet.hpp"
 #include "app/shell/sheet_text.hpp"
+#include "app/state/documents/sheet_forms.hpp"
 #include "app/state/documents/tutorials.hpp"
 #include "ui/widgets.hpp"
 #include "zorl/theme/tokens.hpp"
@@ -29,14 +30,15 @@ SheetBody tutorials_sheet(Host& host) {
                       auto list = top->child(gui::Layout::down(), "tutorial_list");
                       const auto table = tutorials::table();
                       for (std::size_t i = 0; i < table.size(); ++i) {
-                        if (tavelo::ui::widgets::list_choice(*list, table[i].title, i == app.tutorial, 240).clicked) {
-                          app.tutorial = i;
+                        if (tavelo::ui::widgets::list_choice(*list, table[i].title, i == sheet_forms(app).tutorial, 240)
+                                .clicked) {
+                          sheet_forms(app).tutorial = i;
                         }
                       }
                     }
                     zui::sections::add_space(*top, 16.0f);
                     auto right = top->child(gui::Layout::down(), "tutorial_shown");
-                    const tutorials::Tutorial& tutorial = tutorials::shown(app.tutorial);
+                    const tutorials::Tutorial& tutorial = tutorials::shown(sheet_forms(app).tutorial);
                     (void)sheet_text::label(*right, tutorial.title, {12.5f, "ui-semibold"}, t.text, true);
                     zui::sections::add_space(*right, 4.0f);
                     for (std::size_t i = 0; i < tutorial.steps.size(); ++i) {

@@ -18,6 +18,7 @@
 #include "app/shell/frame.hpp"
 #include "zorl/ui/look.hpp"
 #include "app/state/auto/auto_state.hpp"
+#include "app/state/documents/artwork.hpp"
 
 namespace auto_window_test {
 namespace {
@@ -74,7 +75,7 @@ TEST(AutoWindow, TheFirstScreenThenTheLogoInEveryViewAndThePicker) {
       // Opening the file opens the sheet; once the preview is current the largest part is picked.
       {"logo-stitches",
        [logo](App& app, Host& host) {
-         app.open_artwork(logo, host);
+         open_artwork(app, logo, host);
          app.front.auto_state().stage = "pick";
          view(app, auto_::View::Stitches);
        },

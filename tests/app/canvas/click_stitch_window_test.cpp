@@ -22,6 +22,7 @@
 #include "ui/look.hpp"
 #include "zorl/ui/look.hpp"
 #include "app/state/auto/clickstitch.hpp"
+#include "app/state/documents/artwork.hpp"
 
 namespace tavelo::app::shell {
 namespace {
@@ -43,7 +44,7 @@ std::vector<Scene> scenes(const std::filesystem::path& logo) {
   return {
       {"fill-hover",
        [logo](App& app, Host& host) {
-         app.open_artwork(logo, host);
+         open_artwork(app, logo, host);
          app.close_sheet();
          app.set_tool(Tool::Fill);
          app.click_stitch = true;

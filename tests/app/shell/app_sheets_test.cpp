@@ -11,6 +11,8 @@
 
 #include "app/shell/frame.hpp"
 #include "app/shell/updates_sheet.hpp"
+#include "app/state/documents/imports.hpp"
+#include "app/state/documents/sheet_forms.hpp"
 #include "app/state/documents/tutorials.hpp"
 #include "product/tavelo.hpp"
 #include "themes/themes.hpp"
@@ -215,7 +217,7 @@ TEST(TutorialsSheet, FirstOpeningShowsTheLogoTutorialAndKeepsTheChoice) {
   EXPECT_FALSE(s.shows("6."));
 
   ASSERT_TRUE(s.click("Patches and precut applique")) << s.labels();
-  EXPECT_EQ(s.app().tutorial, 5u);
+  EXPECT_EQ(sheet_forms(s.app()).tutorial, 5u);
   EXPECT_TRUE(s.shows("6.")) << "the patch tutorial has six steps";
   s.press(gui::Key::Escape);
   ASSERT_EQ(s.app().sheet, SheetKind::None);
@@ -310,7 +312,7 @@ TEST(ImportSvgSheet, TheWidthShowsInThePersonsUnits) {
 
 TEST(ImportFilesSheet, RowsSwapOnTheNextFrameAndTheCheckBoxTakesTheKeyboard) {
   Shell s;
-  s.app().import_embroidery_files({"/in/a.dst", "/in/b.dst"});
+  import_embroidery_files(s.app(), {"/in/a.dst", "/in/b.dst"});
   s.frame();
   s.frame();
   ASSERT_EQ(s.app().sheet, SheetKind::ImportFiles);
@@ -338,7 +340,7 @@ TEST(ImportFilesSheet, RowsSwapOnTheNextFrameAndTheCheckBoxTakesTheKeyboard) {
 
 TEST(ImportFilesSheet, AnEmptiedListClosesTheSheetUndrawnAndCancelEmptiesIt) {
   Shell s;
-  s.app().import_embroidery_files({"/in/a.dst", "/in/b.dst"});
+  import_embroidery_files(s.app(), {"/in/a.dst", "/in/b.dst"});
   s.frame();
   document_forms(s.app()).import_files.files.clear();
   s.frame();
@@ -346,7 +348,7 @@ TEST(ImportFilesSheet, AnEmptiedListClosesTheSheetUndrawnAndCancelEmptiesIt) {
   EXPECT_FALSE(s.shows("Import stitch files"));
 
   Shell c;
-  c.app().import_embroidery_files({"/in/a.dst", "/in/b.dst"});
+  import_embroidery_files(c.app(), {"/in/a.dst", "/in/b.dst"});
   c.frame();
   c.frame();
   ASSERT_TRUE(c.click("Cancel")) << c.labels();

@@ -20,6 +20,7 @@
 #include "zorl/ui/look.hpp"
 #include "zorl/update/updater.hpp"
 #include "app/state/documents/document_forms.hpp"
+#include "app/state/documents/sheet_forms.hpp"
 
 namespace tavelo::app::shell {
 namespace {
@@ -46,9 +47,7 @@ void stage(App& app, SheetKind kind) {
       app.updater().state = u::Available{m};
       break;
     }
-    case SheetKind::Tutorials:
-      app.tutorial = 5;
-      break;
+    case SheetKind::Tutorials: sheet_forms(app).tutorial = 5; break;
     case SheetKind::ImportSvg:
       document_forms(app).import_svg.file =
           std::filesystem::path("/home/someone/embroidery/customers/2026/december/a-rather-long-folder/logo.svg");

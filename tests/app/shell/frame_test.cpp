@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "app/shell/window.hpp"
+#include "app/state/documents/setup.hpp"
+#include "app/state/documents/tabs.hpp"
 #include "product/tavelo.hpp"
 #include "project/project.hpp"
 #include "themes/themes.hpp"
@@ -290,8 +292,8 @@ TEST(UndoSnapshot, HeldBackWhileAButtonIsDown) {
 
 TEST(TabStrip, DrivesTheOpenDocuments) {
   Shell s;
-  s.app().new_design(s.window->host());
-  s.app().new_design(s.window->host());
+  new_design(s.app(), s.window->host());
+  new_design(s.app(), s.window->host());
   s.frame();
   ASSERT_EQ(s.app().tab_count(), 3u);
   EXPECT_EQ(s.app().front_index, 2u);
@@ -329,13 +331,14 @@ TEST(TabStrip, AFrameThatLetsADocumentGoSaysSo) {
   };
   const Step steps[] = {
       {"nothing", [](Shell&) {}, false},
-      {"a new tab", [](Shell& t) { t.app().new_design(t.window->host()); }, false},
-      {"another", [](Shell& t) { t.app().new_design(t.window->host()); }, false},
-      {"a switch", [](Shell& t) { t.app().switch_tab(0, t.window->host()); }, false},
+      {"a new tab", [](Shell& t) { new_design(t.app(), t.window->host()); }, false},
+      {"another", [](Shell& t) { new_design(t.app(), t.window->host()); }, false},
+      {"a switch", [](Shell& t) { switch_tab(t.app(), 0, t.window->host()); }, false},
       {"a close", [](Shell& t) { t.app().remove_tab(1, t.window->host()); }, true},
       {"the frame after", [](Shell&) {}, false},
       {"the front closed", [](Shell& t) { t.app().remove_tab(t.app().front_index, t.window->host()); }, true},
-      {"a design shown in a new tab", [](Shell& t) { t.app().show_in_tab(design::Design::make_default(), std::nullopt, t.window->host()); }, false},
+      {"a design shown in a new tab",
+       [](Shell& t) { t.app().show_in_tab(design::Design::make_default(), std::nullopt, t.window->host()); }, false},
       {"its tab closed", [](Shell& t) { t.app().remove_tab(t.app().front_index, t.window->host()); }, true},
   };
   for (const Step& step : steps) {
@@ -347,7 +350,7 @@ TEST(TabStrip, AFrameThatLetsADocumentGoSaysSo) {
 
 TEST(TabStrip, ClosingAnEditedTabAsksAndDontSaveCloses) {
   Shell s;
-  s.app().new_design(s.window->host());
+  new_design(s.app(), s.window->host());
   Doc& d = s.app().front;
   d.design.add(design::Area{{square_at(0, 0, 5)}}, design::params::Style::Tatami, ThreadIndex{0});
   d.edited = true;
@@ -384,7 +387,7 @@ TEST(WindowStart, DesignFilesGivenOpenInTabsOnceTheGreetingHasGone) {
   EXPECT_EQ(window.app().sheet, SheetKind::Setup);
   for (int i = 0; i < 3; ++i) driver.frame([&](gui::Region& root) { created->ui(root); });
   EXPECT_EQ(window.app().sheet, SheetKind::Setup);
-  window.app().finish_setup(false);
+  finish_setup(window.app(), false);
   for (int i = 0; i < 3; ++i) driver.frame([&](gui::Region& root) { created->ui(root); });
   ASSERT_EQ(window.app().tab_count(), 2u);
   EXPECT_EQ(window.app().doc_at(0)->path, files[0]);

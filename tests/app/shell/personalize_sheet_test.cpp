@@ -9,6 +9,7 @@
 
 #include "app/shell/frame.hpp"
 #include "app/shell/production_sheets.hpp"
+#include "app/state/documents/sheet_forms.hpp"
 #include "sheet_frame.hpp"
 #include "product/tavelo.hpp"
 #include "themes/themes.hpp"
@@ -38,7 +39,7 @@ void show_lettering(App& app, std::string text) {
 TEST(PersonaliseSheet, ReturnLaysOutTheGridOnceAndTheSheetIsClosable) {
   Shell s;
   show_lettering(s.app(), "{name}");
-  s.app().forms.personalize.names = "Anna\nBen\n\nCara";
+  sheet_forms(s.app()).personalize.names = "Anna\nBen\n\nCara";
   s.open(SheetKind::Personalize);
   EXPECT_TRUE(s.node("3 names."));
   EXPECT_TRUE(s.node("One DST file per name\u2026"));
@@ -62,7 +63,7 @@ TEST(PersonaliseSheet, ReturnLaysOutTheGridOnceAndTheSheetIsClosable) {
 TEST(PersonaliseSheet, TheAddButtonMakesTheFieldAndReturnWaitsForIt) {
   Shell s;
   show_lettering(s.app(), "{name}");
-  s.app().forms.personalize.field = "team";
+  sheet_forms(s.app()).personalize.field = "team";
   s.open(SheetKind::Personalize);
   EXPECT_TRUE(s.node("No lettering contains {team} yet."));
   EXPECT_TRUE(s.node("Add lettering with the field first."));
@@ -90,7 +91,7 @@ namespace {
 TEST(PersonaliseSheet, TheFirstClickWhileTheNamesBoxTypesReachesTheButton) {
   Shell s;
   show_lettering(s.app(), "{name}");
-  s.app().forms.personalize.field = "team";
+  sheet_forms(s.app()).personalize.field = "team";
   s.open(SheetKind::Personalize);
   ASSERT_TRUE(s.driver.ctx().focused_id());
   s.click_node("Add a {team} lettering");

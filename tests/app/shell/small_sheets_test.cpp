@@ -12,6 +12,8 @@
 
 #include "app/shell/frame.hpp"
 #include "app/dialogs/sheet.hpp"
+#include "app/state/documents/sheet_forms.hpp"
+#include "app/state/documents/tabs.hpp"
 #include "product/tavelo.hpp"
 #include "themes/themes.hpp"
 #include "ui/ui.hpp"
@@ -113,7 +115,7 @@ TEST(SetupSheet, AFirstRunByPointerAndReturn) {
     s.driver.ctx().clear_focus();
     s.frame();
     s.press(gui::Key::Enter);
-    EXPECT_EQ(s.app().setup_step, step);
+    EXPECT_EQ(sheet_forms(s.app()).setup.step, step);
     EXPECT_TRUE(s.node("Back"));
     if (step == 2) {
       EXPECT_TRUE(s.node("Starting hoop"));
@@ -131,14 +133,14 @@ TEST(SetupSheet, AFirstRunByPointerAndReturn) {
 
 TEST(SetupSheet, BackAndNextByPointerAndTheTutorialsButtonEndsSetup) {
   Shell s;
-  s.app().setup_step = 1;
+  sheet_forms(s.app()).setup.step = 1;
   s.app().open_sheet(SheetKind::Setup);
   s.frames(2);
   s.click_node("Next");
-  EXPECT_EQ(s.app().setup_step, 2u);
+  EXPECT_EQ(sheet_forms(s.app()).setup.step, 2u);
   s.click_node("Back");
-  EXPECT_EQ(s.app().setup_step, 1u);
-  s.app().setup_step = 3;
+  EXPECT_EQ(sheet_forms(s.app()).setup.step, 1u);
+  sheet_forms(s.app()).setup.step = 3;
   s.frames(2);
   s.click_node("Open the tutorials");
   EXPECT_TRUE(s.app().library.setup_done);
@@ -154,7 +156,7 @@ TEST(RestoreSheet, PreviewsLandEscapeStaysAndRestoreReopensTheWork) {
   work.design.add(design::Path{{Node::corner({0, 0}), Node::corner({20, 0}), Node::corner({20, 20})}, false},
                   design::Style::Run, ThreadIndex{0});
   work.age = "3 minutes ago";
-  s.app().forms.recovered = {work};
+  sheet_forms(s.app()).recovered = {work};
   s.app().open_sheet(SheetKind::Recover);
   s.frames(2);
   EXPECT_TRUE(s.node("It was never saved to a file."));
@@ -226,12 +228,12 @@ TEST(BusyCard, ShowsTheJobCancelsTwiceHarmlesslyAndFollowsTheFrontTab) {
   EXPECT_EQ(s.app().sheet, SheetKind::None);
 
   // Another tab hides the card; its job keeps its slot.
-  s.app().new_design(s.window->host());
+  new_design(s.app(), s.window->host());
   s.frames(2);
   EXPECT_FALSE(s.node("You can keep looking around; the design changes when it's done."));
   ASSERT_TRUE(s.app().doc_at(0)->job);
   s.app().doc_at(0)->job->progress->store(750);
-  s.app().switch_tab(0, s.window->host());
+  switch_tab(s.app(), 0, s.window->host());
   s.frames(2);
   EXPECT_TRUE(s.node("You can keep looking around; the design changes when it's done."));
 }

@@ -14,6 +14,7 @@
 
 #include "app/shell/frame.hpp"
 #include "app/shell/window.hpp"
+#include "app/state/documents/sheet_forms.hpp"
 #include "lettering/lettering.hpp"
 #include "samples/fixtures.hpp"
 #include "ui/ui.hpp"
@@ -74,7 +75,7 @@ class Scripted final : public tavelo::app::shell::window_support::AroundWindow {
     switch (scene_) {
       case Scene::Setup:
         // A fresh data folder greets with the setup sheet by itself; show its last page.
-        app.setup_step = 3;
+        sheet_forms(app).setup.step = 3;
         break;
       case Scene::Restore: {
         app.library.setup_done = true;
@@ -84,7 +85,7 @@ class Scripted final : public tavelo::app::shell::window_support::AroundWindow {
         work.design = design ? std::move(*design) : design::Design::make_default();
         work.age = "2 hours ago";
         work.source = "/home/someone/designs/routed-logo.tavel";
-        app.forms.recovered = {std::move(work)};
+        sheet_forms(app).recovered = {std::move(work)};
         app.open_sheet(SheetKind::Recover);
         break;
       }

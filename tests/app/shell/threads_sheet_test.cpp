@@ -12,6 +12,7 @@
 
 #include "app/shell/frame.hpp"
 #include "app/shell/production_sheets.hpp"
+#include "app/state/documents/sheet_forms.hpp"
 #include "sheet_frame.hpp"
 #include "product/tavelo.hpp"
 #include "production/library.hpp"
@@ -147,10 +148,10 @@ TEST(ThreadsSheet, RemovingByTheRowsButtonsAndThePrompt) {
   EXPECT_EQ(s.names(), (std::vector<std::string>{"Red", "Blue"}));
   // Red is used: the prompt opens aimed at the only other thread; "Keep it" keeps it.
   s.click_node("Remove thread 1");
-  ASSERT_TRUE(s.app().forms.threads.pending_removal);
+  ASSERT_TRUE(sheet_forms(s.app()).threads.pending_removal);
   EXPECT_TRUE(s.node("1 object uses this thread. Move it to"));
   s.click_node("Keep it");
-  EXPECT_FALSE(s.app().forms.threads.pending_removal);
+  EXPECT_FALSE(sheet_forms(s.app()).threads.pending_removal);
   EXPECT_EQ(s.names(), (std::vector<std::string>{"Red", "Blue"}));
   s.click_node("Remove thread 1");
   s.click_node("Remove thread");
@@ -172,7 +173,7 @@ TEST(ThreadsSheet, AChartColourReplacesTheHighlightedThread) {
   const production::PaletteThread& entry = chart.threads[chart.first_match];
   const std::string swatch = entry.code + " " + entry.name;
   s.click_node("Thread 2");
-  EXPECT_EQ(s.app().forms.threads.highlighted, ThreadIndex{1});
+  EXPECT_EQ(sheet_forms(s.app()).threads.highlighted, ThreadIndex{1});
   s.click_node(swatch);
   EXPECT_EQ(s.app().front.design.threads[1].name, entry.name);
   EXPECT_EQ(s.app().front.design.threads[1].code, entry.code);
@@ -204,13 +205,13 @@ TEST(ThreadsSheet, TheNeedleListIsWrittenWhenItsBoxLetsGoOfTheKeyboard) {
   s.driver.text("2002");
   s.frames(3);
   EXPECT_EQ(s.app().library.needles.at(0), "2002");
-  EXPECT_TRUE(s.app().forms.threads.library_unsaved);
+  EXPECT_TRUE(sheet_forms(s.app()).threads.library_unsaved);
   EXPECT_FALSE(fs::exists(s.library_file())) << "written while the box still has the keyboard";
   EXPECT_TRUE(s.app().front.edited);
 
   s.driver.ctx().clear_focus();
   s.frame();
-  EXPECT_FALSE(s.app().forms.threads.library_unsaved);
+  EXPECT_FALSE(sheet_forms(s.app()).threads.library_unsaved);
   ASSERT_TRUE(fs::exists(s.library_file()));
   EXPECT_EQ(production::Library::load_from(s.library_file()).library.needles.at(0), "2002");
 }

@@ -20,6 +20,7 @@
 #include "zorl/core/utf8.hpp"
 #include "formats/formats.hpp"
 #include "app/state/documents/document_forms.hpp"
+#include "app/state/documents/imports.hpp"
 
 namespace tavelo::app {
 
@@ -99,7 +100,8 @@ std::expected<zorl::commands::registry::Json, std::string> App::export_for_agent
 
   const fs::path target{std::string(path)};
   std::vector<fs::path> written;
-  if (auto failure = zorl::commands::told::told(*this, call, [&](App& app) { written = app.export_to(target, *format); }))
+  if (auto failure = zorl::commands::told::told(*this, call,
+                                                [&](App& app) { written = export_to(app, target, *format); }))
     return refuse(std::move(*failure));
   if (written.empty()) return refuse("Nothing was written");
 
@@ -133,7 +135,7 @@ std::expected<zorl::commands::registry::Json, std::string> App::import_artwork_f
       const SvgFormKept kept(document_forms(app).import_svg);
       document_forms(app).import_svg.file = source;
       document_forms(app).import_svg.keep_size = true;
-      app.import_svg();
+      import_svg(app);
       return;
     }
     if (!app.load_backdrop(source, *app.host, true)) return;

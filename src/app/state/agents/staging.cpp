@@ -13,6 +13,8 @@
 #include "app/state/core/app.hpp"
 #include "app/state/agents/snapshot_writer.hpp"
 #include "app/state/auto/auto_state.hpp"
+#include "app/state/documents/sheet_forms.hpp"
+#include "app/state/documents/tabs.hpp"
 #include "app/state/production/library_form.hpp"
 #include "app/state/shapes/array_form.hpp"
 #include "app/state/shapes/offset_form.hpp"
@@ -305,7 +307,7 @@ void stage_scene(App& app, Host& window, const staging::Env& env) {
         staging::snapshot_release(staging::snapshot_version(1), staging_detail::unix_now() - 172'800)};
   }
   if (const auto id = env("SAMPLE")) {
-    if (auto design = samples::build(*id, *app.fonts)) app.set_design(std::move(*design), window);
+    if (auto design = samples::build(*id, *app.fonts)) set_design(app, std::move(*design), window);
   }
   if (env("MERROW") == "sharp") staging_detail::square_merrow(app.front.design);
   if (const auto tabs = env("TABS")) {
@@ -317,7 +319,8 @@ void stage_scene(App& app, Host& window, const staging::Env& env) {
       if (piece.mark == staging::TabMark::Job) app.front.job = staged_job(620);
     }
     if (const auto at = env("FRONT")) {
-      if (const auto n = staging::parse_number(*at); n && *n < app.tab_count()) app.switch_tab(static_cast<std::size_t>(*n), window);
+      if (const auto n = staging::parse_number(*at); n && *n < app.tab_count())
+        switch_tab(app, static_cast<std::size_t>(*n), window);
     }
   }
   if (const auto image = env("DEMO")) {
@@ -423,7 +426,7 @@ void stage_dialog(App& app, Host& window, const staging::DialogValue& dialog, co
   } else if (name == "patch") {
     app.open_sheet(SheetKind::Patch);
   } else if (name == "setup") {
-    app.setup_step = number;
+    sheet_forms(app).setup.step = number;
     app.open_sheet(SheetKind::Setup);
   } else if (name == "export") {
     if (arg == "dsb") app.export_format() = formats::Format::Dsb;
@@ -446,12 +449,12 @@ void stage_dialog(App& app, Host& window, const staging::DialogValue& dialog, co
   } else if (name == "upgrade") {
     open_upgrade(app);
   } else if (name == "recover") {
-    app.forms.recovered.clear();
+    sheet_forms(app).recovered.clear();
     RecoveredWork first;
     first.design = app.front.design;
     first.age = "21 hours ago";
     if (arg == "path") first.source = recovery_path;
-    app.forms.recovered.push_back(std::move(first));
+    sheet_forms(app).recovered.push_back(std::move(first));
     if (arg == "many") {
       if (!app.fonts) app.fonts = std::make_unique<lettering::FontCache>();
       const std::pair<std::string_view, std::optional<std::filesystem::path>> more[] = {
@@ -464,7 +467,7 @@ void stage_dialog(App& app, Host& window, const staging::DialogValue& dialog, co
         work.design = std::move(*design);
         work.source = source;
         work.age = "21 hours ago";
-        app.forms.recovered.push_back(std::move(work));
+        sheet_forms(app).recovered.push_back(std::move(work));
       }
     }
     app.open_sheet(SheetKind::Recover);

@@ -10,6 +10,9 @@
 #include "app/state/agents/agents_bridge.hpp"
 #include "app/state/core/app.hpp"
 #include "app/state/commands/command_table.hpp"
+#include "app/state/documents/artwork.hpp"
+#include "app/state/documents/imports.hpp"
+#include "app/state/documents/sheet_forms.hpp"
 #include "app/state/production/library_form.hpp"
 #include "app/state/documents/recovery.hpp"
 #include "app/state/documents/start_files.hpp"
@@ -178,7 +181,7 @@ App App::create(Host& window) {
 
   app.restore_session(window);
   app.collect_recoveries();
-  if (!app.forms.recovered.empty()) {
+  if (!sheet_forms(app).recovered.empty()) {
     app.open_sheet(SheetKind::Recover);
   } else if (!app.library.setup_done) {
     app.open_sheet(SheetKind::Setup);
@@ -203,7 +206,7 @@ void open_queue(App& app, Host& window) {
     app.dropped_files.erase(app.dropped_files.begin());
     const std::string ext = extension_of(path);
     if (startup_detail::is_artwork(ext)) {
-      app.open_artwork(path, window);
+      open_artwork(app, path, window);
     } else if (ext == "tavel" || ext == "qdx") {
       app.open_project(path, window);
     } else if (ext == "csv") {
@@ -219,7 +222,7 @@ void open_queue(App& app, Host& window) {
         batch.push_back(std::move(app.dropped_files.front()));
         app.dropped_files.erase(app.dropped_files.begin());
       }
-      app.import_embroidery_files(std::move(batch));
+      import_embroidery_files(app, std::move(batch));
     }
   }
 }
@@ -250,11 +253,11 @@ App App::with_library(Host& window, production::Library loaded) {
   const auto palettes = app.library.all_palettes();
   for (std::size_t i = 0; i < palettes.size(); ++i) {
     if (palettes[i].name == app.library.chart) {
-      app.forms.setup.palette = i;
+      sheet_forms(app).setup.palette = i;
       break;
     }
   }
-  app.forms.personalize.names = "Anna\nBen\nClara\nDavid";
+  sheet_forms(app).personalize.names = "Anna\nBen\nClara\nDavid";
 
   app.new_spec = design::paths::ShapeSpec{design::paths::ShapeKind::Star, 6, 5, 0.4, false};
   app.front = Doc::blank(Design::make_default(), 1);

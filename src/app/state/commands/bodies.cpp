@@ -13,6 +13,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/state/documents/artwork.hpp"
+#include "app/state/documents/imports.hpp"
+#include "app/state/documents/tabs.hpp"
 #include "app/state/production/worksheet.hpp"
 #include "app/state/properties/selection_edits.hpp"
 #include "app/state/shapes/shape_edits.hpp"
@@ -316,7 +319,7 @@ Spec::RunFn import_artwork_body() {
     if (!text) {
       exec(app, Tag::ImportArtwork);
     } else {
-      app.open_artwork(path_of(*text), *app.host);
+      open_artwork(app, path_of(*text), *app.host);
     }
     return nothing();
   };
@@ -361,7 +364,7 @@ Spec::RunFn auto_digitize_body() {
       if (has_artwork(app)) {
         app.open_sheet(SheetKind::AutoDigitize);
       } else {
-        app.pick_artwork();
+        pick_artwork(app);
       }
       return nothing();
     }
@@ -669,7 +672,7 @@ Spec::RunFn run(std::string_view id) {
   if (id == "file.import_artwork") return import_artwork_body();
   if (id == "file.import_stitches") {
     return path_row(
-        Tag::ImportStitches, [](App& app, const std::filesystem::path& path) { app.import_embroidery_files({path}); },
+        Tag::ImportStitches, [](App& app, const std::filesystem::path& path) { import_embroidery_files(app, {path}); },
         objects_brought_in);
   }
   if (id == "file.insert_design") {
@@ -721,7 +724,7 @@ Spec::RunFn run(std::string_view id) {
   if (id == "view.zoom_out") return told_body([](App& app) { app.zoom_by(0.8f); });
   if (const auto* s = step_of(tab_rows, id)) {
     return told_body([place = s->value](App& app) {
-      if (app.host != nullptr) app.switch_tab(tab_place(app, place), *app.host);
+      if (app.host != nullptr) switch_tab(app, tab_place(app, place), *app.host);
     });
   }
   if (const auto* s = step_of(tool_rows, id)) {

@@ -7,6 +7,10 @@
 
 #include "app/state/core/app.hpp"
 #include "app/state/core/menu_action.hpp"
+#include "app/state/documents/artwork.hpp"
+#include "app/state/documents/imports.hpp"
+#include "app/state/documents/sheet_forms.hpp"
+#include "app/state/documents/tabs.hpp"
 #include "app/state/production/worksheet.hpp"
 #include "app/state/properties/selection_edits.hpp"
 #include "app/state/shapes/array_form.hpp"
@@ -152,7 +156,7 @@ void exec(App& app, const MenuAction& action) {
   switch (action.tag) {
     // ---- File ----
     case Tag::NewDesign:
-      if (window != nullptr) app.new_design(*window);
+      if (window != nullptr) new_design(app, *window);
       return;
     case Tag::OpenDialog:
       if (window != nullptr) app.open_project_dialog(*window);
@@ -168,30 +172,31 @@ void exec(App& app, const MenuAction& action) {
     case Tag::Samples:
     case Tag::Tutorials: app.open_sheet(SheetKind::Tutorials); return;
     case Tag::CloseDesign:
-      if (window != nullptr) app.close_tab(app.front_index, *window);
+      if (window != nullptr) close_tab(app, app.front_index, *window);
       return;
     case Tag::NextDesign:
     case Tag::PreviousDesign: {
       const std::size_t n = app.tab_count();
       const std::size_t to = action.tag == Tag::NextDesign ? (app.front_index + 1) % n : (app.front_index + n - 1) % n;
-      if (window != nullptr) app.switch_tab(to, *window);
+      if (window != nullptr) switch_tab(app, to, *window);
       return;
     }
     case Tag::MoveTabLeft:
-      if (app.front_index > 0) app.move_tab(app.front_index, app.front_index - 1);
+      if (app.front_index > 0) move_tab(app, app.front_index, app.front_index - 1);
       return;
     case Tag::MoveTabRight:
-      if (app.front_index + 1 < app.tab_count()) app.move_tab(app.front_index, app.front_index + 1);
+      if (app.front_index + 1 < app.tab_count()) move_tab(app, app.front_index, app.front_index + 1);
       return;
     case Tag::ShowDesign:
-      if (window != nullptr && action.value < app.tab_count()) app.switch_tab(static_cast<std::size_t>(action.value), *window);
+      if (window != nullptr && action.value < app.tab_count())
+        switch_tab(app, static_cast<std::size_t>(action.value), *window);
       return;
     case Tag::Save: app.save_project(false); return;
     case Tag::SaveAs: app.save_project(true); return;
-    case Tag::ImportArtwork: app.pick_artwork(); return;
-    case Tag::ImportStitches: app.pick_embroidery(); return;
+    case Tag::ImportArtwork: pick_artwork(app); return;
+    case Tag::ImportStitches: pick_embroidery(app); return;
     case Tag::InsertDesign:
-      app.pick_file([](App& a, Host&, std::optional<std::filesystem::path> path) {
+      pick_file(app, [](App& a, Host&, std::optional<std::filesystem::path> path) {
         if (path) insert_design(a, *path);
       });
       return;
@@ -356,7 +361,7 @@ void exec(App& app, const MenuAction& action) {
     case Tag::AppearancePage: app.open_preferences(*app.host, std::string_view("appearance")); return;
     case Tag::Preferences: app.open_preferences(*app.host, std::nullopt); return;
     case Tag::SetupGuide:
-      app.setup_step = 0;
+      sheet_forms(app).setup.step = 0;
       app.open_sheet(SheetKind::Setup);
       return;
     case Tag::Limits: app.open_sheet(SheetKind::Limits); return;

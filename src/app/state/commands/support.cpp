@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "app/state/core/app.hpp"
+#include "app/state/documents/imports.hpp"
 #include "product/tavelo.hpp"
 #include "production/library.hpp"
 #include "update/config.hpp"
@@ -48,10 +49,10 @@ const commands::Table& start() {
 
 void save_support_file(App& app) {
   if (app.product == nullptr) return;
-  app.save_file("Zip archive", "zip", app.product->support_file_name(),
-                [](App& a, Host&, std::optional<std::filesystem::path> path) {
-                  if (path) write_support_file(a, *path);
-                });
+  save_file(app, "Zip archive", "zip", app.product->support_file_name(),
+            [](App& a, Host&, std::optional<std::filesystem::path> path) {
+              if (path) write_support_file(a, *path);
+            });
 }
 
 void write_support_file(App& app, const std::filesystem::path& path) {

@@ -413,37 +413,6 @@ struct Drag {
   bool pending_at_start = false;  // the history's pending flag when the drag began
 };
 
-// One recovery copy found at start.
-struct RecoveredWork {
-  std::filesystem::path copy;                  // the recovery file
-  Design design;
-  std::optional<std::filesystem::path> source;  // where the work came from
-  std::int64_t modified = 0;                   // the copy's last write, seconds since 1970
-  std::string age;                             // how old the copy was at start, for the sheet
-};
-
-// What was typed into sheets, kept while a sheet is closed so it reopens as it was left.
-struct Forms {
-  struct Setup {
-    std::size_t palette = 0;  // index into `Library::all_palettes`
-  } setup;
-  struct Threads {
-    std::optional<ThreadIndex> highlighted;  // the thread a chart colour replaces
-    // A removal waiting for the person to say where its objects go: (thread, target).
-    std::optional<std::pair<ThreadIndex, ThreadIndex>> pending_removal;
-    std::optional<std::size_t> chart;  // none until first shown: then the library's "chart"
-    std::string search;
-    bool library_unsaved = false;  // an edit of the loaded needles not yet written
-  } threads;
-  struct Personalize {
-    std::string field = "name";
-    std::string names;  // one name per line
-    std::uint32_t columns = 2;
-    double gap = 8.0;  // mm
-  } personalize;
-  std::vector<RecoveredWork> recovered;
-};
-
 // The sew-out player of one document.
 struct Sewout {
   std::size_t position = 0;  // stitches shown
@@ -807,7 +776,6 @@ class App {
   // ---- sheets, messages and the canvas ----
   SheetKind sheet = SheetKind::None;
   SheetKind sheet_opened_at = SheetKind::None;  // the kind opened during this frame, if any
-  Forms forms;
   std::pair<std::uint8_t, Rect> dialog_rect{255, Rect::empty()};
   LeftTab left_tab = LeftTab::Sequence;
   bool show_checks = false;
@@ -919,25 +887,11 @@ class App {
   Doc* doc_at(std::size_t position);
   // The tab position of the document with this id.
   std::optional<std::size_t> position_of(std::uint64_t id) const;
-  // The front document has no path, no edits, no objects and backdrop, nothing pending,
-  // no undo step and no job.
-  bool front_untouched() const;
   Doc blank_doc(Design design);
-  std::string untitled_name() const;
-  void new_design(Host& host);
   void push_tab(Doc doc, Host& host);
-  void switch_tab(std::size_t position, Host& host);
   void show_in_tab(Design design, std::optional<std::filesystem::path> path, Host& host);
-  void set_design(Design design, Host& host);
-  void close_tab(std::size_t position, Host& host);
   void remove_tab(std::size_t position, Host& host);
-  void move_tab(std::size_t from, std::size_t to);
-  std::optional<std::size_t> tab_with_file(const std::filesystem::path& path) const;
   std::string document_title() const;
-  // Ends whatever is in progress on the front document before it leaves the front.
-  void leave_front(Host& host);
-  // What every change of front document does afterwards.
-  void after_front_change();
 
   // ---- opening and saving ----
   void open_project(const std::filesystem::path& path, Host& host);
@@ -982,24 +936,6 @@ class App {
   void answer_discard(DiscardAnswer answer, Host& host);
   void autosave(Host& host);
   void write_session();
-
-  // ---- file panels and imports ----
-  // Asks for files: a script's answer first, else the host's panel; `then` runs on the
-  // window's thread once answered.
-  void ask_panel(panel::Request request,
-                 std::function<void(App&, Host&, std::optional<std::vector<std::filesystem::path>>)> then);
-  // Runs the continuations of the answered panels.
-  void poll_panels(Host& host);
-  // The design open panel: "Tavelo design" over tavel, qdx and json, one file.
-  void pick_file(std::function<void(App&, Host&, std::optional<std::filesystem::path>)> then);
-  // The save panel with one filter and a preset name.
-  void save_file(std::string label, std::string extension, std::string default_name,
-                 std::function<void(App&, Host&, std::optional<std::filesystem::path>)> then);
-  void pick_embroidery();
-  void import_embroidery_files(std::vector<std::filesystem::path> paths);
-  std::optional<std::vector<ObjectId>> import_machine_files(std::span<const std::filesystem::path> paths,
-                                                           bool centre, bool one_piece, bool reference);
-  void import_svg();
 
   // ---- edit operations ----
   // Runs an operation on a copy of the design and the selection; a failure becomes one
@@ -1139,31 +1075,10 @@ class App {
   // left running when the program ends.
   void stop_jobs();
 
-  // Chooses an artwork file (a script's answer first, else the panel) and opens it.
-  void pick_artwork();
-  // One artwork file: an SVG drawing goes to the Import SVG sheet, anything else is loaded
-  // as the front document's backdrop and opens the auto-digitize sheet.
-  void open_artwork(const std::filesystem::path& path, Host& host);
   // Loads a bitmap as the front document's artwork: its texture, its pixels and, when
   // `place` is set or the design has none, a fresh backdrop. False, with an error toast
   // and nothing changed, when the file does not decode.
   bool load_backdrop(const std::filesystem::path& path, Host& host, bool place);
-
-  // ---- export, worksheets and previews ----
-  // The Export action: the plan brought up to date, the save panel, then `export_to`.
-  void export_design();
-  // Writes the machine file with its worksheet and cut lines beside it, or the parts of a
-  // split at pauses; every path written, in the order written. Empty when the machine
-  // file cannot be written or the split cannot start.
-  std::vector<std::filesystem::path> export_to(const std::filesystem::path& path, formats::Format format);
-  // The Personalize sheet's actions: one machine file per name into a chosen folder, and
-  // the design replaced by a grid of copies, one per name.
-  void export_per_name();
-  void make_name_grid();
-  // The front document's needle plan on the export machine with the library's needles.
-  std::vector<production::NeedleStop> needle_plan() const;
-  // The worksheet of the whole front document; a failure is the system's sentence.
-  Status write_worksheet(const std::filesystem::path& path, std::string_view machine_file);
 
   // ---- arranging and spoken feedback ----
   // The canvas records each frame whether the key that suspends snapping is held.
@@ -1287,16 +1202,7 @@ class App {
   std::shared_ptr<canvas::StitchDisplay> stitch_display;
   std::shared_ptr<canvas::GhostCache> ghost_cache;
 
-  // ---- update, tutorials and import sheets ----
-  // The tutorial the tutorials sheet shows; kept for the session.
-  std::size_t tutorial = 0;
-
   // ---- the question, the overlay, restore and setup ----
-  // The first-run setup's page; kept while the sheet is closed, so it reopens there.
-  std::size_t setup_step = 0;
-  // Ends setup: marks it done, takes the chosen chart, saves the library (a failure is
-  // told, the sheet closes all the same) and opens the tutorials when asked.
-  void finish_setup(bool tutorials);
   // The restore sheet's previews in the making and their stitch counts.
   std::shared_ptr<restore::Previews> restore_previews;
 

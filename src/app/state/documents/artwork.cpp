@@ -11,6 +11,7 @@
 #include "app/state/core/app.hpp"
 #include "zorl/core/utf8.hpp"
 #include "app/state/documents/document_forms.hpp"
+#include "app/state/documents/imports.hpp"
 
 namespace tavelo::app {
 
@@ -66,24 +67,25 @@ std::optional<TextureId> upload_for_display(image::RgbaImage& artwork, const Tex
   return std::nullopt;
 }
 
-void App::pick_artwork() {
+void pick_artwork(App& state) {
   panel::Request request{panel::Kind::OpenOne, {{std::string(artwork_filter_label), artwork_extensions()}}, {}, {}};
-  ask_panel(std::move(request), [](App& app, Host& window, std::optional<std::vector<std::filesystem::path>> paths) {
-    if (!paths || paths->empty()) return;
-    app.open_artwork(paths->front(), window);
-  });
+  ask_panel(state, std::move(request),
+            [](App& app, Host& window, std::optional<std::vector<std::filesystem::path>> paths) {
+              if (!paths || paths->empty()) return;
+              open_artwork(app, paths->front(), window);
+            });
 }
 
-void App::open_artwork(const std::filesystem::path& path, Host& window) {
+void open_artwork(App& app, const std::filesystem::path& path, Host& window) {
   if (is_svg_name(path)) {
-    document_forms(*this).import_svg.file = path;
-    open_sheet(SheetKind::ImportSvg);
+    document_forms(app).import_svg.file = path;
+    app.open_sheet(SheetKind::ImportSvg);
     return;
   }
-  if (!load_backdrop(path, window, true)) return;
-  mark_changed();
-  front.fit_view = true;
-  open_sheet(SheetKind::AutoDigitize);
+  if (!app.load_backdrop(path, window, true)) return;
+  app.mark_changed();
+  app.front.fit_view = true;
+  app.open_sheet(SheetKind::AutoDigitize);
 }
 
 bool App::load_backdrop(const std::filesystem::path& path, Host& window, bool place) {

@@ -16,6 +16,15 @@
 
 namespace tavelo::app {
 
+class App;
+
+// Chooses an artwork file (a script's answer first, else the panel) and opens it.
+void pick_artwork(App& app);
+
+// One artwork file: an SVG drawing goes to the Import SVG sheet, anything else is loaded
+// as the front document's backdrop and opens the auto-digitize sheet.
+void open_artwork(App& app, const std::filesystem::path& path, Host& host);
+
 // The picker's one filter, "Artwork": the bitmaps the image module decodes, and SVG.
 inline constexpr std::string_view artwork_filter_label = "Artwork";
 std::vector<std::string> artwork_extensions();

@@ -12,6 +12,7 @@
 #include "stitch/stitch.hpp"
 #include "lettering/lettering.hpp"
 #include "app/state/documents/document_forms.hpp"
+#include "app/state/documents/sheet_forms.hpp"
 
 namespace tavelo::app {
 
@@ -234,7 +235,7 @@ void App::remove_thread(ThreadIndex index, ThreadIndex into) {
   const std::string removed = thread_label(front.design.threads[index.value]);
   const std::string taker = thread_label(front.design.threads[into.value]);
   const std::size_t moved = front.design.remove_thread(index, into);
-  forms.threads.highlighted.reset();
+  sheet_forms(*this).threads.highlighted.reset();
   front.new_color = ThreadIndex{thread_after_removal(front.new_color.value, index.value, into.value,
                                                   front.design.threads.size())};
   mark_changed();

@@ -10,6 +10,9 @@
 #include <unicode/unistr.h>
 
 #include "app/state/core/app.hpp"
+#include "app/state/documents/imports.hpp"
+#include "app/state/documents/sheet_forms.hpp"
+#include "app/state/documents/tabs.hpp"
 #include "formats/cut_lines.hpp"
 #include "production/personalize.hpp"
 #include "production/production.hpp"
@@ -199,7 +202,7 @@ std::vector<fs::path> split_export(App& app, const fs::path& path, formats::Form
 }
 
 void write_per_name(App& app, const fs::path& folder, const std::vector<std::string>& names) {
-  const production::Personalize request{app.forms.personalize.field, names, 1, 0.0};
+  const production::Personalize request{sheet_forms(app).personalize.field, names, 1, 0.0};
   std::vector<std::pair<std::string, Design>> designs = production::per_value(app.front.design, request);
   std::vector<std::string> stems;
   stems.reserve(names.size());
@@ -224,119 +227,120 @@ void write_per_name(App& app, const fs::path& folder, const std::vector<std::str
 }  // namespace export_detail
 }  // namespace
 
-std::vector<production::NeedleStop> App::needle_plan() const {
-  return production::needle_plan(front.design, front.plan, machine().needles, library.needles);
+std::vector<production::NeedleStop> needle_plan(const App& app) {
+  return production::needle_plan(app.front.design, app.front.plan, app.machine().needles, app.library.needles);
 }
 
-void App::export_design() {
-  rebuild();
-  if (front.plan.count(pattern::Cmd::Stitch) == 0) {
-    toast_err("Nothing to export yet. Add or auto-digitize some stitches first.");
+void export_design(App& state) {
+  state.rebuild();
+  if (state.front.plan.count(pattern::Cmd::Stitch) == 0) {
+    state.toast_err("Nothing to export yet. Add or auto-digitize some stitches first.");
     return;
   }
-  const formats::Format format = export_format();
+  const formats::Format format = state.export_format();
   const std::string ext(formats::ext(format));
   // The panel answers on a later frame: the export is of the document that asked.
-  const std::uint64_t asking = front.id;
-  save_file(std::string(formats::label(format)), ext, fmt::format("{}.{}", proposed_stem(), ext),
+  const std::uint64_t asking = state.front.id;
+  save_file(state, std::string(formats::label(format)), ext, fmt::format("{}.{}", state.proposed_stem(), ext),
             [asking, format](App& app, Host& window, std::optional<fs::path> path) {
               if (!path) return;
               const auto position = app.position_of(asking);
               if (!position) return;
-              app.switch_tab(*position, window);
-              (void)app.export_to(*path, format);
+              switch_tab(app, *position, window);
+              (void)export_to(app, *path, format);
             });
 }
 
-std::vector<fs::path> App::export_to(const fs::path& path, formats::Format format) {
+std::vector<fs::path> export_to(App& app, const fs::path& path, formats::Format format) {
   // The machine file and the worksheet beside it come from one and the same plan.
-  rebuild();
-  const std::size_t failing = failing_checks(front);
-  if (split_at_stops && !front.plan.pauses().empty()) {
-    if (!front.design.sewing.return_to_start) {
-      toast_err(
+  app.rebuild();
+  const std::size_t failing = failing_checks(app.front);
+  if (app.split_at_stops && !app.front.plan.pauses().empty()) {
+    if (!app.front.design.sewing.return_to_start) {
+      app.toast_err(
           "Split at pauses needs Sewing \u25B8 Return to the start when done, so each file ends at the hoop centre "
           "where the next begins.");
       return {};
     }
     // Pauses with nothing sewn after them leave one part: that is a plain export.
-    const std::vector<pattern::Pattern> parts = front.plan.split_at_pauses(true);
-    if (parts.size() > 1) return export_detail::split_export(*this, path, format, parts);
+    const std::vector<pattern::Pattern> parts = app.front.plan.split_at_pauses(true);
+    if (parts.size() > 1) return export_detail::split_export(app, path, format, parts);
   }
 
-  auto bytes = export_detail::encode(*this, format, front.design, front.plan, front.design.name);
+  auto bytes = export_detail::encode(app, format, app.front.design, app.front.plan, app.front.design.name);
   const Status stored = bytes ? export_detail::write_bytes(path, *bytes) : Status(std::unexpected(bytes.error()));
   if (!stored) {
-    toast_err(fmt::format("Couldn't export: {}", stored.error().message));
+    app.toast_err(fmt::format("Couldn't export: {}", stored.error().message));
     return {};
   }
   std::vector<fs::path> written{path};
   std::vector<std::string> extras;
   const std::string file = export_detail::name_of(path);
-  if (worksheet) {
+  if (app.worksheet) {
     const fs::path page = export_beside(path, "worksheet.html");
-    if (const Status made = write_worksheet(page, file); !made) {
-      toast_err(fmt::format("Couldn't write the worksheet: {}", made.error().message));
+    if (const Status made = write_worksheet(app, page, file); !made) {
+      app.toast_err(fmt::format("Couldn't write the worksheet: {}", made.error().message));
     } else {
       extras.emplace_back("worksheet");
       written.push_back(page);
     }
   }
-  if (std::ranges::any_of(front.design.objects, needs_cut_lines)) {
+  if (std::ranges::any_of(app.front.design.objects, needs_cut_lines)) {
     const fs::path cut = export_beside(path, "cut.svg");
     // The cut lines are a convenience beside the machine file: a failed write says nothing.
-    if (zorl::product::write_atomic(cut, formats::cut_lines(front.design, std::nullopt))) {
+    if (zorl::product::write_atomic(cut, formats::cut_lines(app.front.design, std::nullopt))) {
       extras.emplace_back("cutting SVG");
       written.push_back(cut);
     }
   }
-  toast(export_toast_text(file, extras, failing));
-  close_sheet();
+  app.toast(export_toast_text(file, extras, failing));
+  app.close_sheet();
   return written;
 }
 
-void App::export_per_name() {
-  std::vector<std::string> names = export_names_of(std::span(&forms.personalize.names, 1));
+void export_per_name(App& state) {
+  std::vector<std::string> names = export_names_of(std::span(&sheet_forms(state).personalize.names, 1));
   if (names.empty()) {
-    toast_err(std::string(export_detail::no_names));
+    state.toast_err(std::string(export_detail::no_names));
     return;
   }
-  const std::uint64_t asking = front.id;
+  const std::uint64_t asking = state.front.id;
   // ask_panel takes a script's answer first, so no picker opens during a scripted run.
-  ask_panel(panel::Request{panel::Kind::Folder, {}, {}, {}},
+  ask_panel(state, panel::Request{panel::Kind::Folder, {}, {}, {}},
             [asking, names = std::move(names)](App& app, Host& window, std::optional<std::vector<fs::path>> paths) {
               if (!paths || paths->empty()) return;
               const auto position = app.position_of(asking);
               if (!position) return;
-              app.switch_tab(*position, window);
+              switch_tab(app, *position, window);
               export_detail::write_per_name(app, paths->front(), names);
             });
 }
 
-void App::make_name_grid() {
-  std::vector<std::string> names = export_names_of(std::span(&forms.personalize.names, 1));
+void make_name_grid(App& app) {
+  std::vector<std::string> names = export_names_of(std::span(&sheet_forms(app).personalize.names, 1));
   if (names.empty()) {
-    toast_err(std::string(export_detail::no_names));
+    app.toast_err(std::string(export_detail::no_names));
     return;
   }
   const std::size_t count = names.size();
-  const production::Personalize request{forms.personalize.field, std::move(names),
-                                        std::max<std::uint32_t>(forms.personalize.columns, 1), forms.personalize.gap};
+  const production::Personalize request{sheet_forms(app).personalize.field, std::move(names),
+                                        std::max<std::uint32_t>(sheet_forms(app).personalize.columns, 1),
+                                        sheet_forms(app).personalize.gap};
   // An edit still waiting for the idle frame (a lettering just added) becomes its own
   // step first, so undoing the grid gives back the single design as it was shown.
-  front.history.commit(front.design);
-  if (fonts) {
-    front.design = production::grid(front.design, request, *fonts);
+  app.front.history.commit(app.front.design);
+  if (app.fonts) {
+    app.front.design = production::grid(app.front.design, request, *app.fonts);
   } else {
     lettering::FontCache own;
-    front.design = production::grid(front.design, request, own);
+    app.front.design = production::grid(app.front.design, request, own);
   }
-  front.design.invalidate_all();
-  front.selection.clear();
-  mark_changed();
-  front.fit_view = true;
-  close_sheet();
-  toast(fmt::format("Laid out {} copies", count));
+  app.front.design.invalidate_all();
+  app.front.selection.clear();
+  app.mark_changed();
+  app.front.fit_view = true;
+  app.close_sheet();
+  app.toast(fmt::format("Laid out {} copies", count));
 }
 
 }  // namespace tavelo::app

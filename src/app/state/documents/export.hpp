@@ -22,10 +22,33 @@ namespace tavelo::design {
 struct EmbObject;
 }
 
+namespace tavelo::production {
+struct NeedleStop;
+}
+
 namespace tavelo::app {
 
 class App;
 struct Doc;
+
+// The Export action: the plan brought up to date, the save panel, then `export_to`.
+void export_design(App& app);
+
+// Writes the machine file with its worksheet and cut lines beside it, or the parts of a
+// split at pauses; every path written, in the order written. Empty when the machine
+// file cannot be written or the split cannot start.
+std::vector<std::filesystem::path> export_to(App& app, const std::filesystem::path& path, formats::Format format);
+
+// The Personalize sheet's actions: one machine file per name into a chosen folder, and
+// the design replaced by a grid of copies, one per name.
+void export_per_name(App& app);
+void make_name_grid(App& app);
+
+// The front document's needle plan on the export machine with the library's needles.
+std::vector<production::NeedleStop> needle_plan(const App& app);
+
+// The worksheet of the whole front document; a failure is the system's sentence.
+Status write_worksheet(App& app, const std::filesystem::path& path, std::string_view machine_file);
 
 // The file type's extension in capitals, as the screens name it: "DST".
 std::string upper_ext(formats::Format format);

@@ -4,6 +4,8 @@
 
 #include "app/state/core/app.hpp"
 #include "app/state/documents/discard.hpp"
+#include "app/state/documents/imports.hpp"
+#include "app/state/documents/tabs.hpp"
 #include "lettering/lettering.hpp"
 #include "project/project.hpp"
 #include "zorl/core/utf8.hpp"
@@ -22,9 +24,9 @@ std::string path_text(const std::filesystem::path& path) { return zorl::core::ut
 }  // namespace
 
 void App::open_project(const std::filesystem::path& path, Host& window) {
-  if (const auto shown = tab_with_file(path)) {
+  if (const auto shown = tab_with_file(*this, path)) {
     // Not read again, so unsaved changes in that tab are kept.
-    switch_tab(*shown, window);
+    switch_tab(*this, *shown, window);
     toast(fmt::format("{} is already open", front.file_name()));
     return;
   }
@@ -72,7 +74,7 @@ void App::note_missing_fonts() {
 }
 
 void App::open_project_dialog(Host&) {
-  pick_file([](App& app, Host& window, std::optional<std::filesystem::path> path) {
+  pick_file(*this, [](App& app, Host& window, std::optional<std::filesystem::path> path) {
     if (path) app.open_project(*path, window);
   });
 }
@@ -94,12 +96,12 @@ void App::save_project(bool save_as) {
   // The panel answers on a later frame, when another tab may be in front: the answer
   // saves the document that asked, brought back to the front, or nothing once it closed.
   const std::uint64_t asking = front.id;
-  save_file("Tavelo design", "tavel", proposed_stem() + ".tavel",
+  save_file(*this, "Tavelo design", "tavel", proposed_stem() + ".tavel",
             [asking](App& app, Host& window, std::optional<std::filesystem::path> path) {
               if (!path) return;
               const auto position = app.position_of(asking);
               if (!position) return;
-              app.switch_tab(*position, window);
+              switch_tab(app, *position, window);
               app.save_project_to(*path);
             });
 }

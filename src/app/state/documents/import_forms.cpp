@@ -6,6 +6,7 @@
 #include "app/state/core/app.hpp"
 #include "zorl/core/utf8.hpp"
 #include "app/state/documents/document_forms.hpp"
+#include "app/state/documents/imports.hpp"
 
 namespace tavelo::app {
 namespace import_forms {
@@ -48,7 +49,7 @@ void import_files(App& app) {
   const bool reference = document_forms(app).import_files.reference;
   app.close_sheet();
   // The import reports itself in toasts; the sheet has nothing to add.
-  (void)app.import_machine_files(files, centre, one, reference);
+  (void)import_machine_files(app, files, centre, one, reference);
 }
 
 void cancel_files(App& app) {

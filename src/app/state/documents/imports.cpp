@@ -18,6 +18,7 @@
 #include "zorl/core/utf8.hpp"
 #include "zorl/product/files.hpp"
 #include "app/state/documents/document_forms.hpp"
+#include "app/state/documents/sheet_forms.hpp"
 
 namespace tavelo::app {
 
@@ -254,28 +255,28 @@ void ask_panel_given(App& app, const DialogAnswer& answer, panel::Request reques
   app.panels.push_back(PendingPanel{ticket, std::move(request), std::move(then)});
 }
 
-void App::ask_panel(panel::Request request,
-                    std::function<void(App&, Host&, std::optional<std::vector<fs::path>>)> then) {
+void ask_panel(App& app, panel::Request request,
+               std::function<void(App&, Host&, std::optional<std::vector<fs::path>>)> then) {
   // The window's own panel starts in the front design's folder, and remembers the last
   // folder of each kind of file.
-  if (request.folder.empty() && front.path) request.folder = front.path->parent_path();
+  if (request.folder.empty() && app.front.path) request.folder = app.front.path->parent_path();
   if (request.place.empty()) request.place = panel_place(request);
   // A script's queued answer stands in for every panel, so none opens during a scripted run.
-  ask_panel_given(*this, dialog_answer(), std::move(request), std::move(then));
+  ask_panel_given(app, dialog_answer(), std::move(request), std::move(then));
 }
 
-void App::poll_panels(Host& window) {
+void poll_panels(App& app, Host& window) {
   // Answered panels leave the list before their continuations run: a continuation may ask
   // for another panel.
   std::vector<std::pair<PendingPanel, panel::Answer>> answered;
-  for (std::size_t i = 0; i < panels.size();) {
-    panel::Answer answer = window.poll_panel(panels[i].ticket);
+  for (std::size_t i = 0; i < app.panels.size();) {
+    panel::Answer answer = window.poll_panel(app.panels[i].ticket);
     if (answer.status == panel::Status::Waiting) {
       ++i;
       continue;
     }
-    answered.emplace_back(std::move(panels[i]), std::move(answer));
-    panels.erase(panels.begin() + static_cast<std::ptrdiff_t>(i));
+    answered.emplace_back(std::move(app.panels[i]), std::move(answer));
+    app.panels.erase(app.panels.begin() + static_cast<std::ptrdiff_t>(i));
   }
   for (auto& [done, answer] : answered) {
     std::optional<std::vector<fs::path>> paths;
@@ -284,75 +285,80 @@ void App::poll_panels(Host& window) {
       // A panel asked for one file answers one, whatever the backend handed back.
       if (done.request.kind != panel::Kind::OpenMany) paths->resize(1);
     }
-    if (done.then) done.then(*this, window, std::move(paths));
+    if (done.then) done.then(app, window, std::move(paths));
   }
 }
 
-void App::pick_file(std::function<void(App&, Host&, std::optional<fs::path>)> then) {
+void pick_file(App& state, std::function<void(App&, Host&, std::optional<fs::path>)> then) {
   panel::Request request{panel::Kind::OpenOne, {{"Tavelo design", {"tavel", "qdx", "json"}}}, {}, {}};
-  ask_panel(std::move(request), [then = std::move(then)](App& app, Host& window, auto paths) {
+  ask_panel(state, std::move(request), [then = std::move(then)](App& app, Host& window, auto paths) {
     if (then) then(app, window, paths ? std::optional<fs::path>(paths->front()) : std::nullopt);
   });
 }
 
-void App::save_file(std::string label, std::string extension, std::string default_name,
-                    std::function<void(App&, Host&, std::optional<fs::path>)> then) {
+void save_file(App& state, std::string label, std::string extension, std::string default_name,
+               std::function<void(App&, Host&, std::optional<fs::path>)> then) {
   panel::Request request{panel::Kind::Save, {{std::move(label), {std::move(extension)}}}, std::move(default_name), {}};
-  ask_panel(std::move(request), [then = std::move(then)](App& app, Host& window, auto paths) {
+  ask_panel(state, std::move(request), [then = std::move(then)](App& app, Host& window, auto paths) {
     if (then) then(app, window, paths ? std::optional<fs::path>(paths->front()) : std::nullopt);
   });
 }
 
-void App::pick_embroidery() {
+void pick_embroidery(App& state) {
   panel::Request request{panel::Kind::OpenMany, {{"Embroidery", machine_extensions()}}, {}, {}};
-  ask_panel(std::move(request), [](App& app, Host&, std::optional<std::vector<fs::path>> paths) {
-    app.import_embroidery_files(paths ? std::move(*paths) : std::vector<fs::path>{});
+  ask_panel(state, std::move(request), [](App& app, Host&, std::optional<std::vector<fs::path>> paths) {
+    import_embroidery_files(app, paths ? std::move(*paths) : std::vector<fs::path>{});
   });
 }
 
-void App::import_embroidery_files(std::vector<fs::path> paths) {
+void import_embroidery_files(App& app, std::vector<fs::path> paths) {
   if (paths.empty()) return;
   if (paths.size() == 1) {
-    const auto ids = import_machine_files(paths, false, false, false);
+    const auto ids = import_machine_files(app, paths, false, false, false);
     if (!ids) return;
     // One offer to centre at a time: the older buttons would act on stale imports.
-    std::erase_if(toasts, [](const Toast& t) { return t.action.has_value(); });
-    if (!toasts.empty()) toasts.back().action = {"Centre in hoop", ToastAction{ToastAction::CentreObjects{*ids}}};
+    std::erase_if(app.toasts, [](const Toast& t) { return t.action.has_value(); });
+    if (!app.toasts.empty())
+      app.toasts.back().action = {"Centre in hoop", ToastAction{ToastAction::CentreObjects{*ids}}};
     return;
   }
   sort_by_file_name(paths);
-  document_forms(*this).import_files = DocumentForms::ImportFiles{};
-  document_forms(*this).import_files.files = std::move(paths);
-  open_sheet(SheetKind::ImportFiles);
+  document_forms(app).import_files = DocumentForms::ImportFiles{};
+  document_forms(app).import_files.files = std::move(paths);
+  app.open_sheet(SheetKind::ImportFiles);
 }
 
-std::optional<std::vector<ObjectId>> App::import_machine_files(std::span<const fs::path> paths, bool centre,
-                                                              bool one_piece, bool reference) {
-  MachineImport placed = place_machine_files(front.design, paths, centre, one_piece, reference);
-  for (std::string& error : placed.errors) toast_err(std::move(error));
+std::optional<std::vector<ObjectId>> import_machine_files(App& app, std::span<const fs::path> paths, bool centre,
+                                                          bool one_piece, bool reference) {
+  MachineImport placed = place_machine_files(app.front.design, paths, centre, one_piece, reference);
+  for (std::string& error : placed.errors) app.toast_err(std::move(error));
   if (placed.ids.empty()) return std::nullopt;
-  front.selection = placed.ids;
-  mark_changed();
-  front.fit_view = true;
-  toast(std::move(placed.summary));
+  app.front.selection = placed.ids;
+  app.mark_changed();
+  app.front.fit_view = true;
+  app.toast(std::move(placed.summary));
   return std::move(placed.ids);
 }
 
-void App::import_svg() {
-  if (!document_forms(*this).import_svg.file) return;
-  auto placed = place_svg(front.design, *document_forms(*this).import_svg.file, document_forms(*this).import_svg.keep_size, document_forms(*this).import_svg.width);
+void import_svg(App& app) {
+  if (!document_forms(app).import_svg.file) return;
+  auto placed = place_svg(app.front.design, *document_forms(app).import_svg.file,
+                          document_forms(app).import_svg.keep_size, document_forms(app).import_svg.width);
   if (!placed) {
-    toast_err(placed.error().message);
+    app.toast_err(placed.error().message);
     return;
   }
-  front.selection = std::move(placed->ids);
-  toast(std::move(placed->summary));
-  mark_changed();
-  front.fit_view = true;
-  close_sheet();
+  app.front.selection = std::move(placed->ids);
+  app.toast(std::move(placed->summary));
+  app.mark_changed();
+  app.front.fit_view = true;
+  app.close_sheet();
 }
 
 DocumentForms& document_forms(App& app) { return app.slots.get<DocumentForms>(); }
 const DocumentForms& document_forms(const App& app) { return app.slots.get<DocumentForms>(); }
+
+SheetForms& sheet_forms(App& app) { return app.slots.get<SheetForms>(); }
+const SheetForms& sheet_forms(const App& app) { return app.slots.get<SheetForms>(); }
 
 }  // namespace tavelo::app

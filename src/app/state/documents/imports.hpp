@@ -89,6 +89,38 @@ Result<SvgImport> place_svg(design::Design& design, const std::filesystem::path&
 
 // ---- file panels ----
 
+// Asks for files: a script's answer first, else the host's panel; `then` runs on the
+// window's thread once answered.
+void ask_panel(App& app, panel::Request request,
+               std::function<void(App&, Host&, std::optional<std::vector<std::filesystem::path>>)> then);
+
+// Runs the continuations of the answered panels.
+void poll_panels(App& app, Host& host);
+
+// The design open panel: "Tavelo design" over tavel, qdx and json, one file.
+void pick_file(App& app, std::function<void(App&, Host&, std::optional<std::filesystem::path>)> then);
+
+// The save panel with one filter and a preset name.
+void save_file(App& app, std::string label, std::string extension, std::string default_name,
+               std::function<void(App&, Host&, std::optional<std::filesystem::path>)> then);
+
+// ---- imports ----
+
+// The Import embroidery panel, then `import_embroidery_files` with its answer.
+void pick_embroidery(App& app);
+
+// One machine file goes into the front design at once, with the offer to centre it;
+// several open the import sheet that asks how they come in.
+void import_embroidery_files(App& app, std::vector<std::filesystem::path> paths);
+
+// Places the machine files in the front design and selects what came in; none when
+// nothing did, each failure told in its own error toast.
+std::optional<std::vector<ObjectId>> import_machine_files(App& app, std::span<const std::filesystem::path> paths,
+                                                          bool centre, bool one_piece, bool reference);
+
+// The Import SVG sheet's file placed in the front design as its choices say.
+void import_svg(App& app);
+
 // The kind of file a panel asks for, under which the window's own panel keeps its last
 // folder: "designs" (design files, opened or saved), "machine files" (imported or
 // exported), "artwork", else the first filter's label ("files" without one).
@@ -97,9 +129,9 @@ std::string panel_place(const panel::Request& request);
 // What runs when a panel is answered: the chosen paths, or none for a cancel.
 using PanelThen = std::function<void(App&, Host&, std::optional<std::vector<std::filesystem::path>>)>;
 
-// `App::ask_panel` with the workflow's answer given: a path or a cancel runs `then` at
+// `ask_panel` with the workflow's answer given: a path or a cancel runs `then` at
 // once and opens no panel; no script opens the host's panel, and `then` runs when
-// `App::poll_panels` finds it answered.
+// `poll_panels` finds it answered.
 void ask_panel_given(App& app, const DialogAnswer& answer, panel::Request request, PanelThen then);
 
 }  // namespace tavelo::app

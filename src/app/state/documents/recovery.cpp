@@ -2,8 +2,11 @@
 // documents, the recover sheet's answers, the questions about unsaved work when a tab
 // or the window closes, and what runs once the window has closed.
 #include "app/state/documents/recovery.hpp"
+#include "app/state/documents/imports.hpp"
+#include "app/state/documents/sheet_forms.hpp"
 #include "app/state/documents/start_files.hpp"
 #include "app/state/documents/discard.hpp"
+#include "app/state/documents/tabs.hpp"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -314,7 +317,7 @@ void App::restore_session(Host& window) {
   std::vector<std::string> missing;
   for (std::size_t i = 0; i < read->files.size(); ++i) {
     const fs::path& path = read->files[i];
-    if (tab_with_file(path)) continue;
+    if (tab_with_file(*this, path)) continue;
     if (open_in_background(path, window, true)) {
       if (read->front == i) front_id = front.id;
       continue;
@@ -336,7 +339,7 @@ void App::restore_session(Host& window) {
     }
   }
   if (front_id) {
-    if (const auto position = position_of(*front_id)) switch_tab(*position, window);
+    if (const auto position = position_of(*front_id)) switch_tab(*this, *position, window);
   }
   if (missing.size() == 1) {
     toast_err(fmt::format("Couldn't reopen {}: it was moved, renamed or deleted", missing.front()));
@@ -365,24 +368,24 @@ void App::collect_recoveries() {
     // A copy of this run, or of another window still open, is that window's live work.
     const std::string owner = recovery::session_of(found.path);
     if (owner == session_id || recovery::session_live(info.data_dir, owner)) continue;
-    forms.recovered.push_back(recovery_detail::from_disk(std::move(found), now));
+    sheet_forms(*this).recovered.push_back(recovery_detail::from_disk(std::move(found), now));
   }
 }
 
 // ---- the recover sheet ----
 
 void App::restore_recovered(Host& window) {
-  std::vector<RecoveredWork> list = std::exchange(forms.recovered, {});
+  std::vector<RecoveredWork> list = std::exchange(sheet_forms(*this).recovered, {});
   const project::AppInfo info = recovery_detail::app_info(*this);
   std::optional<std::uint64_t> first;
   for (RecoveredWork& work : list) {
-    const auto open = work.source ? tab_with_file(*work.source) : std::nullopt;
+    const auto open = work.source ? tab_with_file(*this, *work.source) : std::nullopt;
     if (open) {
-      switch_tab(*open, window);
-    } else if (!front_untouched()) {
+      switch_tab(*this, *open, window);
+    } else if (!front_untouched(*this)) {
       push_tab(blank_doc(Design::make_default()), window);
     }
-    set_design(std::move(work.design), window);
+    set_design(*this, std::move(work.design), window);
     front.path = work.source;
     front.edited = true;
     front.recovery_written = window.now();
@@ -395,12 +398,12 @@ void App::restore_recovered(Host& window) {
     if (!first) first = front.id;
   }
   if (first) {
-    if (const auto position = position_of(*first)) switch_tab(*position, window);
+    if (const auto position = position_of(*first)) switch_tab(*this, *position, window);
   }
 }
 
 void App::discard_recovered() {
-  std::vector<RecoveredWork> list = std::exchange(forms.recovered, {});
+  std::vector<RecoveredWork> list = std::exchange(sheet_forms(*this).recovered, {});
   for (const RecoveredWork& work : list) {
     if (work.copy.empty()) continue;
     std::error_code ignored;
@@ -520,7 +523,7 @@ void App::continue_quit(Host& window) {
     const Doc* doc = doc_at(i);
     if (!recovery_detail::needs_question(*doc)) continue;
     if (std::find(quit_ids.begin(), quit_ids.end(), doc->id) != quit_ids.end()) continue;
-    switch_tab(i, window);
+    switch_tab(*this, i, window);
     pending_close = Closing{Closing::Quit{}};
     open_sheet(SheetKind::ConfirmDiscard);
     return;
@@ -586,7 +589,7 @@ void App::answer_discard(DiscardAnswer answer, Host& window) {
   }
   switch (answer) {
     case DiscardAnswer::Save: {
-      if (*position != front_index) switch_tab(*position, window);
+      if (*position != front_index) switch_tab(*this, *position, window);
       if (front.path) {
         save_project_to(fs::path(*front.path));
         recovery_detail::after_save(*this, window, closing, id);
@@ -594,12 +597,12 @@ void App::answer_discard(DiscardAnswer answer, Host& window) {
       }
       // The panel answers on a later frame; the question stays pending until then, so a
       // second close request waits for it.
-      save_file("Tavelo design", "tavel", proposed_stem() + ".tavel",
+      save_file(*this, "Tavelo design", "tavel", proposed_stem() + ".tavel",
                 [closing, id](App& app, Host& answered, std::optional<fs::path> path) {
                   if (!app.pending_close || *app.pending_close != closing) return;
                   const auto at = app.position_of(id);
                   if (path && at) {
-                    app.switch_tab(*at, answered);
+                    switch_tab(app, *at, answered);
                     app.save_project_to(*path);
                   }
                   recovery_detail::after_save(app, answered, closing, id);

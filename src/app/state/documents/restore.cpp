@@ -9,6 +9,7 @@
 
 #include "app/state/core/app.hpp"
 #include "app/state/core/format_thousands.hpp"
+#include "app/state/documents/sheet_forms.hpp"
 #include "preview/preview.hpp"
 #include "stitch/stitch.hpp"
 
@@ -119,7 +120,7 @@ void leave(App& app) {
 
 void poll(App& app, Host& host) {
   Previews& p = previews_of(app);
-  const std::size_t found = app.forms.recovered.size();
+  const std::size_t found = sheet_forms(app).recovered.size();
   // Focus tracking freed the textures when the sheet was left: what was loaded is gone.
   const bool freed = std::any_of(p.textures.begin(), p.textures.end(), [&](const std::optional<Previews::Shown>& t) {
     return t && std::find(app.recover_thumbs.begin(), app.recover_thumbs.end(), t->id) == app.recover_thumbs.end();
@@ -137,7 +138,7 @@ void poll(App& app, Host& host) {
     p.job = shared;
     std::vector<design::Design> designs;
     designs.reserve(found);
-    for (const RecoveredWork& w : app.forms.recovered) designs.push_back(w.design.clone());
+    for (const RecoveredWork& w : sheet_forms(app).recovered) designs.push_back(w.design.clone());
     auto cancel = std::make_shared<std::atomic<bool>>(false);
     try {
       app.job_workers.start(cancel, [shared, cancel, designs = std::move(designs)]() mutable {
@@ -190,7 +191,7 @@ void poll(App& app, Host& host) {
 }
 
 void restore_all(App& app, Host& host) {
-  const std::size_t count = app.forms.recovered.size();
+  const std::size_t count = sheet_forms(app).recovered.size();
   app.restore_recovered(host);
   app.close_sheet();
   app.toast(restored_toast(count));

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/state/core/host.hpp"
+#include "app/state/documents/sheet_forms.hpp"
 #include "design/design.hpp"
 #include "base/rgb.hpp"
 #include "pattern/pattern.hpp"

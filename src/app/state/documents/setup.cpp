@@ -7,6 +7,7 @@
 
 #include "app/state/documents/export.hpp"
 #include "app/state/core/app.hpp"
+#include "app/state/documents/sheet_forms.hpp"
 #include "production/production.hpp"
 
 namespace tavelo::app {
@@ -68,24 +69,27 @@ std::string_view label(Button button) {
 
 void press(App& app, Button button) {
   switch (button) {
-    case Button::Back: app.setup_step = page(app.setup_step) == 0 ? 0 : page(app.setup_step) - 1; return;
-    case Button::Next: app.setup_step = page(app.setup_step) + 1; return;
+    case Button::Back:
+      sheet_forms(app).setup.step = page(sheet_forms(app).setup.step) == 0 ? 0 : page(sheet_forms(app).setup.step) - 1;
+      return;
+    case Button::Next: sheet_forms(app).setup.step = page(sheet_forms(app).setup.step) + 1; return;
     case Button::Skip:
-    case Button::StartDesigning: app.finish_setup(false); return;
-    case Button::OpenTutorials: app.finish_setup(true); return;
+    case Button::StartDesigning: finish_setup(app, false); return;
+    case Button::OpenTutorials: finish_setup(app, true); return;
   }
 }
 
 }  // namespace setup
 
-void App::finish_setup(bool tutorials) {
-  library.setup_done = true;
-  const auto palettes = library.all_palettes();
-  if (forms.setup.palette < palettes.size()) library.chart = palettes[forms.setup.palette].name;
-  if (const Status saved = store_library(); !saved) {
-    toast_err(fmt::format("Couldn't save your setup: {}", saved.error().message));
+void finish_setup(App& app, bool tutorials) {
+  app.library.setup_done = true;
+  const auto palettes = app.library.all_palettes();
+  if (sheet_forms(app).setup.palette < palettes.size())
+    app.library.chart = palettes[sheet_forms(app).setup.palette].name;
+  if (const Status saved = app.store_library(); !saved) {
+    app.toast_err(fmt::format("Couldn't save your setup: {}", saved.error().message));
   }
-  sheet = tutorials ? SheetKind::Tutorials : SheetKind::None;
+  app.sheet = tutorials ? SheetKind::Tutorials : SheetKind::None;
 }
 
 }  // namespace tavelo::app

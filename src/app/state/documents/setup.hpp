@@ -18,6 +18,10 @@ namespace tavelo::app {
 
 class App;
 
+// Ends setup: marks it done, takes the chosen chart, saves the library (a failure is
+// told, the sheet closes all the same) and opens the tutorials when asked.
+void finish_setup(App& app, bool tutorials);
+
 namespace setup {
 
 inline constexpr std::array<std::string_view, 4> page_names = {"Your machine", "Your threads", "Units and hoop",

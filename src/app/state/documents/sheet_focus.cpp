@@ -4,6 +4,7 @@
 
 #include "app/state/core/app.hpp"
 #include "app/state/documents/restore.hpp"
+#include "app/state/documents/sheet_forms.hpp"
 
 namespace tavelo::app {
 namespace sheets {
@@ -21,7 +22,7 @@ void track_dialog_focus(App& app, Host& host) {
     restore::leave(app);
   }
   // A removal waits only while the threads sheet that asked is the one shown.
-  app.forms.threads.pending_removal.reset();
+  sheet_forms(app).threads.pending_removal.reset();
   app.sheet_seen = app.sheet;
   app.autofocus_pending = true;
 }

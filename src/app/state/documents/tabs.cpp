@@ -107,10 +107,10 @@ std::string Doc::recovery_tag(std::string_view session) const {
 
 std::string App::document_title() const { return front.file_name() + (front.edited ? " (edited)" : ""); }
 
-std::string App::untitled_name() const {
+std::string untitled_name(const App& app) {
   std::vector<std::string> taken;
-  taken.push_back(front.file_name());
-  for (const Doc& doc : others) taken.push_back(doc.file_name());
+  taken.push_back(app.front.file_name());
+  for (const Doc& doc : app.others) taken.push_back(doc.file_name());
   const auto free = [&](const std::string& candidate) {
     const std::string file = candidate + std::string(tabs_detail::design_ending);
     return std::find(taken.begin(), taken.end(), file) == taken.end();
@@ -139,20 +139,20 @@ std::optional<std::size_t> App::position_of(std::uint64_t id) const {
   return std::nullopt;
 }
 
-std::optional<std::size_t> App::tab_with_file(const std::filesystem::path& path) const {
+std::optional<std::size_t> tab_with_file(const App& app, const std::filesystem::path& path) {
   const auto wanted = tabs_detail::canonical_or_given(path);
-  for (std::size_t p = 0; p < tab_count(); ++p) {
-    const Doc* doc = doc_at(p);
+  for (std::size_t p = 0; p < app.tab_count(); ++p) {
+    const Doc* doc = app.doc_at(p);
     if (!doc->path) continue;
     if (tabs_detail::canonical_or_given(*doc->path) == wanted) return p;
   }
   return std::nullopt;
 }
 
-bool App::front_untouched() const {
+bool front_untouched(const App& app) {
   // The redo stack is not looked at: a document undone back to the start counts as new.
-  return !front.path && !front.edited && front.design.objects.empty() && !front.design.backdrop &&
-         !front.history.changed && front.history.undo_depth() == 0 && !front.job;
+  return !app.front.path && !app.front.edited && app.front.design.objects.empty() && !app.front.design.backdrop &&
+         !app.front.history.changed && app.front.history.undo_depth() == 0 && !app.front.job;
 }
 
 Doc App::blank_doc(Design design) { return Doc::blank(std::move(design), next_doc_id++); }
@@ -170,52 +170,53 @@ bool App::keyboard_on_canvas(const Host& window) const {
 
 // ---- changing the front document ----
 
-void App::leave_front(Host& window) {
-  finish_direction_drag();
-  front.drag.reset();
-  front.draft.clear();
-  front.guide_for.reset();
-  front.primary_point.reset();
-  front.nudge.reset();
-  front.hovered().reset();
+void leave_front(App& app, Host& window) {
+  app.finish_direction_drag();
+  app.front.drag.reset();
+  app.front.draft.clear();
+  app.front.guide_for.reset();
+  app.front.primary_point.reset();
+  app.front.nudge.reset();
+  app.front.hovered().reset();
   // Ids name objects of one document only: a Shift- or Alt-click in the next one must not
   // reach an object of this one that happens to share an id.
-  last_made.clear();
-  last_thread.reset();
-  front.sewout.playing = false;
+  app.last_made.clear();
+  app.last_thread.reset();
+  app.front.sewout.playing = false;
   // The auto-digitize sheet's pictures go under names every document shares: the next
   // front document's would replace them, so they are freed here and drawn again when
   // this one comes back.
-  front.auto_state().free_textures(window);
+  app.front.auto_state().free_textures(window);
   // Pending changes become one undo step before the document leaves the front.
-  front.history.commit(front.design);
-  settle_front(window);
+  app.front.history.commit(app.front.design);
+  app.settle_front(window);
 }
 
-void App::after_front_change() {
-  canvas_hint.reset();
-  props_card_fresh = false;
-  if ((tool == Tool::Points || tool == Tool::Stitches) && front.selection.size() > 1) front.selection.resize(1);
+void after_front_change(App& app) {
+  app.canvas_hint.reset();
+  app.props_card_fresh = false;
+  if ((app.tool == Tool::Points || app.tool == Tool::Stitches) && app.front.selection.size() > 1)
+    app.front.selection.resize(1);
 }
 
 void App::push_tab(Doc doc, Host& window) {
-  leave_front(window);
+  leave_front(*this, window);
   Doc old = std::exchange(front, std::move(doc));
   others.insert(others.begin() + static_cast<std::ptrdiff_t>(front_index), std::move(old));
   front_index = others.size();
-  after_front_change();
+  after_front_change(*this);
 }
 
-void App::switch_tab(std::size_t position, Host& window) {
-  const auto plan = tabs::switch_plan(position, others.size(), front_index);
+void switch_tab(App& app, std::size_t position, Host& window) {
+  const auto plan = tabs::switch_plan(position, app.others.size(), app.front_index);
   if (!plan) return;
-  leave_front(window);
-  Doc next = std::move(others[plan->take]);
-  others.erase(others.begin() + static_cast<std::ptrdiff_t>(plan->take));
-  Doc old = std::exchange(front, std::move(next));
-  others.insert(others.begin() + static_cast<std::ptrdiff_t>(plan->insert), std::move(old));
-  front_index = plan->front_index;
-  after_front_change();
+  leave_front(app, window);
+  Doc next = std::move(app.others[plan->take]);
+  app.others.erase(app.others.begin() + static_cast<std::ptrdiff_t>(plan->take));
+  Doc old = std::exchange(app.front, std::move(next));
+  app.others.insert(app.others.begin() + static_cast<std::ptrdiff_t>(plan->insert), std::move(old));
+  app.front_index = plan->front_index;
+  after_front_change(app);
 }
 
 void App::remove_tab(std::size_t position, Host& window) {
@@ -223,7 +224,7 @@ void App::remove_tab(std::size_t position, Host& window) {
   if (!plan) return;
   Doc removed;
   if (plan->front) {
-    leave_front(window);
+    leave_front(*this, window);
     Doc next;
     if (plan->take) {
       next = std::move(others[*plan->take]);
@@ -233,7 +234,7 @@ void App::remove_tab(std::size_t position, Host& window) {
     }
     removed = std::exchange(front, std::move(next));
     front_index = plan->front_index;
-    after_front_change();
+    after_front_change(*this);
   } else {
     removed = std::move(others[*plan->take]);
     others.erase(others.begin() + static_cast<std::ptrdiff_t>(*plan->take));
@@ -248,69 +249,69 @@ void App::remove_tab(std::size_t position, Host& window) {
   removed.auto_state().free_textures(window);
 }
 
-void App::move_tab(std::size_t from, std::size_t to) {
-  const auto plan = tabs::move_plan(from, to, others.size(), front_index);
+void move_tab(App& app, std::size_t from, std::size_t to) {
+  const auto plan = tabs::move_plan(from, to, app.others.size(), app.front_index);
   if (!plan) return;
   if (!plan->front) {
-    Doc moved = std::move(others[plan->take]);
-    others.erase(others.begin() + static_cast<std::ptrdiff_t>(plan->take));
-    others.insert(others.begin() + static_cast<std::ptrdiff_t>(plan->insert), std::move(moved));
+    Doc moved = std::move(app.others[plan->take]);
+    app.others.erase(app.others.begin() + static_cast<std::ptrdiff_t>(plan->take));
+    app.others.insert(app.others.begin() + static_cast<std::ptrdiff_t>(plan->insert), std::move(moved));
   }
-  front_index = plan->front_index;
+  app.front_index = plan->front_index;
 }
 
-void App::close_tab(std::size_t position, Host& window) {
-  const Doc* doc = doc_at(position);
+void close_tab(App& app, std::size_t position, Host& window) {
+  const Doc* doc = app.doc_at(position);
   if (doc == nullptr) return;
   // A changed but empty design closes without a question.
   if (!doc->edited || doc->design.objects.empty()) {
-    remove_tab(position, window);
+    app.remove_tab(position, window);
     return;
   }
   const std::uint64_t id = doc->id;
-  switch_tab(position, window);
-  pending_close = Closing{Closing::CloseTab{id}};
-  open_sheet(SheetKind::ConfirmDiscard);
+  switch_tab(app, position, window);
+  app.pending_close = Closing{Closing::CloseTab{id}};
+  app.open_sheet(SheetKind::ConfirmDiscard);
 }
 
 // ---- new and loaded designs ----
 
-void App::new_design(Host& window) {
+void new_design(App& app, Host& window) {
   Design design = Design::make_default();
-  design.name = untitled_name();
-  push_tab(blank_doc(std::move(design)), window);
+  design.name = untitled_name(app);
+  app.push_tab(app.blank_doc(std::move(design)), window);
 }
 
-void App::set_design(Design design, Host& window) {
+void set_design(App& app, Design design, Host& window) {
   // A design put in a tab still opening its file wins: the file's would land over it.
-  if (front.opening) {
-    front.opening->cancel->store(true, std::memory_order_relaxed);
-    front.opening.reset();
+  if (app.front.opening) {
+    app.front.opening->cancel->store(true, std::memory_order_relaxed);
+    app.front.opening.reset();
   }
-  front.design = std::move(design);
-  front.design.invalidate_all();
-  front.history = history::History(front.design);
-  front.selection.clear();
-  front.draft.clear();
-  front.replan = true;
-  front.fit_view = true;
-  if (front.artwork_texture) {
-    window.free_texture(*front.artwork_texture);
-    front.artwork_texture.reset();
+  app.front.design = std::move(design);
+  app.front.design.invalidate_all();
+  app.front.history = history::History(app.front.design);
+  app.front.selection.clear();
+  app.front.draft.clear();
+  app.front.replan = true;
+  app.front.fit_view = true;
+  if (app.front.artwork_texture) {
+    window.free_texture(*app.front.artwork_texture);
+    app.front.artwork_texture.reset();
   }
-  front.artwork.reset();
-  front.new_color = ThreadIndex{0};
-  front.edited = false;
+  app.front.artwork.reset();
+  app.front.new_color = ThreadIndex{0};
+  app.front.edited = false;
   // The picture comes back from where the design says it lies, at the stored placement;
   // a picture that cannot be read is said by a toast, and the design opens anyway.
-  if (front.design.backdrop && !front.design.backdrop->path.empty()) {
-    (void)load_backdrop(std::filesystem::path(front.design.backdrop->path), window, false);
+  if (app.front.design.backdrop && !app.front.design.backdrop->path.empty()) {
+    (void)app.load_backdrop(std::filesystem::path(app.front.design.backdrop->path), window, false);
   }
 }
 
 void App::show_in_tab(Design design, std::optional<std::filesystem::path> path, Host& window) {
-  if (!front_untouched()) push_tab(blank_doc(Design::make_default()), window);
-  set_design(std::move(design), window);
+  if (!front_untouched(*this)) push_tab(blank_doc(Design::make_default()), window);
+  set_design(*this, std::move(design), window);
   front.path = std::move(path);
 }
 

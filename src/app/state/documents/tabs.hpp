@@ -5,9 +5,45 @@
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
 #include <optional>
+#include <string>
+
+namespace tavelo::design {
+struct Design;
+}
 
 namespace tavelo::app {
+
+class App;
+class Host;
+
+// ---- the documents' steps on the tab strip ----
+
+// The front document has no path, no edits, no objects and backdrop, nothing pending,
+// no undo step and no job.
+bool front_untouched(const App& app);
+// The name of the next new design: the first of "Untitled", "Untitled 2", "Untitled 3" ...
+// that no open document's file has.
+std::string untitled_name(const App& app);
+// A new empty design in a tab of its own.
+void new_design(App& app, Host& host);
+// Brings the document at a tab position to the front.
+void switch_tab(App& app, std::size_t position, Host& host);
+// The front document's design replaced by `design`, with a history of its own.
+void set_design(App& app, design::Design design, Host& host);
+// Closes a tab; one whose design has changes and objects comes to the front with the
+// unsaved-changes question instead.
+void close_tab(App& app, std::size_t position, Host& host);
+// Moves a tab along the strip; the front document stays in front.
+void move_tab(App& app, std::size_t from, std::size_t to);
+// The tab position of the open document with this file.
+std::optional<std::size_t> tab_with_file(const App& app, const std::filesystem::path& path);
+// Ends whatever is in progress on the front document before it leaves the front.
+void leave_front(App& app, Host& host);
+// What every change of front document does afterwards.
+void after_front_change(App& app);
+
 namespace tabs {
 
 // Where a tab position's document lives: the front one, or `others[index]`.

@@ -7,6 +7,7 @@
 
 #include "app/state/documents/export.hpp"
 #include "app/state/core/app.hpp"
+#include "app/state/documents/tabs.hpp"
 #include "formats/formats.hpp"
 #include "zorl/product/product.hpp"
 
@@ -137,11 +138,11 @@ void apply(App& app, Host& host, const Effect& effect) {
       [&](const auto& e) {
         using E = std::decay_t<decltype(e)>;
         if constexpr (std::is_same_v<E, Effect::SwitchTab>) {
-          app.switch_tab(e.position, host);
+          switch_tab(app, e.position, host);
         } else if constexpr (std::is_same_v<E, Effect::CloseTab>) {
-          app.close_tab(e.position, host);
+          close_tab(app, e.position, host);
         } else if constexpr (std::is_same_v<E, Effect::MoveTab>) {
-          app.move_tab(e.from, e.to);
+          move_tab(app, e.from, e.to);
         } else if constexpr (std::is_same_v<E, Effect::Run>) {
           app.menu_picks.push_back(e.command);
         } else if constexpr (std::is_same_v<E, Effect::OpenUpdates>) {

@@ -7,6 +7,7 @@
 
 #include "app/state/core/app.hpp"
 #include "app/state/documents/drawing.hpp"
+#include "app/state/documents/imports.hpp"
 #include "app/state/properties/properties_design.hpp"
 #include "design/object.hpp"
 #include "production/palette_csv.hpp"
@@ -226,10 +227,10 @@ bool take(App& app, List list, Slots slots) {
   }
   if (slots.save_csv) {
     std::string suggested = slots.save_csv->name + ".csv";
-    app.save_file("CSV", "csv", std::move(suggested),
-                  [chart = std::move(*slots.save_csv)](App& a, Host&, std::optional<std::filesystem::path> path) {
-                    if (path) library_form_detail::save_chart(a, chart, *path);
-                  });
+    save_file(app, "CSV", "csv", std::move(suggested),
+              [chart = std::move(*slots.save_csv)](App& a, Host&, std::optional<std::filesystem::path> path) {
+                if (path) library_form_detail::save_chart(a, chart, *path);
+              });
   }
   return changed;
 }
@@ -285,7 +286,7 @@ std::optional<std::string> read_chart_file(App& app, const std::filesystem::path
 
 void choose_csv(App& app) {
   panel::Request request{panel::Kind::OpenOne, {{"CSV", {"csv", "txt"}}}, {}, {}};
-  app.ask_panel(std::move(request), [](App& a, Host&, std::optional<std::vector<std::filesystem::path>> paths) {
+  ask_panel(app, std::move(request), [](App& a, Host&, std::optional<std::vector<std::filesystem::path>> paths) {
     if (!paths || paths->empty()) return;
     const std::filesystem::path& path = paths->front();
     std::optional<std::string> text = read_chart_file(a, path);

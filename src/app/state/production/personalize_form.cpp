@@ -8,6 +8,7 @@
 
 #include "app/state/core/app.hpp"
 #include "app/state/documents/export.hpp"
+#include "app/state/documents/sheet_forms.hpp"
 #include "design/lettering.hpp"
 #include "formats/formats.hpp"
 #include "production/presets.hpp"
@@ -33,7 +34,7 @@ std::size_t name_count(std::string_view names) {
 }
 
 View view(const App& app) {
-  const Forms::Personalize& form = app.forms.personalize;
+  const SheetForms::Personalize& form = sheet_forms(app).personalize;
   View v;
   v.placeholder = placeholder(form.field);
   v.has_field = has_field(app.front.design, v.placeholder);
@@ -61,7 +62,7 @@ void add_lettering(App& app) {
   // The text follows the field name the person typed, not the usual "{name}".
   if (design::EmbObject* object = design.get(id)) {
     if (auto* text = std::get_if<design::Text>(&object->shape.as_variant())) {
-      text->lettering().text = placeholder(app.forms.personalize.field);
+      text->lettering().text = placeholder(sheet_forms(app).personalize.field);
     }
     object->invalidate();
   }

@@ -7,6 +7,8 @@
 
 #include "app/state/core/app.hpp"
 #include "app/state/documents/edit_ops.hpp"
+#include "app/state/documents/export.hpp"
+#include "app/state/documents/sheet_forms.hpp"
 #include "color/color.hpp"
 #include "design/design.hpp"
 #include "zorl/core/text.hpp"
@@ -130,7 +132,7 @@ bool save_due(bool sheet_open, std::optional<WidgetId> focused, std::span<const 
 // ---- the view ----
 
 void begin_frame(App& app, std::span<const production::Palette> charts) {
-  Forms::Threads& form = app.forms.threads;
+  SheetForms::Threads& form = sheet_forms(app).threads;
   const design::Design& design = app.front.design;
   if (form.pending_removal) {
     const auto [thread, target] = *form.pending_removal;
@@ -147,7 +149,7 @@ void begin_frame(App& app, std::span<const production::Palette> charts) {
 }
 
 View view(const App& app, std::span<const production::Palette> charts) {
-  const Forms::Threads& form = app.forms.threads;
+  const SheetForms::Threads& form = sheet_forms(app).threads;
   const design::Design& design = app.front.design;
   View v;
   v.multi_needle = app.machine().needles > 1;
@@ -208,7 +210,7 @@ View view(const App& app, std::span<const production::Palette> charts) {
 // ---- the clicks ----
 
 void toggle_highlight(App& app, ThreadIndex k) {
-  std::optional<ThreadIndex>& h = app.forms.threads.highlighted;
+  std::optional<ThreadIndex>& h = sheet_forms(app).threads.highlighted;
   if (h == k) {
     h.reset();
   } else {
@@ -225,20 +227,20 @@ void request_removal(App& app, ThreadIndex k) {
     app.remove_thread(k, ThreadIndex{k.value == 0 ? 1u : 0u});
     return;
   }
-  if (const auto target = nearest_other(design, k)) app.forms.threads.pending_removal = std::pair{k, *target};
+  if (const auto target = nearest_other(design, k)) sheet_forms(app).threads.pending_removal = std::pair{k, *target};
 }
 
 void set_move_target(App& app, ThreadIndex target) {
-  auto& pending = app.forms.threads.pending_removal;
+  auto& pending = sheet_forms(app).threads.pending_removal;
   if (pending && target != pending->first && d::valid(app.front.design, target)) pending->second = target;
 }
 
 void confirm_removal(App& app) {
-  const auto pending = std::exchange(app.forms.threads.pending_removal, std::nullopt);
+  const auto pending = std::exchange(sheet_forms(app).threads.pending_removal, std::nullopt);
   if (pending) app.remove_thread(pending->first, pending->second);
 }
 
-void keep_thread(App& app) { app.forms.threads.pending_removal.reset(); }
+void keep_thread(App& app) { sheet_forms(app).threads.pending_removal.reset(); }
 
 void thread_edited(App& app) { app.mark_changed(); }
 
@@ -250,7 +252,7 @@ void set_needle(App& app, ThreadIndex k, std::uint8_t needle) {
   app.mark_changed();
 }
 
-void pick_chart(App& app, std::size_t chart) { app.forms.threads.chart = chart; }
+void pick_chart(App& app, std::size_t chart) { sheet_forms(app).threads.chart = chart; }
 
 void match_all(App& app, const production::Palette& chart) {
   bool any = false;
@@ -269,7 +271,7 @@ void pick_swatch(App& app, const production::Palette& chart, std::size_t entry) 
   if (entry >= chart.threads.size()) return;
   design::Design& design = app.front.design;
   const design::Thread picked = chart.thread(chart.threads[entry]);
-  const std::optional<ThreadIndex> h = app.forms.threads.highlighted;
+  const std::optional<ThreadIndex> h = sheet_forms(app).threads.highlighted;
   if (h && d::valid(design, *h)) {
     design::Thread& thread = design.threads[h->value];
     const std::uint8_t needle = thread.needle;
@@ -282,12 +284,12 @@ void pick_swatch(App& app, const production::Palette& chart, std::size_t entry) 
 }
 
 void needle_edited(App& app) {
-  app.forms.threads.library_unsaved = true;
+  sheet_forms(app).threads.library_unsaved = true;
   app.mark_changed();
 }
 
 void load_in_order(App& app) {
-  const std::vector<production::NeedleStop> plan = app.needle_plan();
+  const std::vector<production::NeedleStop> plan = needle_plan(app);
   app.library.needles = loaded_in_order(app.front.design, plan, app.machine().needles);
   needle_edited(app);
 }
@@ -298,7 +300,7 @@ void clear_needles(App& app) {
 }
 
 void save_when_settled(App& app, std::optional<WidgetId> focused, std::span<const WidgetId> sheet_boxes) {
-  Forms::Threads& form = app.forms.threads;
+  SheetForms::Threads& form = sheet_forms(app).threads;
   if (!form.library_unsaved || !save_due(app.sheet == SheetKind::Threads, focused, sheet_boxes)) return;
   // Cleared whatever the outcome: a failed save is told once, and the next edit tries again.
   form.library_unsaved = false;

@@ -17,6 +17,8 @@
 
 #include "app/state/core/app.hpp"
 #include "app/state/documents/export.hpp"
+#include "app/state/documents/imports.hpp"
+#include "app/state/documents/tabs.hpp"
 #include "formats/cut_lines.hpp"
 #include "preview/preview.hpp"
 #include "worksheet/worksheet.hpp"
@@ -65,7 +67,7 @@ auto for_asking(std::uint64_t asking, std::function<void(App&, const fs::path&)>
     if (!path) return;
     const auto position = app.position_of(asking);
     if (!position) return;
-    app.switch_tab(*position, window);
+    switch_tab(app, *position, window);
     then(app, *path);
   };
 }
@@ -143,28 +145,28 @@ Result<std::vector<std::uint8_t>> encode_preview_image(std::span<const std::uint
   return out;
 }
 
-Status App::write_worksheet(const fs::path& path, std::string_view machine_file) {
-  rebuild();
-  return write_sheet_for(*this, path, machine_file, front.plan, std::nullopt);
+Status write_worksheet(App& app, const fs::path& path, std::string_view machine_file) {
+  app.rebuild();
+  return write_sheet_for(app, path, machine_file, app.front.plan, std::nullopt);
 }
 
 void export_worksheet(App& state) {
-  state.save_file("Worksheet (HTML)", "html", fmt::format("{}.worksheet.html", state.proposed_stem()),
-                  sheet_detail::for_asking(state.front.id, [](App& app, const fs::path& path) {
-                    // The file the person is expected to export, also when none was written yet.
-                    const std::string machine_file = fmt::format("{}.{}", app.proposed_stem(),
-                                                                 formats::ext(app.export_format()));
-                    if (const Status made = app.write_worksheet(path, machine_file); !made) {
-                      app.toast_err(fmt::format("Couldn't save the worksheet: {}", made.error().message));
-                      return;
-                    }
-                    if (open_externally(app)) {
-                      open_externally(app)(path);
-                    } else {
-                      open_with_default_program(path);
-                    }
-                    app.toast("Saved the worksheet; it opens in your browser to print");
-                  }));
+  save_file(state, "Worksheet (HTML)", "html", fmt::format("{}.worksheet.html", state.proposed_stem()),
+            sheet_detail::for_asking(state.front.id, [](App& app, const fs::path& path) {
+              // The file the person is expected to export, also when none was written yet.
+              const std::string machine_file = fmt::format("{}.{}", app.proposed_stem(),
+                                                           formats::ext(app.export_format()));
+              if (const Status made = write_worksheet(app, path, machine_file); !made) {
+                app.toast_err(fmt::format("Couldn't save the worksheet: {}", made.error().message));
+                return;
+              }
+              if (open_externally(app)) {
+                open_externally(app)(path);
+              } else {
+                open_with_default_program(path);
+              }
+              app.toast("Saved the worksheet; it opens in your browser to print");
+            }));
 }
 
 void write_cut_lines(App& app, const fs::path& path, std::span<const ObjectId> ids) {
@@ -192,10 +194,10 @@ void export_cut_lines(App& state) {
     state.toast_err("Select the shapes to cut, or add an applique or a cut line.");
     return;
   }
-  state.save_file("SVG", "svg", fmt::format("{} cut.svg", state.proposed_stem()),
-                  sheet_detail::for_asking(state.front.id, [ids = std::move(ids)](App& app, const fs::path& path) {
-                    write_cut_lines(app, path, ids);
-                  }));
+  save_file(state, "SVG", "svg", fmt::format("{} cut.svg", state.proposed_stem()),
+            sheet_detail::for_asking(state.front.id, [ids = std::move(ids)](App& app, const fs::path& path) {
+              write_cut_lines(app, path, ids);
+            }));
 }
 
 void write_preview(App& app, const fs::path& path) {
@@ -215,9 +217,8 @@ void write_preview(App& app, const fs::path& path) {
 
 void export_png(App& state) {
   state.rebuild();
-  state.save_file(
-      "PNG image", "png", fmt::format("{}.png", state.proposed_stem()),
-      sheet_detail::for_asking(state.front.id, [](App& app, const fs::path& path) { write_preview(app, path); }));
+  save_file(state, "PNG image", "png", fmt::format("{}.png", state.proposed_stem()),
+            sheet_detail::for_asking(state.front.id, [](App& app, const fs::path& path) { write_preview(app, path); }));
 }
 
 }  // namespace tavelo::app

@@ -15,6 +15,7 @@
 #include <unicode/utypes.h>
 
 #include "app/state/core/app.hpp"
+#include "app/state/documents/imports.hpp"
 #include "production/presets.hpp"
 #include "zorl/core/utf8.hpp"
 #include "lettering/lettering.hpp"
@@ -261,12 +262,12 @@ void apply_lettering(App& app, ObjectId id, LetteringEdit edit) {
   if (edit.font_folder_request) {
     // The answer comes frames later: it finds the object again by its document and id.
     const std::uint64_t doc = app.front.id;
-    app.ask_panel(panel::Request{panel::Kind::Folder, {}, {}, {}, std::string(font_folder_title)},
-                  [doc, id](App& a, Host&, std::optional<std::vector<fs::path>> paths) {
-                    std::optional<fs::path> folder;
-                    if (paths && !paths->empty()) folder = paths->front();
-                    add_font_folder(a, doc, id, folder);
-                  });
+    ask_panel(app, panel::Request{panel::Kind::Folder, {}, {}, {}, std::string(font_folder_title)},
+              [doc, id](App& a, Host&, std::optional<std::vector<fs::path>> paths) {
+                std::optional<fs::path> folder;
+                if (paths && !paths->empty()) folder = paths->front();
+                add_font_folder(a, doc, id, folder);
+              });
   }
 }
 

@@ -1,3 +1,4 @@
+#include "app/state/documents/export.hpp"
 #include "app/state/properties/properties_thread.hpp"
 #include "production/production.hpp"
 
@@ -92,7 +93,7 @@ const std::vector<production::NeedleStop>& needle_stops(App& app) {
   std::optional<App::NeedleCache>& cache = app.needle_cache;
   if (!cache || cache->doc != d.id || cache->generation != d.plan_generation ||
       cache->needles != app.machine().needles || cache->loaded != app.library.needles) {
-    cache = App::NeedleCache{d.id, d.plan_generation, app.machine().needles, app.library.needles, app.needle_plan()};
+    cache = App::NeedleCache{d.id, d.plan_generation, app.machine().needles, app.library.needles, needle_plan(app)};
   }
   return cache->stops;
 }

@@ -19,6 +19,7 @@
 #include "app/state/agents/agents.hpp"
 #include "app/state/core/app.hpp"
 #include "design/lettering.hpp"
+#include "app/state/documents/tabs.hpp"
 #include "app/state/state_support.hpp"
 #include "zorl/control/methods.hpp"
 #include "zorl/control/protocol.hpp"
@@ -554,7 +555,7 @@ TEST_F(Views, TheRevisionFollowsTheFrontDocumentAndItsPlan) {
   app.front.plan_generation = (std::uint64_t{1} << 40) + 9;  // only the low 40 bits count
   EXPECT_EQ(design_view()["revision"], (std::uint64_t{2} << 40) | 9);
   tab_before_front("other");
-  app.switch_tab(0, host);
+  switch_tab(app, 0, host);
   EXPECT_EQ(design_view()["revision"], app.revision());
   EXPECT_EQ(design_view()["revision"].get<std::uint64_t>() >> 40, app.front.id);
 }

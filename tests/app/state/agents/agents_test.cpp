@@ -17,6 +17,7 @@
 #include "app/state/commands/command_table.hpp"
 #include "app/state/agents/headless_host.hpp"
 #include "product/tavelo.hpp"
+#include "app/state/documents/tabs.hpp"
 #include "app/state/state_support.hpp"
 #include "app/state/agents/workflow.hpp"
 #include "zorl/control/headless.hpp"
@@ -138,7 +139,7 @@ class Agents : public StateTest, public ::testing::Test {
   // Opens a new tab named `name` at the end, which becomes the front one. The first tab
   // holds work, so it is never the untouched one a new tab takes the place of.
   void open_tab(std::string name) {
-    if (app.front_untouched()) app.front.design = design_with("first", 1);
+    if (front_untouched(app)) app.front.design = design_with("first", 1);
     app.show_in_tab(design_with(std::move(name), 1), std::nullopt, host);
   }
 };
@@ -209,7 +210,7 @@ std::jthread finish_after(const Job& job, std::chrono::milliseconds delay) {
 TEST_F(Agents, CatchUpWaitsForJobsInEveryTabThenSettles) {
   open_tab("behind");
   ASSERT_EQ(app.tab_count(), 2u);
-  app.switch_tab(0, host);
+  switch_tab(app, 0, host);
   app.doc_at(0)->job = job_at(100);
   app.doc_at(1)->job = job_at(100);
   const auto front_done = finish_after(*app.doc_at(0)->job, 20ms);

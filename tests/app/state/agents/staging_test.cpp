@@ -15,6 +15,8 @@
 #include "app/state/core/app.hpp"
 #include "app/state/core/fake_host.hpp"
 #include "product/tavelo.hpp"
+#include "app/state/documents/sheet_forms.hpp"
+#include "app/state/documents/tabs.hpp"
 #include "app/state/state_support.hpp"
 #include "app/state/auto/auto_state.hpp"
 #include "project/project.hpp"
@@ -393,8 +395,8 @@ TEST_F(Staging, TabsOpenSamplesWithTheirMarks) {
 
 TEST_F(Staging, FrontWithoutTabsIsIgnored) {
   vars["FRONT"] = "1";
-  app.new_design(host);
-  app.new_design(host);
+  new_design(app, host);
+  new_design(app, host);
   const std::size_t before = app.front_index;
   stage_scene(app, host, env());
   EXPECT_EQ(app.front_index, before);
@@ -452,9 +454,9 @@ TEST_F(Staging, DialogArguments) {
 
   vars["DIALOG"] = "recover:path";
   stage_scene(app, host, env());
-  ASSERT_EQ(app.forms.recovered.size(), 1u);
-  EXPECT_EQ(app.forms.recovered[0].source, staging::sample_recovery_path());
-  EXPECT_EQ(app.forms.recovered[0].age, "21 hours ago");
+  ASSERT_EQ(sheet_forms(app).recovered.size(), 1u);
+  EXPECT_EQ(sheet_forms(app).recovered[0].source, staging::sample_recovery_path());
+  EXPECT_EQ(sheet_forms(app).recovered[0].age, "21 hours ago");
 
   vars["DIALOG"] = "import-svg";
   stage_scene(app, host, env());
@@ -764,7 +766,7 @@ TEST(StagingStart, AStagingRunStartsCleanAndLeavesTheSessionAlone) {
   EXPECT_FALSE(app.session_restored);
   EXPECT_EQ(app.sheet, SheetKind::None);  // no Setup sheet, though setup was never done
   EXPECT_FALSE(app.updater_live);
-  EXPECT_TRUE(app.forms.recovered.empty());
+  EXPECT_TRUE(sheet_forms(app).recovered.empty());
   EXPECT_TRUE(app.bridge);
   app.write_session();
   std::ifstream in(scratch / "data" / "session.json");

@@ -12,6 +12,7 @@
 #include "app/state/core/app.hpp"
 #include "app/state/documents/export.hpp"
 #include "app/state/core/fake_host.hpp"
+#include "app/state/documents/sheet_forms.hpp"
 #include "app/state/production/library_form.hpp"
 #include "app/state/shapes/arrays.hpp"
 #include "app/state/state_support.hpp"
@@ -93,7 +94,7 @@ TEST_F(Startup, WithLibraryGivesTheInitialValues) {
   EXPECT_TRUE(app.snap);
 
   // Forms.
-  const Forms& f = app.forms;
+  const SheetForms& f = sheet_forms(app);
   const DocumentForms& files = document_forms(app);
   const ShapeForms& shapes = shape_forms(app);
   EXPECT_EQ(library_sheet(app).chart_name, "My threads");
@@ -149,13 +150,13 @@ TEST_F(Startup, TheLibraryChoosesTheWindowFrameAndThePalette) {
   library.chart = palettes[2].name;
   App chosen = App::with_library(host, library);
   EXPECT_EQ(chosen.window_frame, 2);
-  EXPECT_EQ(chosen.forms.setup.palette, 2u);
+  EXPECT_EQ(sheet_forms(chosen).setup.palette, 2u);
 
   library.layout_system_title_bar = false;
   library.chart = "no such chart";
   App plain = App::with_library(host, library);
   EXPECT_EQ(plain.window_frame, 1);
-  EXPECT_EQ(plain.forms.setup.palette, 0u);
+  EXPECT_EQ(sheet_forms(plain).setup.palette, 0u);
   EXPECT_EQ(window_frame_of(tavelo::production::Library{}), 1);
 }
 

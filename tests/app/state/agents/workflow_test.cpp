@@ -15,6 +15,10 @@
 #include "app/state/commands/command_table.hpp"
 #include "app/state/core/menu_action.hpp"
 #include "app/state/agents/workflow.hpp"
+#include "app/state/documents/artwork.hpp"
+#include "app/state/documents/export.hpp"
+#include "app/state/documents/imports.hpp"
+#include "app/state/documents/sheet_forms.hpp"
 #include "app/state/production/worksheet.hpp"
 #include "lettering/lettering.hpp"
 #include "product/tavelo.hpp"
@@ -414,21 +418,21 @@ TEST_F(WorkflowApp, EveryFilePanelTakesTheScriptsAnswerAndNoneOpens) {
        [](auto& a, auto&) { exec(a, tavelo::app::MenuAction{tavelo::app::MenuAction::Tag::InsertDesign}); }},
       {"save as", [](auto& a, auto&) { a.save_project(true); }},
       {"save an untitled design", [](auto& a, auto&) { a.save_project(false); }},
-      {"import artwork", [](auto& a, auto&) { a.pick_artwork(); }},
-      {"import machine files", [](auto& a, auto&) { a.pick_embroidery(); }},
-      {"export", [](auto& a, auto&) { a.export_design(); }},
+      {"import artwork", [](auto& a, auto&) { pick_artwork(a); }},
+      {"import machine files", [](auto& a, auto&) { pick_embroidery(a); }},
+      {"export", [](auto& a, auto&) { export_design(a); }},
       {"print the worksheet", [](auto& a, auto&) { export_worksheet(a); }},
       {"export cut lines", [](auto& a, auto&) { export_cut_lines(a); }},
       {"export a preview", [](auto& a, auto&) { export_png(a); }},
       {"save the support file", [](auto& a, auto&) { save_support_file(a); }},
-      {"the folder for one file per name", [](auto& a, auto&) { a.export_per_name(); }},
+      {"the folder for one file per name", [](auto& a, auto&) { export_per_name(a); }},
   };
   for (const Entry& e : entries) {
     SCOPED_TRACE(e.name);
     StateTest t;
     t.app.product = &tavelo::product();
     t.select_new(square(0, 0, 20));
-    t.app.forms.personalize.names = "Ann\nBo";
+    sheet_forms(t.app).personalize.names = "Ann\nBo";
     t.app.front.replan = true;
     on_a_scripted_thread([&] {
       // Cancelled: the dialog takes the answer and nothing is written or opened.

@@ -9,6 +9,7 @@
 
 #include "app/state/core/app.hpp"
 #include "color/color.hpp"
+#include "app/state/documents/tabs.hpp"
 #include "app/state/state_support.hpp"
 
 namespace auto_state_test {
@@ -459,7 +460,7 @@ TEST_F(AutoSheetState, ADocumentLeavingTheFrontOrClosedFreesItsSheetPictures) {
   EXPECT_FALSE(app.others[0].auto_state().subject_texture);
 
   st().preview_texture = au::PreviewTexture{upload("auto-preview"), 1, au::View::Parts, std::nullopt};
-  app.switch_tab(0, host);
+  switch_tab(app, 0, host);
   ASSERT_EQ(app.others.size(), 1u);
   app.others[0].auto_state().preview_texture = au::PreviewTexture{upload("auto-preview"), 2, au::View::Parts,
                                                                 std::nullopt};

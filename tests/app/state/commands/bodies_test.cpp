@@ -9,6 +9,7 @@
 #include "ops/units.hpp"
 #include "ops/snapping.hpp"
 #include "app/state/commands/exec.hpp"
+#include "app/state/documents/tabs.hpp"
 
 namespace {
 
@@ -61,10 +62,10 @@ TEST(ParamsTest, NumbersMustBeIntegersAndTextMustBeText) {
 }
 
 TEST_F(BodiesTest, AFractionalOrNegativeIndexCountsAsTheFirst) {
-  app.new_design(host);
-  app.new_design(host);
+  new_design(app, host);
+  new_design(app, host);
   for (const char* given : {R"({"index": 1.5})", R"({"index": -4})", "{}"}) {
-    app.switch_tab(2, host);
+    switch_tab(app, 2, host);
     EXPECT_TRUE(told(app, "window.show_design", Value::parse(given)).ok);
     EXPECT_EQ(app.front_index, 0u) << given;
   }
@@ -430,17 +431,17 @@ TEST(PredicatesTest, EachRowSaysWhyNotAndOnlyThen) {
        [](BodyCase& t) { t.host.zoom_factor = 0.9f; }},
       {"view.actual_size", "The interface is at its actual size", [](BodyCase& t) { t.host.zoom_factor = 1.0005f; },
        [](BodyCase& t) { t.host.zoom_factor = 1.002f; }},
-      {"window.previous_design", "Only one design is open", nothing, [](BodyCase& t) { t.app.new_design(t.host); }},
+      {"window.previous_design", "Only one design is open", nothing, [](BodyCase& t) { new_design(t.app, t.host); }},
       {"window.move_tab_left", "It's the first tab",
        [](BodyCase& t) {
-         t.app.new_design(t.host);
-         t.app.switch_tab(0, t.host);
+         new_design(t.app, t.host);
+         switch_tab(t.app, 0, t.host);
        },
-       [](BodyCase& t) { t.app.new_design(t.host); }},
-      {"window.move_tab_right", "It's the last tab", [](BodyCase& t) { t.app.new_design(t.host); },
+       [](BodyCase& t) { new_design(t.app, t.host); }},
+      {"window.move_tab_right", "It's the last tab", [](BodyCase& t) { new_design(t.app, t.host); },
        [](BodyCase& t) {
-         t.app.new_design(t.host);
-         t.app.switch_tab(0, t.host);
+         new_design(t.app, t.host);
+         switch_tab(t.app, 0, t.host);
        }},
       {"play.toggle", "Only while the sew-out is shown", nothing, [](BodyCase& t) { t.app.front.sewout.held = true; }},
       {"play.back_10", "Only in the sew-out, with nothing selected",
@@ -565,7 +566,7 @@ TEST_F(BodiesTest, DataRowsCompareTheirNumber) {
   EXPECT_FALSE(key(app, Value::parse(R"({"id": 4})")));
 
   const auto tab = bodies::checked("window.show_design");
-  app.new_design(host);
+  new_design(app, host);
   EXPECT_TRUE(tab(app, Value::parse(R"({"index": 1})")));
   EXPECT_FALSE(tab(app, Value::parse(R"({"index": 0})")));
   EXPECT_FALSE(tab(app, Value::object()));
@@ -592,12 +593,12 @@ TEST_F(BodiesTest, RoleAndHoldMarksNeedEverySelectedObject) {
 }
 
 TEST_F(BodiesTest, TabRowsAreCheckedOnTheFrontTab) {
-  for (int i = 0; i < 3; ++i) app.new_design(host);
+  for (int i = 0; i < 3; ++i) new_design(app, host);
   const Value none = Value::object();
   EXPECT_TRUE(bodies::checked("window.design.last")(app, none));
   EXPECT_TRUE(bodies::checked("window.design.4")(app, none));
   EXPECT_FALSE(bodies::checked("window.design.1")(app, none));
-  app.switch_tab(0, host);
+  switch_tab(app, 0, host);
   EXPECT_TRUE(bodies::checked("window.design.1")(app, none));
   EXPECT_FALSE(bodies::checked("window.design.last")(app, none));
 }
@@ -635,8 +636,8 @@ TEST_F(BodiesTest, ZoomingIsAboutTheViewByAQuarterOrAFifth) {
 }
 
 TEST_F(BodiesTest, TabRowsPickAPlaceOrTheLast) {
-  for (int i = 0; i < 3; ++i) app.new_design(host);
-  app.switch_tab(0, host);
+  for (int i = 0; i < 3; ++i) new_design(app, host);
+  switch_tab(app, 0, host);
   EXPECT_TRUE(told(app, "window.design.last").ok);
   EXPECT_EQ(app.front_index, 3u);
   EXPECT_TRUE(told(app, "window.design.6").ok);

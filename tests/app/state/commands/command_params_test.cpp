@@ -13,6 +13,7 @@
 
 #include "app/state/commands/command_params.hpp"
 #include "app/state/command_support.hpp"
+#include "app/state/documents/tabs.hpp"
 #include "formats/formats.hpp"
 #include "pattern/pattern.hpp"
 #include "support/golden.hpp"
@@ -326,7 +327,7 @@ TEST_F(RefusedCase, ANegativeIndexOrAWrongCaseModeNeverReachesItsBody) {
   const fs::path latest = scratch / "latest.tavel";
   app.front.design = state_test::design_with("Latest", 1);
   app.save_project_to(latest);
-  app.new_design(host);
+  new_design(app, host);
   app.library.recent = {latest.string()};
   const std::size_t tabs = app.tab_count();
   const auto appearance = app.library.appearance;

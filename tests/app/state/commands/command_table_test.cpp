@@ -24,6 +24,7 @@
 #include "app/state/core/command_registry.hpp"
 #include "app/state/commands/key_dispatch.hpp"
 #include "app/state/core/clipboard.hpp"
+#include "app/state/documents/tabs.hpp"
 
 namespace {
 
@@ -676,8 +677,8 @@ TEST_F(CommandTableTest, TabRowsWithOneAndThreeDesigns) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.what));
     TableCase t;
-    for (std::size_t i = 1; i < c.designs; ++i) t.app.new_design(t.host);
-    t.app.switch_tab(c.front, t.host);
+    for (std::size_t i = 1; i < c.designs; ++i) new_design(t.app, t.host);
+    switch_tab(t.app, c.front, t.host);
     ASSERT_EQ(t.app.front_index, c.front);
     const Answer a = answer_of(table().run_inner(t.app, c.id, Value::parse(c.params), Origin::Told));
     EXPECT_TRUE(a.ok) << a.text;

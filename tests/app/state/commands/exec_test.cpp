@@ -8,6 +8,7 @@
 #include "ops/align.hpp"
 #include "ops/units.hpp"
 #include "project/project.hpp"
+#include "app/state/documents/tabs.hpp"
 #include "app/state/state_support.hpp"
 #include "app/state/commands/exec.hpp"
 #include "app/state/shapes/shape_forms.hpp"
@@ -36,7 +37,7 @@ struct ExecTest : ::testing::Test, StateTest {
     return design().add(std::move(shape), style, ThreadIndex{0});
   }
   void open_tabs(std::size_t count) {
-    for (std::size_t i = 1; i < count; ++i) app.new_design(host);
+    for (std::size_t i = 1; i < count; ++i) new_design(app, host);
   }
   bool marked() const { return app.front.history.changed && app.front.edited && app.front.replan; }
   bool toasted(std::string_view text) const {
@@ -78,8 +79,8 @@ TEST_F(ExecTest, NextAndPreviousWrapAtBothEnds) {
   };
   for (const Case& c : cases) {
     StateTest fresh;
-    for (std::size_t i = 1; i < c.tabs; ++i) fresh.app.new_design(fresh.host);
-    fresh.app.switch_tab(c.front, fresh.host);
+    for (std::size_t i = 1; i < c.tabs; ++i) new_design(fresh.app, fresh.host);
+    switch_tab(fresh.app, c.front, fresh.host);
     exec(fresh.app, c.tag);
     EXPECT_EQ(fresh.app.front_index, c.expected) << c.tabs << " tabs, front " << c.front;
     EXPECT_EQ(fresh.app.tab_count(), c.tabs);
@@ -88,7 +89,7 @@ TEST_F(ExecTest, NextAndPreviousWrapAtBothEnds) {
 
 TEST_F(ExecTest, TabMovesStopAtTheEnds) {
   open_tabs(3);
-  app.switch_tab(0, host);
+  switch_tab(app, 0, host);
   const std::uint64_t first = app.front.id;
   exec(app, Tag::MoveTabLeft);
   EXPECT_EQ(app.front_index, 0u);

@@ -11,6 +11,7 @@
 #include "zorl/commands/keys.hpp"
 #include "ops/align.hpp"
 #include "app/state/canvas/arrange.hpp"
+#include "app/state/documents/tabs.hpp"
 
 namespace tavelo::app {
 namespace {
@@ -55,7 +56,7 @@ struct MenusTest : ::testing::Test {
       d.name = std::string("Design ") + static_cast<char>('A' + i);
       app.others.push_back(Doc::blank(std::move(d), app.next_doc_id++));
     }
-    if (front != 0) app.switch_tab(front, host);
+    if (front != 0) switch_tab(app, front, host);
   }
 };
 

@@ -19,6 +19,8 @@
 
 #include "app/state/core/app.hpp"
 #include "app/state/core/fake_host.hpp"
+#include "app/state/documents/imports.hpp"
+#include "app/state/documents/tabs.hpp"
 #include "app/state/state_support.hpp"
 #include "app/state/commands/support.hpp"
 #include "product/tavelo.hpp"
@@ -91,8 +93,8 @@ TEST_F(Support, TheArchiveCountsTheOpenDesignsAndCarriesTheLibrary) {
 
   // Without a library file the entry is left out and the archive still comes.
   fs::remove(scratch / "data" / "library.json");
-  app.new_design(host);
-  app.new_design(host);
+  new_design(app, host);
+  new_design(app, host);
   const fs::path second = scratch / "out" / "second.zip";
   write_support_file(app, second);
   EXPECT_EQ(listing(second).find("settings/library.json"), std::string::npos);
@@ -121,13 +123,13 @@ TEST_F(Support, TheSavePanelIsNamedByTodayAndACancelSaysNothing) {
   EXPECT_EQ(asked.filters[0], (panel::Filter{"Zip archive", {"zip"}}));
 
   host.panel_answers.push_back({panel::Status::Cancelled, {}});
-  app.poll_panels(host);
+  poll_panels(app, host);
   EXPECT_TRUE(app.toasts.empty());
 
   const fs::path chosen = scratch / "chosen.zip";
   host.panel_answers.push_back({panel::Status::Chosen, {chosen}});
   save_support_file(app);
-  app.poll_panels(host);
+  poll_panels(app, host);
   EXPECT_TRUE(fs::exists(chosen));
   EXPECT_EQ(texts(), std::vector<std::string>{"Saved the support file, chosen.zip. Send it along with what happened."});
 }

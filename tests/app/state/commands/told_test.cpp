@@ -14,6 +14,7 @@
 #include "project/project.hpp"
 #include "zorl/product/product.hpp"
 #include "app/state/documents/document_forms.hpp"
+#include "app/state/documents/tabs.hpp"
 
 namespace {
 
@@ -110,7 +111,7 @@ TEST_F(ToldTest, SettlingPlansTheFrontDocumentOnce) {
 // ---- the two action wrappers ----
 
 TEST_F(ToldTest, AWindowRunOfADialogRowPerformsItsAction) {
-  app.new_design(host);
+  new_design(app, host);
   ASSERT_EQ(app.tab_count(), 2u);
   const Answer refused = told(app, "file.close");
   EXPECT_EQ(refused.text, dialog_refusal("file.close"));
@@ -301,7 +302,7 @@ TEST_F(ToldTest, FailuresComeInTheirOrder) {
        .params = R"({"index": 0})",
        .setup =
            [](ToldCase& t) {
-             t.app.new_design(t.host);
+             new_design(t.app, t.host);
              t.app.open_sheet(SheetKind::Export);
            },
        .ok = true,

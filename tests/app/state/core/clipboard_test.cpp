@@ -10,6 +10,7 @@
 #include "app/state/core/app.hpp"
 #include "ops/offsets.hpp"
 #include "project/project.hpp"
+#include "app/state/documents/tabs.hpp"
 #include "app/state/state_support.hpp"
 
 namespace {
@@ -67,14 +68,14 @@ TEST_F(ClipboardTest, PasteOffsetsFollowTheCountPerDocument) {
     const ObjectId original = t.app.front.design.add(line_at(2.0, 3.0), Style::Run, ThreadIndex{0});
     t.app.front.design.add(line_at(0.0, 50.0), Style::Run, ThreadIndex{0});  // keeps the first tab in use
     const std::uint64_t first_doc = t.app.front.id;
-    t.app.new_design(t.host);
-    t.app.switch_tab(0, t.host);
+    new_design(t.app, t.host);
+    switch_tab(t.app, 0, t.host);
     ASSERT_EQ(t.app.front.id, first_doc);
     t.app.front.selection = {original};
     copy_selected(t.app, t.host, c.cut);
     for (const Step& s : c.steps) {
       const std::size_t position = s.other_tab ? 1 : 0;
-      t.app.switch_tab(position, t.host);
+      switch_tab(t.app, position, t.host);
       paste(t.app);
       ASSERT_EQ(t.app.front.selection.size(), 1u);
       const ObjectId pasted = t.app.front.selection.front();

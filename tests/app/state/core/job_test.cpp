@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "app/state/core/app.hpp"
+#include "app/state/documents/tabs.hpp"
 #include "app/state/state_support.hpp"
 #include "app/state/auto/auto_state.hpp"
 #include "app/state/documents/background.hpp"
@@ -363,7 +364,7 @@ TEST_F(Jobs, AJobInABackgroundTabLandsThereAndSaysWhere) {
   app.front.path = scratch / "rose.tavel";
   const std::uint64_t rose = app.front.id;
   start_auto_digitize(app);
-  app.new_design(host);
+  new_design(app, host);
   app.front.design = design_with("tulip", 1);
   const auto tulip = app.front.design;
 
@@ -386,7 +387,7 @@ TEST_F(Jobs, AFinishedJobInEveryTabIsTakenFrontFirst) {
 
   // Two finished jobs: the one in front, then the other tab's, in one poll.
   start_auto_digitize(app);
-  app.new_design(host);
+  new_design(app, host);
   app.front.design.backdrop = placed_backdrop();
   app.front.artwork = small_art();
   start_auto_digitize(app);
@@ -427,7 +428,7 @@ TEST_F(Jobs, ASecondStartCancelsTheFirstAndOnlyItsResultLands) {
 
 TEST_F(Jobs, ClosingTheTabCancelsTheJobAndStoppingJoinsEveryWorker) {
   start_auto_digitize(app);
-  app.new_design(host);
+  new_design(app, host);
   app.front.design.backdrop = placed_backdrop();
   app.front.artwork = small_art();
   start_auto_digitize(app);

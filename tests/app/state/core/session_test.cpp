@@ -10,6 +10,7 @@
 #include "app/state/core/app.hpp"
 #include "app/state/core/fake_host.hpp"
 #include "app/state/core/session.hpp"
+#include "app/state/documents/tabs.hpp"
 #include "app/state/production/library_form.hpp"
 #include "app/state/state_support.hpp"
 #include "formats/formats.hpp"
@@ -124,15 +125,15 @@ TEST_F(SessionFile, TheListSkipsUntitledTabsAndCountsOnlyFiles) {
   const fs::path rose = saved("rose");
   const fs::path tulip = saved("tulip");
   app.open_project(rose, host);  // takes the untouched start-up tab
-  app.new_design(host);
+  new_design(app, host);
   app.front.edited = true;  // touched, so the next file gets a tab of its own
   app.open_project(tulip, host);
   // Tabs: rose, Untitled 2, tulip (front).
   ASSERT_EQ(app.tab_count(), 3u);
   EXPECT_EQ(app.session(), (Session{{rose, tulip}, 1}));
-  app.switch_tab(1, host);
+  switch_tab(app, 1, host);
   EXPECT_EQ(app.session(), (Session{{rose, tulip}, std::nullopt}));
-  app.switch_tab(0, host);
+  switch_tab(app, 0, host);
   EXPECT_EQ(app.session(), (Session{{rose, tulip}, 0}));
 }
 
@@ -158,10 +159,10 @@ TEST_F(SessionFile, WrittenOnlyOnceRestoredAndOnlyWhenTheListChanged) {
   EXPECT_FALSE(fs::exists(file()));
 
   // Switching between files rewrites "front"; an untitled tab in front writes null.
-  app.switch_tab(0, host);
+  switch_tab(app, 0, host);
   app.write_session();
   EXPECT_EQ(on_disk(), (Session{{rose, tulip}, 0}));
-  app.new_design(host);
+  new_design(app, host);
   app.write_session();
   EXPECT_EQ(on_disk(), (Session{{rose, tulip}, std::nullopt}));
 }

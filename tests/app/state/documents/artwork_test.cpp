@@ -10,6 +10,8 @@
 #include <stb_image_write.h>
 
 #include "app/state/core/app.hpp"
+#include "app/state/documents/imports.hpp"
+#include "app/state/documents/tabs.hpp"
 #include "app/state/state_support.hpp"
 #include "app/state/documents/document_forms.hpp"
 
@@ -120,7 +122,7 @@ TEST(ArtworkRules, ATooLargePictureIsShownHalvedUntilTheStoreTakesIt) {
 
 TEST_F(Artwork, ABitmapBecomesTheBackdropItsPixelsAndATexture) {
   const fs::path file = png("logo.svg.png", 30, 60);
-  app.open_artwork(file, host);
+  open_artwork(app, file, host);
 
   EXPECT_TRUE(app.toasts.empty());
   EXPECT_EQ(app.sheet, SheetKind::AutoDigitize);
@@ -151,7 +153,7 @@ TEST_F(Artwork, APictureLargerThanTheWindowHoldsIsReducedInItsShape) {
   stbi_write_png_compression_level = 1;  // writing at the usual level takes seconds
   write_png(file, big);
   stbi_write_png_compression_level = level;
-  app.open_artwork(file, host);
+  open_artwork(app, file, host);
 
   ASSERT_TRUE(app.front.artwork);
   const tavelo::image::ImageSize held{app.front.artwork->width(), app.front.artwork->height()};
@@ -170,7 +172,7 @@ TEST_F(Artwork, ADrawingOpensTheImportSheetUnread) {
   write_text(file, "<svg xmlns='http://www.w3.org/2000/svg'/>");
   document_forms(app).import_svg.file = scratch / "older.svg";
   const auto before = app.front.design;
-  app.open_artwork(file, host);
+  open_artwork(app, file, host);
   EXPECT_EQ(app.sheet, SheetKind::ImportSvg);
   EXPECT_EQ(document_forms(app).import_svg.file, file);
   EXPECT_EQ(app.front.design, before);
@@ -194,7 +196,7 @@ TEST_F(Artwork, AFailedLoadKeepsTheArtworkThereWas) {
   for (const fs::path& file : {scratch / ".svg", scratch / "damaged.png", scratch / "empty.png", scratch / "gone.png"}) {
     SCOPED_TRACE(file.filename().string());
     app.toasts.clear();
-    app.open_artwork(file, host);
+    open_artwork(app, file, host);
     ASSERT_EQ(app.toasts.size(), 1u);
     EXPECT_TRUE(app.toasts[0].error);
     EXPECT_TRUE(app.toasts[0].text.starts_with("Couldn't open that image: ")) << app.toasts[0].text;
@@ -227,7 +229,7 @@ TEST_F(Artwork, ALoadReplacesThePictureAndPlacesItOnlyWhenAsked) {
   EXPECT_EQ(texture_names(), std::vector<std::string>{backdrop_texture_name(app.front.id)});
 
   // Picked or dropped artwork always asks for a fresh placement.
-  app.open_artwork(second, host);
+  open_artwork(app, second, host);
   EXPECT_EQ(*app.front.design.backdrop, (Backdrop{second.string(), {0.0, 0.0}, 75.0, 0.55f, true}));
   EXPECT_EQ(host.textures.size(), 1u);
 }
@@ -235,7 +237,7 @@ TEST_F(Artwork, ALoadReplacesThePictureAndPlacesItOnlyWhenAsked) {
 TEST_F(Artwork, EachTabKeepsItsOwnTexture) {
   ASSERT_TRUE(app.load_backdrop(png("rose.png", 4, 4), host, true));
   const TextureId rose = *app.front.artwork_texture;
-  app.new_design(host);
+  new_design(app, host);
   ASSERT_TRUE(app.load_backdrop(png("tulip.png", 4, 4), host, true));
   ASSERT_EQ(host.textures.size(), 2u);
   EXPECT_NE(host.textures.at(rose), host.textures.at(*app.front.artwork_texture));
@@ -246,7 +248,7 @@ TEST_F(Artwork, ThePickerOffersArtworkAndOpensWhatIsChosen) {
   const fs::path file = png("chosen.png", 8, 8);
   host.panel_answers = {panel::Answer{panel::Status::Cancelled, {}}, panel::Answer{panel::Status::Chosen, {file}}};
 
-  app.pick_artwork();
+  pick_artwork(app);
   ASSERT_EQ(host.panels_opened.size(), 1u);
   EXPECT_EQ(host.panels_opened[0],
             (panel::Request{panel::Kind::OpenOne,
@@ -256,12 +258,12 @@ TEST_F(Artwork, ThePickerOffersArtworkAndOpensWhatIsChosen) {
                             {},
                             {},
                             "artwork"}));
-  app.poll_panels(host);
+  poll_panels(app, host);
   EXPECT_FALSE(app.front.artwork);
   EXPECT_EQ(app.sheet, SheetKind::None);
 
-  app.pick_artwork();
-  app.poll_panels(host);
+  pick_artwork(app);
+  poll_panels(app, host);
   ASSERT_TRUE(app.front.artwork);
   EXPECT_EQ(app.front.artwork->width(), 8u);
   EXPECT_EQ(app.sheet, SheetKind::AutoDigitize);
@@ -281,7 +283,7 @@ TEST_F(Artwork, ReplacingTheDesignLoadsItsArtworkAtTheStoredPlace) {
 
   Design next = Design::make_default();
   next.backdrop = Backdrop{picture.string(), {12.5, -4.0}, 33.0, 0.5f, true};
-  app.set_design(next, host);
+  set_design(app, next, host);
   ASSERT_TRUE(app.front.artwork);
   EXPECT_EQ(app.front.artwork->width(), 40u);
   ASSERT_TRUE(app.front.design.backdrop);
@@ -291,7 +293,7 @@ TEST_F(Artwork, ReplacingTheDesignLoadsItsArtworkAtTheStoredPlace) {
 
   next.backdrop->path = (scratch / "gone.png").string();
   app.toasts.clear();
-  app.set_design(next, host);
+  set_design(app, next, host);
   EXPECT_FALSE(app.front.artwork);
   EXPECT_FALSE(app.front.artwork_texture);
   ASSERT_EQ(app.toasts.size(), 1u);

@@ -7,6 +7,8 @@
 
 #include <fstream>
 
+#include "app/state/documents/imports.hpp"
+#include "app/state/documents/tabs.hpp"
 #include "app/state/state_support.hpp"
 #include "zorl/update/updater.hpp"
 #include "zorl/workflow/flags.hpp"
@@ -91,7 +93,7 @@ TEST_F(Discard, AnswersWhenClosingOneTab) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    app.new_design(host);
+    new_design(app, host);
     app.front.design = design_with("work", 1);
     app.front.edited = true;
     app.updater().replace_on_quit = scratch / "staged";
@@ -105,10 +107,10 @@ TEST_F(Discard, AnswersWhenClosingOneTab) {
     }
     if (c.panel) host.panel_answers.push_back(panel::Answer{*c.panel, {folder() / "chosen.tavel"}});
 
-    app.close_tab(app.front_index, host);
+    close_tab(app, app.front_index, host);
     ASSERT_EQ(app.sheet, SheetKind::ConfirmDiscard);
     app.answer_discard(c.answer, host);
-    app.poll_panels(host);
+    poll_panels(app, host);
 
     EXPECT_EQ(app.sheet, SheetKind::None);
     EXPECT_FALSE(app.pending_close);
@@ -134,7 +136,7 @@ TEST_F(Discard, AnswersWhenClosingOneTab) {
 
 TEST_F(Discard, QuitWithTwoChangedDocumentsDontSaveThenCancelKeepsBoth) {
   const std::uint64_t first = app.front.id;
-  app.new_design(host);
+  new_design(app, host);
   app.front.design = design_with("second", 1);
   app.front.edited = true;
   const std::uint64_t second = app.front.id;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/state/core/app.hpp"
+#include "app/state/documents/tabs.hpp"
 #include "app/state/state_support.hpp"
 #include "stitch/stitch.hpp"
 
@@ -556,8 +557,8 @@ TEST_F(DrawingTest, AGuideDrawingEndsWithANewToolOrAnotherTab) {
   EXPECT_FALSE(app.front.guide_for);
 
   app.front.guide_for = target;
-  app.new_design(host);
-  app.switch_tab(0, host);
+  new_design(app, host);
+  switch_tab(app, 0, host);
   EXPECT_FALSE(app.front.guide_for);
   for (const Pt& p : zigzag(3)) app.push_draft(p.x, p.y, false, std::nullopt);
   app.finish_draft_omitting(false, false);

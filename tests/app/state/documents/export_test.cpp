@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "app/state/core/app.hpp"
+#include "app/state/documents/imports.hpp"
+#include "app/state/documents/sheet_forms.hpp"
+#include "app/state/documents/tabs.hpp"
 #include "app/state/export_support.hpp"
 #include "formats/formats.hpp"
 #include "pattern/pattern.hpp"
@@ -92,7 +95,7 @@ TEST_F(MachineExport, OneFileWithItsSideFilesAndTheToast) {
     show(std::move(d));
     app.worksheet = c.worksheet;
     app.sheet = SheetKind::Export;
-    const std::vector<fs::path> written = app.export_to(out / "logo.dst", Format::Dst);
+    const std::vector<fs::path> written = export_to(app, out / "logo.dst", Format::Dst);
     EXPECT_EQ(names(written), c.written);
     std::vector<std::string> sorted = c.written;
     std::sort(sorted.begin(), sorted.end());
@@ -130,13 +133,13 @@ TEST_F(MachineExport, FailingChecksAreCountedInTheToast) {
     app.toasts.clear();
     app.front.warnings.clear();
     for (const auto severity : c.warnings) app.front.warnings.push_back(warning(severity));
-    (void)app.export_to(out / "logo.dst", Format::Dst);
+    (void)export_to(app, out / "logo.dst", Format::Dst);
     EXPECT_EQ(toast_texts(app), std::vector<std::string>{c.toast});
   }
   app.toasts.clear();
   app.worksheet = true;
   app.front.warnings = {warning(Severity::Error)};
-  (void)app.export_to(out / "logo.dst", Format::Dst);
+  (void)export_to(app, out / "logo.dst", Format::Dst);
   EXPECT_EQ(toast_texts(app), std::vector<std::string>{"Exported logo.dst with worksheet. 1 check still failing"});
 }
 
@@ -193,7 +196,7 @@ TEST_F(MachineExport, WhatCannotBeWrittenTable) {
     add_piece(d, std::nullopt);
     show(std::move(d));
     app.sheet = SheetKind::Export;
-    const std::vector<fs::path> written = app.export_to(out / c.target, c.format);
+    const std::vector<fs::path> written = export_to(app, out / c.target, c.format);
     EXPECT_EQ(names(written), c.written);
     const std::vector<std::string> toasts = toast_texts(app);
     ASSERT_EQ(toasts.size(), c.toasts.size());
@@ -212,7 +215,7 @@ TEST_F(MachineExport, AWriterThatCannotHoldTheDesignLeavesNoFile) {
     app.toasts.clear();
     app.sheet = SheetKind::Export;
     const fs::path target = out / ("many." + std::string(formats::ext(format)));
-    EXPECT_TRUE(app.export_to(target, format).empty());
+    EXPECT_TRUE(export_to(app, target, format).empty());
     const std::vector<std::string> toasts = toast_texts(app);
     ASSERT_EQ(toasts.size(), 1u);
     EXPECT_TRUE(toasts[0].starts_with("error: Couldn't export: this design has 257 colour blocks")) << toasts[0];
@@ -221,7 +224,7 @@ TEST_F(MachineExport, AWriterThatCannotHoldTheDesignLeavesNoFile) {
   }
   // The same design fits a DST, and a DSB selects the plan's needle for every block.
   app.machine() = production::machines().front();
-  ASSERT_EQ(app.export_to(out / "many.dsb", Format::Dsb).size(), 2u);
+  ASSERT_EQ(export_to(app, out / "many.dsb", Format::Dsb).size(), 2u);
   const std::vector<std::uint8_t> dsb = bytes_of(out / "many.dsb");
   std::vector<int> needles;
   for (std::size_t i = 512; i + 2 < dsb.size(); i += 3) {
@@ -250,14 +253,14 @@ TEST_F(MachineExport, TheDsbSelectsTheNeedlesOfThePlan) {
     SCOPED_TRACE(c.machine);
     app.machine() = production::machines()[c.machine];
     app.library.needles = c.loaded;
-    ASSERT_EQ(app.export_to(out / "logo.dsb", Format::Dsb).size(), 1u);
+    ASSERT_EQ(export_to(app, out / "logo.dsb", Format::Dsb).size(), 1u);
     const std::vector<std::uint8_t> dsb = bytes_of(out / "logo.dsb");
     std::vector<int> selected;
     for (std::size_t i = 512; i + 2 < dsb.size(); i += 3) {
       if (dsb[i] >= 0xE8 && dsb[i] <= 0xF7) selected.push_back(dsb[i] - 0xE8);
     }
     std::vector<int> planned;
-    for (const production::NeedleStop& stop : app.needle_plan()) planned.push_back(stop.needle);
+    for (const production::NeedleStop& stop : needle_plan(app)) planned.push_back(stop.needle);
     EXPECT_EQ(planned, c.needles);
     EXPECT_EQ(selected, c.needles) << "the file selects what the worksheet lists";
   }
@@ -270,7 +273,7 @@ TEST_F(MachineExport, SplitAtPausesWritesOneFilePerPart) {
   app.split_at_stops = true;
   app.worksheet = true;
   app.sheet = SheetKind::Export;
-  const std::vector<fs::path> written = app.export_to(out / "logo.dst", Format::Dst);
+  const std::vector<fs::path> written = export_to(app, out / "logo.dst", Format::Dst);
   EXPECT_EQ(names(written), (std::vector<std::string>{"logo-1.dst", "logo-1.worksheet.html", "logo-2.dst",
                                                       "logo-2.worksheet.html", "logo-3.dst", "logo-3.worksheet.html"}));
   EXPECT_EQ(toast_texts(app), std::vector<std::string>{"Exported 3 files, logo-1.dst, logo-2.dst, logo-3.dst: sew "
@@ -347,7 +350,7 @@ TEST_F(MachineExport, SplitAtPausesSettingsTable) {
     if (c.written.size() == 3) add_piece(d, design::RoleKind::CutLine);
     show(std::move(d));
     app.split_at_stops = c.split;
-    EXPECT_EQ(names(app.export_to(out / "logo.dst", Format::Dst)), c.written);
+    EXPECT_EQ(names(export_to(app, out / "logo.dst", Format::Dst)), c.written);
     EXPECT_EQ(toast_texts(app), c.toasts);
   }
 }
@@ -357,7 +360,7 @@ TEST_F(MachineExport, ASplitPartThatCannotBeWrittenStopsTheSplit) {
   app.split_at_stops = true;
   app.sheet = SheetKind::Export;
   fs::create_directories(out / "logo-2.dst");
-  const std::vector<fs::path> written = app.export_to(out / "logo.dst", Format::Dst);
+  const std::vector<fs::path> written = export_to(app, out / "logo.dst", Format::Dst);
   EXPECT_EQ(names(written), (std::vector<std::string>{"logo-1.dst", "logo-1.worksheet.html"}));
   const std::vector<std::string> toasts = toast_texts(app);
   ASSERT_EQ(toasts.size(), 1u);
@@ -384,7 +387,7 @@ TEST_F(MachineExport, NothingToExportAsksNothing) {
     design::Design d = lines("logo", 0);
     c.make(d);
     show(std::move(d));
-    app.export_design();
+    export_design(app);
     EXPECT_EQ(toast_texts(app),
               std::vector<std::string>{"error: Nothing to export yet. Add or auto-digitize some stitches first."});
     EXPECT_TRUE(host.panels_opened.empty());
@@ -392,19 +395,19 @@ TEST_F(MachineExport, NothingToExportAsksNothing) {
 }
 
 TEST_F(MachineExport, ANewTabIsOfferedUnderItsArtworksNameNotTheTabs) {
-  app.new_design(host);
-  app.new_design(host);
+  new_design(app, host);
+  new_design(app, host);
   design::Design d = lines(app.front.design.name, 2);
   ASSERT_EQ(d.name, "Untitled 3");
   d.backdrop = design::Backdrop{};
   d.backdrop->path = "/home/ann/art/rose.png";
   show(std::move(d));
   app.export_format() = Format::Dst;
-  app.export_design();
+  export_design(app);
   app.save_project(true);
   d = lines("Untitled 3", 2);
   show(std::move(d));
-  app.export_design();
+  export_design(app);
   ASSERT_EQ(host.panels_opened.size(), 3u);
   EXPECT_EQ(host.panels_opened[0].save_name, "rose.dst");
   EXPECT_EQ(host.panels_opened[1].save_name, "rose.tavel");
@@ -415,7 +418,7 @@ TEST_F(MachineExport, TheSavePanelOffersTheFormatAndTheAnswerExports) {
   show(lines("logo", 2));
   app.export_format() = Format::Pes;
   app.worksheet = false;
-  app.export_design();
+  export_design(app);
   ASSERT_EQ(host.panels_opened.size(), 1u);
   const panel::Request& asked = host.panels_opened[0];
   EXPECT_EQ(asked.kind, panel::Kind::Save);
@@ -423,19 +426,19 @@ TEST_F(MachineExport, TheSavePanelOffersTheFormatAndTheAnswerExports) {
   EXPECT_EQ(asked.save_name, "logo.pes");
 
   // Another tab is in front when the answer comes: the export is of the one that asked.
-  app.new_design(host);
+  new_design(app, host);
   ASSERT_EQ(app.front_index, 1u);
   host.panel_answers.push_back({panel::Status::Chosen, {out / "chosen.pes"}});
-  app.poll_panels(host);
+  poll_panels(app, host);
   EXPECT_EQ(app.front.design.name, "logo");
   EXPECT_EQ(toast_texts(app).back(), "Exported chosen.pes");
   EXPECT_EQ(read_back(out / "chosen.pes", Format::Pes).count(Cmd::Stitch), app.front.plan.count(Cmd::Stitch));
 
   // A cancelled panel writes nothing.
   app.toasts.clear();
-  app.export_design();
+  export_design(app);
   host.panel_answers.push_back({panel::Status::Cancelled, {}});
-  app.poll_panels(host);
+  poll_panels(app, host);
   EXPECT_TRUE(app.toasts.empty());
   EXPECT_EQ(listing(out), std::vector<std::string>{"chosen.pes"});
 }
@@ -497,19 +500,19 @@ class PerName : public MachineExport {
     d.name = "Tags";
     d.add(design::Text{design::Lettering::make("{name}", {0, 0}, 10.0)}, design::Style::Run, ThreadIndex{0});
     show(std::move(d));
-    app.forms.personalize.field = "name";
+    sheet_forms(app).personalize.field = "name";
   }
 };
 
 TEST_F(PerName, OneFilePerNameIntoTheChosenFolder) {
-  app.forms.personalize.names = "Team A/B\nTeam A:B\n\n  Cara  ";
+  sheet_forms(app).personalize.names = "Team A/B\nTeam A:B\n\n  Cara  ";
   app.export_format() = Format::Exp;
   app.sheet = SheetKind::Personalize;
-  app.export_per_name();
+  export_per_name(app);
   ASSERT_EQ(host.panels_opened.size(), 1u);
   EXPECT_EQ(host.panels_opened[0].kind, panel::Kind::Folder);
   host.panel_answers.push_back({panel::Status::Chosen, {out}});
-  app.poll_panels(host);
+  poll_panels(app, host);
   EXPECT_EQ(listing(out), (std::vector<std::string>{"Cara.exp", "Team A_B 2.exp", "Team A_B.exp"}));
   EXPECT_EQ(toast_texts(app), std::vector<std::string>{"Wrote 3 EXP files"});
   EXPECT_EQ(app.sheet, SheetKind::None);
@@ -522,30 +525,30 @@ TEST_F(PerName, OneFilePerNameIntoTheChosenFolder) {
 }
 
 TEST_F(PerName, TheCountSaysHowManyWereWritten) {
-  app.forms.personalize.names = "Anna\nBen\nCara";
+  sheet_forms(app).personalize.names = "Anna\nBen\nCara";
   fs::create_directories(out / "Ben.dst");
-  app.export_per_name();
+  export_per_name(app);
   host.panel_answers.push_back({panel::Status::Chosen, {out}});
-  app.poll_panels(host);
+  poll_panels(app, host);
   EXPECT_EQ(toast_texts(app), std::vector<std::string>{"Wrote 2 DST files"});
   EXPECT_TRUE(fs::is_regular_file(out / "Anna.dst"));
   EXPECT_TRUE(fs::is_regular_file(out / "Cara.dst"));
 }
 
 TEST_F(PerName, NoNamesOrNoFolderWritesNothing) {
-  app.forms.personalize.names = " \n";
-  app.export_per_name();
-  app.make_name_grid();
+  sheet_forms(app).personalize.names = " \n";
+  export_per_name(app);
+  make_name_grid(app);
   EXPECT_EQ(toast_texts(app), (std::vector<std::string>{"error: Add some names first, one per line.",
                                                         "error: Add some names first, one per line."}));
   EXPECT_TRUE(host.panels_opened.empty());
   EXPECT_EQ(app.front.design.objects.size(), 1u);
 
   app.toasts.clear();
-  app.forms.personalize.names = "Anna";
-  app.export_per_name();
+  sheet_forms(app).personalize.names = "Anna";
+  export_per_name(app);
   host.panel_answers.push_back({panel::Status::Cancelled, {}});
-  app.poll_panels(host);
+  poll_panels(app, host);
   EXPECT_TRUE(app.toasts.empty());
   EXPECT_TRUE(listing(out).empty());
 }
@@ -560,16 +563,16 @@ TEST_F(PerName, TheNameGridReplacesTheDesign) {
     SCOPED_TRACE(c.columns);
     app.toasts.clear();
     show(source);
-    app.forms.personalize.names = "Anna\n \nBen\nCara";
-    app.forms.personalize.columns = c.columns;
-    app.forms.personalize.gap = 4.0;
+    sheet_forms(app).personalize.names = "Anna\n \nBen\nCara";
+    sheet_forms(app).personalize.columns = c.columns;
+    sheet_forms(app).personalize.gap = 4.0;
     app.front.selection = {app.front.design.objects.front().id};
     app.rebuild();
     app.front.edited = false;
     app.front.fit_view = false;
     app.front.history.changed = false;
     app.sheet = SheetKind::Personalize;
-    app.make_name_grid();
+    make_name_grid(app);
     EXPECT_EQ(toast_texts(app), std::vector<std::string>{"Laid out 3 copies"});
     ASSERT_EQ(app.front.design.objects.size(), 3u);
     EXPECT_TRUE(app.front.selection.empty());

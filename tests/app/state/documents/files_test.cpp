@@ -6,6 +6,8 @@
 
 #include "app/state/core/app.hpp"
 #include "app/state/core/fake_host.hpp"
+#include "app/state/documents/imports.hpp"
+#include "app/state/documents/tabs.hpp"
 #include "app/state/state_support.hpp"
 #include "lettering/lettering.hpp"
 #include "production/library.hpp"
@@ -96,7 +98,7 @@ TEST_F(Files, AFileThatDoesNotLoadChangesNothing) {
     EXPECT_TRUE(app.toasts[0].text.starts_with("Couldn't open the design: ")) << app.toasts[0].text;
     EXPECT_GT(app.toasts[0].text.size(), std::string("Couldn't open the design: ").size());
     EXPECT_EQ(app.tab_count(), 1u);
-    EXPECT_TRUE(app.front_untouched());
+    EXPECT_TRUE(front_untouched(app));
     EXPECT_TRUE(app.library.recent.empty());
   }
 }
@@ -235,14 +237,14 @@ TEST_F(Files, SaveAsAsksThroughAPanelThatAnswersLater) {
   EXPECT_EQ(asked.save_name, "Untitled.tavel");
 
   // While the panel is open nothing is written, and another tab may come to the front.
-  app.poll_panels(host);
+  poll_panels(app, host);
   EXPECT_TRUE(app.front.edited);
   const std::uint64_t asking = app.front.id;
-  app.new_design(host);
+  new_design(app, host);
 
   const auto target = scratch / "designs" / "mine.tavel";
   host.panel_answers = {panel::Answer{panel::Status::Chosen, {target}}};
-  app.poll_panels(host);
+  poll_panels(app, host);
   // The answer saves the document that asked, not the one in front at the time.
   EXPECT_EQ(app.front.id, asking);
   EXPECT_EQ(app.front.path, target);
@@ -257,7 +259,7 @@ TEST_F(Files, SaveAsAsksThroughAPanelThatAnswersLater) {
   ASSERT_EQ(host.panels_opened.size(), 2u);
   EXPECT_EQ(host.panels_opened[1].save_name, "Untitled.tavel");
   host.panel_answers.push_back(panel::Answer{panel::Status::Cancelled, {}});
-  app.poll_panels(host);
+  poll_panels(app, host);
   EXPECT_EQ(app.front.path, target);
   EXPECT_EQ(app.front.design.info.revision, 1u);
   EXPECT_TRUE(app.toasts.empty());
@@ -271,7 +273,7 @@ TEST_F(Files, TheOpenPanelAsksForADesignFile) {
   EXPECT_EQ(host.panels_opened[0].filters,
             (std::vector<panel::Filter>{{"Tavelo design", {"tavel", "qdx", "json"}}}));
   host.panel_answers = {panel::Answer{panel::Status::Chosen, {rose}}};
-  app.poll_panels(host);
+  poll_panels(app, host);
   EXPECT_EQ(app.front.design.name, "rose");
 }
 

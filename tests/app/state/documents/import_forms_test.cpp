@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/state/documents/imports.hpp"
 #include "app/state/state_support.hpp"
 #include "formats/formats.hpp"
 #include "pattern/pattern.hpp"
@@ -100,7 +101,7 @@ TEST(ImportForms, ImportTakesTheListInItsOrderWithTheDefaults) {
   document_forms(t.app).import_files.centre = true;
   document_forms(t.app).import_files.one_piece = false;
   document_forms(t.app).import_files.reference = true;
-  t.app.import_embroidery_files({b, a});
+  import_embroidery_files(t.app, {b, a});
   ASSERT_EQ(t.app.sheet, SheetKind::ImportFiles);
   forms::apply_swap(document_forms(t.app).import_files.files, forms::later_swap(0));
   forms::import_files(t.app);
@@ -121,13 +122,13 @@ TEST(ImportForms, ImportTakesTheListInItsOrderWithTheDefaults) {
 
 TEST(ImportForms, CancelLeavesNoWaitingFiles) {
   StateTest t;
-  t.app.import_embroidery_files({"/in/a.dst", "/in/b.dst"});
+  import_embroidery_files(t.app, {"/in/a.dst", "/in/b.dst"});
   forms::cancel_files(t.app);
   EXPECT_EQ(t.app.sheet, SheetKind::None);
   EXPECT_TRUE(document_forms(t.app).import_files.files.empty());
   EXPECT_TRUE(t.app.front.design.objects.empty());
   // The next import starts from its own files only.
-  t.app.import_embroidery_files({"/in/c.dst", "/in/d.dst"});
+  import_embroidery_files(t.app, {"/in/c.dst", "/in/d.dst"});
   EXPECT_EQ(document_forms(t.app).import_files.files, (std::vector<fs::path>{"/in/c.dst", "/in/d.dst"}));
 }
 

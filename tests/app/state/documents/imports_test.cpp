@@ -180,7 +180,7 @@ TEST_F(ImportTest, OneFileBecomesOneGroupedObjectPerColourWithACentreButton) {
                              -1.0, false});
   clear_marks();
 
-  app.import_embroidery_files({rose});
+  import_embroidery_files(app, {rose});
 
   ASSERT_EQ(app.front.design.objects.size(), 2u);
   const design::EmbObject& first = app.front.design.objects[0];
@@ -212,7 +212,7 @@ TEST_F(ImportTest, OneFileBecomesOneGroupedObjectPerColourWithACentreButton) {
 
 TEST_F(ImportTest, OneColourHasNoPluralAndTheFileKeepsItsPlace) {
   const fs::path leaf = write_machine_file(scratch / "leaf.exp", Format::Exp, box_pattern(100, 200, 160, 260));
-  app.import_embroidery_files({leaf});
+  import_embroidery_files(app, {leaf});
   ASSERT_EQ(app.front.design.objects.size(), 1u);
   EXPECT_EQ(toast_texts(false).back(),
             "Imported 4 stitches in 1 colour where the machine sews it, its start on the hoop centre. Edit stitches "
@@ -226,7 +226,7 @@ TEST_F(ImportTest, OneColourHasNoPluralAndTheFileKeepsItsPlace) {
 TEST_F(ImportTest, CentringMovesTheStitchesCentreOntoTheHoopCentre) {
   // The box's centre is (12.3, -5.0) mm.
   const fs::path leaf = write_machine_file(scratch / "leaf.dst", Format::Dst, box_pattern(100, -60, 146, -40));
-  const auto ids = app.import_machine_files(std::vector<fs::path>{leaf}, true, false, false);
+  const auto ids = import_machine_files(app, std::vector<fs::path>{leaf}, true, false, false);
   ASSERT_TRUE(ids);
   const geom::BBox box = design::object_bbox(app.front.design.objects[0]);
   EXPECT_NEAR(box.min.x, -2.3, 1e-9);
@@ -264,7 +264,7 @@ struct ThreeFiles : ImportTest {
 
 TEST_F(ThreeFiles, SeveralPathsOpenTheSheetSortedWithItsChoicesReset) {
   document_forms(app).import_files = DocumentForms::ImportFiles{{"/old.dst"}, true, false, true};
-  app.import_embroidery_files({files[2], scratch / "B.dst", files[0]});
+  import_embroidery_files(app, {files[2], scratch / "B.dst", files[0]});
   EXPECT_TRUE(app.sheet == SheetKind::ImportFiles);
   EXPECT_EQ(document_forms(app).import_files.files, (std::vector<fs::path>{files[0], scratch / "B.dst", files[2]}));
   EXPECT_FALSE(document_forms(app).import_files.centre);
@@ -276,7 +276,7 @@ TEST_F(ThreeFiles, SeveralPathsOpenTheSheetSortedWithItsChoicesReset) {
 }
 
 TEST_F(ThreeFiles, OnePieceSharesAGroupAndPausesAfterEveryFileButTheLast) {
-  const auto ids = app.import_machine_files(files, false, true, false);
+  const auto ids = import_machine_files(app, files, false, true, false);
   ASSERT_TRUE(ids);
   EXPECT_EQ(*ids, all_ids());
   const auto& objects = app.front.design.objects;
@@ -300,7 +300,7 @@ TEST_F(ThreeFiles, OnePieceSharesAGroupAndPausesAfterEveryFileButTheLast) {
 }
 
 TEST_F(ThreeFiles, AsReferencesNothingPausesAndNothingIsSewn) {
-  ASSERT_TRUE(app.import_machine_files(files, false, true, true));
+  ASSERT_TRUE(import_machine_files(app, files, false, true, true));
   for (const design::EmbObject& o : app.front.design.objects) {
     ASSERT_TRUE(o.role);
     EXPECT_EQ(o.role->kind, design::RoleKind::Reference);
@@ -312,7 +312,7 @@ TEST_F(ThreeFiles, AsReferencesNothingPausesAndNothingIsSewn) {
 }
 
 TEST_F(ThreeFiles, ApartEachFileHasAGroupOfItsOwn) {
-  ASSERT_TRUE(app.import_machine_files(files, false, false, false));
+  ASSERT_TRUE(import_machine_files(app, files, false, false, false));
   const auto& objects = app.front.design.objects;
   EXPECT_EQ(objects[0].group, objects[1].group);
   EXPECT_NE(objects[1].group, objects[2].group);
@@ -332,7 +332,7 @@ TEST_F(ThreeFiles, ColoursMadeUpByOneFileCountOnInTheNext) {
   const std::vector<fs::path> two = {write_machine_file(scratch / "x.dst", Format::Dst, unnamed),
                                      write_machine_file(scratch / "y.dst", Format::Dst, unnamed)};
   const std::size_t threads_before = app.front.design.threads.size();
-  ASSERT_TRUE(app.import_machine_files(two, false, true, false));
+  ASSERT_TRUE(import_machine_files(app, two, false, true, false));
   std::vector<std::size_t> used;
   for (const design::EmbObject& o : app.front.design.objects) used.push_back(o.color.value);
   std::vector<std::size_t> distinct = used;
@@ -369,7 +369,7 @@ TEST_F(ImportTest, UnreadableFilesAreReportedAndTheOthersStillCome) {
   for (const Case& c : cases) {
     FakeHost window;
     App fresh = App::with_library(window, production::Library{});
-    const auto ids = fresh.import_machine_files(std::vector<fs::path>{c.path, good}, false, true, false);
+    const auto ids = import_machine_files(fresh, std::vector<fs::path>{c.path, good}, false, true, false);
     ASSERT_TRUE(ids) << c.path;
     EXPECT_EQ(ids->size(), 1u);
     ASSERT_EQ(fresh.toasts.size(), 2u) << c.path;
@@ -395,7 +395,7 @@ TEST_F(ImportTest, NothingAddedLeavesTheDesignAndSelectionAsTheyWere) {
   clear_marks();
   const Design before = app.front.design;
 
-  const auto ids = app.import_machine_files(std::vector<fs::path>{scratch / "x.txt", blank}, false, true, false);
+  const auto ids = import_machine_files(app, std::vector<fs::path>{scratch / "x.txt", blank}, false, true, false);
   EXPECT_FALSE(ids);
   EXPECT_EQ(app.front.design, before);  // no group id taken either
   EXPECT_EQ(app.front.selection, std::vector<ObjectId>{ObjectId{77}});
@@ -406,9 +406,9 @@ TEST_F(ImportTest, NothingAddedLeavesTheDesignAndSelectionAsTheyWere) {
   // The single-file entry then offers nothing either and keeps older buttons.
   app.toasts.push_back(Toast{"Older", std::pair{"Centre in hoop", ToastAction{ToastAction::CentreObjects{}}}, -1.0,
                              false});
-  app.import_embroidery_files({blank});
+  import_embroidery_files(app, {blank});
   EXPECT_TRUE(app.toasts.back().action);
-  app.import_embroidery_files({});
+  import_embroidery_files(app, {});
   EXPECT_EQ(app.front.design, before);
 }
 
@@ -416,7 +416,7 @@ TEST_F(ImportTest, NothingAddedLeavesTheDesignAndSelectionAsTheyWere) {
 
 TEST_F(ImportTest, TheMachineFilePanelAsksForSeveralAndImportsWhenAnswered) {
   const fs::path rose = write_machine_file(scratch / "rose.dst", Format::Dst, blocks_pattern({8}));
-  app.pick_embroidery();
+  pick_embroidery(app);
   ASSERT_EQ(host.panels_opened.size(), 1u);
   const panel::Request& asked = host.panels_opened[0];
   EXPECT_TRUE(asked.kind == panel::Kind::OpenMany);
@@ -424,35 +424,35 @@ TEST_F(ImportTest, TheMachineFilePanelAsksForSeveralAndImportsWhenAnswered) {
             (std::vector<panel::Filter>{{"Embroidery", {"dst", "dsb", "pes", "pec", "exp", "jef"}}}));
 
   // The window keeps drawing while the panel is open: nothing happens until it answers.
-  app.poll_panels(host);
+  poll_panels(app, host);
   EXPECT_TRUE(app.front.design.objects.empty());
   EXPECT_EQ(app.panels.size(), 1u);
 
   host.panel_answers.push_back(panel::Answer{panel::Status::Chosen, {rose}});
-  app.poll_panels(host);
+  poll_panels(app, host);
   EXPECT_TRUE(app.panels.empty());
   EXPECT_EQ(app.front.design.objects.size(), 1u);
   ASSERT_TRUE(app.toasts.back().action);
-  app.poll_panels(host);  // answered once, run once
+  poll_panels(app, host);  // answered once, run once
   EXPECT_EQ(app.front.design.objects.size(), 1u);
 }
 
 TEST_F(ImportTest, TheSameRequestAskedAgainWhileItsPanelIsOpenOpensNoSecondPanel) {
   const fs::path rose = write_machine_file(scratch / "rose.dst", Format::Dst, blocks_pattern({8}));
-  app.pick_embroidery();
-  app.pick_embroidery();
+  pick_embroidery(app);
+  pick_embroidery(app);
   ASSERT_EQ(host.panels_opened.size(), 1u);
   EXPECT_EQ(app.panels.size(), 1u);
   EXPECT_EQ(app.toasts.back().text, "That file panel is already open.");
   // Another kind of panel still opens beside it.
-  app.pick_file({});
+  pick_file(app, {});
   EXPECT_EQ(host.panels_opened.size(), 2u);
 
   // The one answer imports once; once answered, the same request opens a panel again.
   host.panel_answers = {panel::Answer{panel::Status::Chosen, {rose}}, panel::Answer{panel::Status::Cancelled, {}}};
-  app.poll_panels(host);
+  poll_panels(app, host);
   EXPECT_EQ(app.front.design.objects.size(), 1u);
-  app.pick_embroidery();
+  pick_embroidery(app);
   EXPECT_EQ(host.panels_opened.size(), 3u);
 }
 
@@ -473,8 +473,8 @@ TEST_F(ImportTest, PanelRequestsAndWhatTheirAnswersHandOn) {
     App fresh = App::with_library(window, production::Library{});
     std::vector<std::optional<fs::path>> got;
     const auto keep = [&got](App&, Host&, std::optional<fs::path> path) { got.push_back(std::move(path)); };
-    fresh.pick_file(keep);
-    fresh.save_file("PNG image", "png", "Rose.png", keep);
+    pick_file(fresh, keep);
+    save_file(fresh, "PNG image", "png", "Rose.png", keep);
     ASSERT_EQ(window.panels_opened.size(), 2u);
     // Each names the kind of file it asks for, under which the own panel keeps its folder.
     EXPECT_EQ(window.panels_opened[0], (panel::Request{panel::Kind::OpenOne,
@@ -487,7 +487,7 @@ TEST_F(ImportTest, PanelRequestsAndWhatTheirAnswersHandOn) {
     EXPECT_EQ(window.panels_opened[1],
               (panel::Request{panel::Kind::Save, {{"PNG image", {"png"}}}, "Rose.png", {}, {}, {}, "PNG image"}));
     window.panel_answers = {c.answer, c.answer};
-    fresh.poll_panels(window);
+    poll_panels(fresh, window);
     EXPECT_EQ(got, (std::vector<std::optional<fs::path>>{c.handed, c.handed}));
   }
 }
@@ -512,9 +512,9 @@ TEST(PanelPlace, DesignsMachineFilesAndArtworkKeepTheirOwnFolders) {
 TEST_F(ImportTest, APanelStartsInTheFrontDesignsFolder) {
   FakeHost window;
   App fresh = App::with_library(window, production::Library{});
-  fresh.pick_file({});
+  pick_file(fresh, {});
   fresh.front.path = scratch / "work" / "rose.tavel";
-  fresh.pick_file({});
+  pick_file(fresh, {});
   ASSERT_EQ(window.panels_opened.size(), 2u);
   EXPECT_TRUE(window.panels_opened[0].folder.empty());
   EXPECT_EQ(window.panels_opened[1].folder, scratch / "work");
@@ -550,9 +550,9 @@ TEST_F(ImportTest, AScriptsAnswerTakesThePlaceOfThePanel) {
 }
 
 TEST_F(ImportTest, ACancelledMachinePanelImportsNothingAndSaysNothing) {
-  app.pick_embroidery();
+  pick_embroidery(app);
   host.panel_answers.push_back(panel::Answer{panel::Status::Cancelled, {}});
-  app.poll_panels(host);
+  poll_panels(app, host);
   EXPECT_TRUE(app.front.design.objects.empty());
   EXPECT_TRUE(app.toasts.empty());
   EXPECT_TRUE(app.sheet == SheetKind::None);
@@ -560,16 +560,16 @@ TEST_F(ImportTest, ACancelledMachinePanelImportsNothingAndSaysNothing) {
 
 TEST_F(ImportTest, AContinuationMayAskForTheNextPanel) {
   int answered = 0;
-  app.pick_file([&answered](App& inner, Host&, std::optional<fs::path>) {
+  pick_file(app, [&answered](App& inner, Host&, std::optional<fs::path>) {
     ++answered;
-    inner.save_file("SVG", "svg", "cut.svg", [&answered](App&, Host&, std::optional<fs::path>) { ++answered; });
+    save_file(inner, "SVG", "svg", "cut.svg", [&answered](App&, Host&, std::optional<fs::path>) { ++answered; });
   });
   host.panel_answers = {panel::Answer{panel::Status::Chosen, {"/d/a.tavel"}}};
-  app.poll_panels(host);
+  poll_panels(app, host);
   EXPECT_EQ(answered, 1);
   ASSERT_EQ(app.panels.size(), 1u);
   host.panel_answers.push_back(panel::Answer{panel::Status::Cancelled, {}});
-  app.poll_panels(host);
+  poll_panels(app, host);
   EXPECT_EQ(answered, 2);
   EXPECT_TRUE(app.panels.empty());
 }
@@ -596,7 +596,7 @@ TEST_F(ImportTest, SvgShapesAreCountedSizedAndSelected) {
     document_forms(app).import_svg = DocumentForms::ImportSvg{scratch / "art.svg", 80.0, c.keep_size};
     app.open_sheet(SheetKind::ImportSvg);
     clear_marks();
-    app.import_svg();
+    import_svg(app);
     ASSERT_EQ(app.front.design.objects.size(), before + 2);
     EXPECT_EQ(app.front.selection, (std::vector<ObjectId>{app.front.design.objects[before].id,
                                                           app.front.design.objects[before + 1].id}));
@@ -627,7 +627,7 @@ TEST_F(ImportTest, SvgFailuresTellWhyAndChangeNothing) {
     fresh.open_sheet(SheetKind::ImportSvg);
     fresh.front.edited = false;
     const Design before = fresh.front.design;
-    fresh.import_svg();
+    import_svg(fresh);
     EXPECT_EQ(fresh.front.design, before);
     EXPECT_FALSE(fresh.front.edited);
     if (c.text.empty()) {

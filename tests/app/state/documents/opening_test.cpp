@@ -11,6 +11,8 @@
 #include "app/state/core/app.hpp"
 #include "app/state/core/session.hpp"
 #include "app/state/documents/background.hpp"
+#include "app/state/documents/sheet_forms.hpp"
+#include "app/state/documents/tabs.hpp"
 #include "app/state/panels/app_bar_model.hpp"
 #include "app/state/state_support.hpp"
 #include "project/project.hpp"
@@ -80,7 +82,7 @@ TEST_F(Opening, ALargeFileOpensInItsTabWhileAWorkerReadsAndPlansIt) {
   ASSERT_TRUE(shown[0].progress);
   EXPECT_GE(*shown[0].progress, 0.0f);
   EXPECT_LE(*shown[0].progress, 1.0f);
-  EXPECT_EQ(app.tab_with_file(big), std::optional<std::size_t>{0}) << "a second open finds the tab";
+  EXPECT_EQ(tab_with_file(app, big), std::optional<std::size_t>{0}) << "a second open finds the tab";
 
   // Saving now would write the empty tab over the file.
   app.save_project(false);
@@ -136,7 +138,7 @@ TEST_F(Opening, CancellingOrClosingTheTabDropsOnlyTheHalfOpenedTab) {
   };
   for (const Case c : {Case{"Cancel on the busy card", false}, Case{"the tab's close button", true}}) {
     SCOPED_TRACE(c.name);
-    app.new_design(host);
+    new_design(app, host);
     add(state_test::square(0, 0, 10));
     app.front.edited = true;
     const std::uint64_t kept = app.front.id;
@@ -147,7 +149,7 @@ TEST_F(Opening, CancellingOrClosingTheTabDropsOnlyTheHalfOpenedTab) {
     const auto cancel = app.front.opening->cancel;
     app.toasts.clear();
     if (c.close_tab) {
-      app.close_tab(app.front_index, host);
+      close_tab(app, app.front_index, host);
     } else {
       app.cancel_opening(host);
     }
@@ -201,7 +203,7 @@ TEST_F(Opening, TheDesignLandsInItsOwnTabWhereverTheFrontIs) {
   const fs::path big = large();
   app.open_project(big, host);
   const std::uint64_t opening = app.front.id;
-  app.new_design(host);
+  new_design(app, host);
   const std::uint64_t front = app.front.id;
   ASSERT_TRUE(frames_until_open());
   EXPECT_EQ(app.front.id, front);
@@ -255,7 +257,7 @@ TEST_F(Opening, ARestoredLargeDesignShowsItsFirstPlanComingOnItsTab) {
   RecoveredWork work;
   work.design = design_with("big", 350);
   work.source = big;
-  app.forms.recovered.push_back(std::move(work));
+  sheet_forms(app).recovered.push_back(std::move(work));
   app.restore_recovered(host);
   EXPECT_FALSE(app.front.opening) << "the file being opened gives way to the restored work";
   app.rebuild_in_frame();

@@ -21,7 +21,10 @@
 #include "app/state/core/app.hpp"
 #include "app/state/commands/command_table.hpp"
 #include "app/state/core/fake_host.hpp"
+#include "app/state/documents/imports.hpp"
 #include "app/state/documents/recovery.hpp"
+#include "app/state/documents/sheet_forms.hpp"
+#include "app/state/documents/tabs.hpp"
 #include "app/state/state_support.hpp"
 #include "project/project.hpp"
 
@@ -51,8 +54,8 @@ class Recovery : public ::testing::Test, public StateTest {
   }
   // An edited document in a tab of its own, `objects` lines long.
   Doc& edited_tab(const std::string& name, int objects) {
-    if (!app.front_untouched()) app.new_design(host);
-    app.set_design(design_with(name, objects), host);
+    if (!front_untouched(app)) new_design(app, host);
+    set_design(app, design_with(name, objects), host);
     app.mark_changed();
     return app.front;
   }
@@ -291,13 +294,13 @@ TEST_F(Recovery, StartOffersTheCopiesOfRunsThatEnded) {
 
   App started = App::create(host);
   EXPECT_EQ(started.sheet, SheetKind::Recover);  // even though setup was never done
-  ASSERT_EQ(started.forms.recovered.size(), 2u);
-  const RecoveredWork& first = started.forms.recovered[0];
+  ASSERT_EQ(sheet_forms(started).recovered.size(), 2u);
+  const RecoveredWork& first = sheet_forms(started).recovered[0];
   EXPECT_EQ(first.copy, old);
   EXPECT_EQ(first.design.name, "lost");
   EXPECT_FALSE(first.source);
   EXPECT_EQ(first.age, "2 hours ago");
-  const RecoveredWork& second = started.forms.recovered[1];
+  const RecoveredWork& second = sheet_forms(started).recovered[1];
   EXPECT_EQ(second.source, rose);
   EXPECT_EQ(second.age, "30 minutes ago");
   EXPECT_FALSE(fs::exists(tavelo::app::recovery::lock_file(data_dir(), "3000000000000000")));
@@ -318,16 +321,16 @@ TEST_F(Recovery, RestoringOpensEachCopyAsUnsavedWorkUnderThisRun) {
   const fs::path b = left_copy("1000000000000000-0002", "rose", rose);
   const fs::path c = left_copy("1000000000000000-0003", "tulip", std::nullopt);
   app.collect_recoveries();
-  ASSERT_EQ(app.forms.recovered.size(), 3u);
+  ASSERT_EQ(sheet_forms(app).recovered.size(), 3u);
   // The rose's file is open in a tab already: its design is replaced there.
   app.open_project(rose, host);
-  app.new_design(host);
+  new_design(app, host);
   app.front.edited = true;
   const std::uint64_t rose_id = app.doc_at(0)->id;
 
   host.clock = 12.0;
   app.restore_recovered(host);
-  EXPECT_TRUE(app.forms.recovered.empty());
+  EXPECT_TRUE(sheet_forms(app).recovered.empty());
   // Tabs: rose (replaced), Untitled 2, lost, tulip; the first record's tab in front.
   ASSERT_EQ(app.tab_count(), 4u);
   EXPECT_EQ(app.front.design.name, "lost");
@@ -369,7 +372,7 @@ TEST_F(Recovery, DiscardingDeletesTheListedCopiesOnly) {
   const fs::path mine = copy_of(app.front);
   ASSERT_TRUE(fs::exists(mine));
   app.discard_recovered();
-  EXPECT_TRUE(app.forms.recovered.empty());
+  EXPECT_TRUE(sheet_forms(app).recovered.empty());
   EXPECT_FALSE(fs::exists(a));
   EXPECT_TRUE(fs::exists(mine));
 }
@@ -382,13 +385,13 @@ class Quit : public Recovery {
   // each changed one with a copy on disk.
   void SetUp() override {
     ids.push_back(edited_tab("one", 1).id);
-    app.new_design(host);
+    new_design(app, host);
     app.front.design.add(tavelo::design::Path{{tavelo::design::Node::corner({0, 0}),
                                                 tavelo::design::Node::corner({1, 0})}, false},
                          tavelo::design::Style::Run, tavelo::ThreadIndex{0});
     ids.push_back(app.front.id);
     ids.push_back(edited_tab("three", 2).id);
-    app.new_design(host);
+    new_design(app, host);
     app.mark_changed();
     ids.push_back(app.front.id);
     host.clock = 40.0;
@@ -462,7 +465,7 @@ TEST_F(Quit, SaveWritesTheFileOrACancelledPanelCancelsTheQuit) {
   EXPECT_EQ(host.panels_opened[0].kind, panel::Kind::Save);
   EXPECT_EQ(host.panels_opened[0].save_name, "one.tavel");
   EXPECT_EQ(app.pending_close, Closing{Closing::Quit{}});
-  app.poll_panels(host);
+  poll_panels(app, host);
   EXPECT_FALSE(app.pending_close);
   EXPECT_FALSE(app.quit_confirmed);
   EXPECT_EQ(app.sheet, SheetKind::None);
@@ -474,7 +477,7 @@ TEST_F(Quit, SaveWritesTheFileOrACancelledPanelCancelsTheQuit) {
   fs::create_directories(path.parent_path());
   host.panel_answers.push_back(panel::Answer{panel::Status::Chosen, {path}});
   app.answer_discard(DiscardAnswer::Save, host);
-  app.poll_panels(host);
+  poll_panels(app, host);
   EXPECT_TRUE(fs::exists(path));
   EXPECT_FALSE(app.doc_at(0)->edited);
   EXPECT_EQ(app.front.id, ids[2]);
@@ -528,13 +531,13 @@ TEST_F(Quit, NothingUnsavedQuitsAtOnce) {
 }
 
 TEST_F(Quit, ClosingATabAsksAboutThatTabOnly) {
-  app.close_tab(0, host);
+  close_tab(app, 0, host);
   ASSERT_EQ(app.pending_close, (Closing{Closing::CloseTab{ids[0]}}));
   app.answer_discard(DiscardAnswer::Cancel, host);
   EXPECT_EQ(app.tab_count(), 4u);
   EXPECT_FALSE(app.pending_close);
 
-  app.close_tab(0, host);
+  close_tab(app, 0, host);
   const fs::path copy = copy_of(app.front);
   ASSERT_TRUE(fs::exists(copy));
   app.answer_discard(DiscardAnswer::DontSave, host);
@@ -581,7 +584,7 @@ TEST(RecoveryChild, EditsAndLetsTheAutosaveWrite) {
   if (!fd) GTEST_SKIP() << "runs as the child of the kill test";
   FakeHost host;
   App app = App::create(host);
-  app.set_design(design_with("state-0", 600), host);
+  set_design(app, design_with("state-0", 600), host);
   for (int k = 1;; ++k) {
     app.front.design.name = "state-" + std::to_string(k);
     app.mark_changed();
@@ -603,7 +606,7 @@ TEST(RecoveryChild, WaitsForTheSignalAndCloses) {
   if (!fd) GTEST_SKIP() << "runs as the child of the termination test";
   FakeHost host;
   App app = App::create(host);
-  app.set_design(design_with("kept", 3), host);
+  set_design(app, design_with("kept", 3), host);
   app.mark_changed();
   const int wakes = host.wakes->load();
   say(*fd, "ready");
@@ -717,11 +720,11 @@ TEST(RecoveryKill, EveryCopyLeftByAKilledRunLoadsAndHoldsWorkThatWasComplete) {
     test_support::ScopedEnv env("TAVELO_DATA_DIR", data.string());
     App next = App::with_library(host, {});
     next.collect_recoveries();
-    ASSERT_EQ(next.forms.recovered.size(), 1u);
-    const std::string name = next.forms.recovered[0].design.name;
+    ASSERT_EQ(sheet_forms(next).recovered.size(), 1u);
+    const std::string name = sheet_forms(next).recovered[0].design.name;
     EXPECT_TRUE(name == "state-" + std::to_string(done) || (started > done && name == "state-" + std::to_string(started)))
         << name << " after " << done << " complete, " << started << " started";
-    EXPECT_EQ(next.forms.recovered[0].design.objects.size(), 600u);
+    EXPECT_EQ(sheet_forms(next).recovered[0].design.objects.size(), 600u);
     ++offered;
     fs::remove_all(data);
   }

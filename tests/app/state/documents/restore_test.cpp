@@ -10,6 +10,7 @@
 #include <chrono>
 #include <thread>
 
+#include "app/state/documents/sheet_forms.hpp"
 #include "app/state/state_support.hpp"
 
 namespace {
@@ -93,7 +94,7 @@ class RestoreSheet : public StateTest, public ::testing::Test {
     for (int i = 0; i < 2000; ++i) {
       restore::poll(app, host);
       const restore::Previews& p = restore::previews_of(app);
-      if (!p.job && p.stitches.size() == app.forms.recovered.size()) return true;
+      if (!p.job && p.stitches.size() == sheet_forms(app).recovered.size()) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
@@ -101,13 +102,13 @@ class RestoreSheet : public StateTest, public ::testing::Test {
 };
 
 TEST_F(RestoreSheet, PreviewsComeFromTheJobAndLeavingFreesThem) {
-  app.forms.recovered = {found("Badge", 2), found("Nothing", 0)};
+  sheet_forms(app).recovered = {found("Badge", 2), found("Nothing", 0)};
   restore::poll(app, host);
   // The first frame starts the job and never waits for it: the job is still running, or
   // it was quick enough to land within that same poll.
   {
     const restore::Previews& first = restore::previews_of(app);
-    EXPECT_TRUE(first.job || first.stitches.size() == app.forms.recovered.size());
+    EXPECT_TRUE(first.job || first.stitches.size() == sheet_forms(app).recovered.size());
   }
   ASSERT_TRUE(poll_until_landed());
   const restore::Previews& p = restore::previews_of(app);
@@ -150,7 +151,7 @@ TEST_F(RestoreSheet, TheAnswers) {
     app.toasts.clear();
     app.library.setup_done = c.setup_done;
     const std::size_t tabs = app.tab_count();
-    app.forms.recovered = {found("Badge", 1), found("Patch", 1)};
+    sheet_forms(app).recovered = {found("Badge", 1), found("Patch", 1)};
     app.open_sheet(SheetKind::Recover);
     if (c.restore) {
       restore::restore_all(app, host);
@@ -161,7 +162,7 @@ TEST_F(RestoreSheet, TheAnswers) {
       restore::discard_all(app);
       EXPECT_TRUE(toasts().empty());
     }
-    EXPECT_TRUE(app.forms.recovered.empty());
+    EXPECT_TRUE(sheet_forms(app).recovered.empty());
     EXPECT_EQ(app.sheet, c.after);
   }
 }

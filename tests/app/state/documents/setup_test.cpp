@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "app/state/core/menu_action.hpp"
+#include "app/state/documents/sheet_forms.hpp"
 #include "app/state/state_support.hpp"
 #include "production/production.hpp"
 #include "app/state/commands/exec.hpp"
@@ -98,15 +99,15 @@ TEST_F(Setup, PickingAMachineSetsTheExportFormatAndAHoopFitsWithoutAnEdit) {
 TEST_F(Setup, NextAndBackWalkThePagesAndBackStopsAtTheFirst) {
   app.open_sheet(SheetKind::Setup);
   setup::press(app, Button::Back);
-  EXPECT_EQ(app.setup_step, 0u);
+  EXPECT_EQ(sheet_forms(app).setup.step, 0u);
   for (int i = 0; i < 3; ++i) setup::press(app, Button::Next);
-  EXPECT_EQ(app.setup_step, 3u);
+  EXPECT_EQ(sheet_forms(app).setup.step, 3u);
   setup::press(app, Button::Back);
-  EXPECT_EQ(app.setup_step, 2u);
+  EXPECT_EQ(sheet_forms(app).setup.step, 2u);
   // Back from a step past the last page goes to the page before the one shown.
-  app.setup_step = 9;
+  sheet_forms(app).setup.step = 9;
   setup::press(app, Button::Back);
-  EXPECT_EQ(app.setup_step, 2u);
+  EXPECT_EQ(sheet_forms(app).setup.step, 2u);
   EXPECT_EQ(app.sheet, SheetKind::Setup);
 }
 
@@ -129,7 +130,7 @@ TEST_F(Setup, FinishingMarksSetupDoneTakesTheChartAndSavesTheLibrary) {
     SCOPED_TRACE(c.name);
     app.library.setup_done = false;
     app.library.chart = "kept";
-    app.forms.setup.palette = c.chart;
+    sheet_forms(app).setup.palette = c.chart;
     app.open_sheet(SheetKind::Setup);
     setup::press(app, c.button);
     EXPECT_TRUE(app.library.setup_done);
@@ -145,9 +146,9 @@ TEST_F(Setup, FinishingMarksSetupDoneTakesTheChartAndSavesTheLibrary) {
 TEST_F(Setup, AFailedSaveIsToldAndTheSheetClosesAllTheSame) {
   // The data folder is a plain file, so nothing can be written into it.
   { std::ofstream(scratch / "data") << "not a folder"; }
-  app.forms.setup.palette = 0;
+  sheet_forms(app).setup.palette = 0;
   app.open_sheet(SheetKind::Setup);
-  app.finish_setup(false);
+  finish_setup(app, false);
   EXPECT_EQ(app.sheet, SheetKind::None);
   EXPECT_TRUE(app.library.setup_done);
   EXPECT_EQ(app.library.chart, app.library.all_palettes()[0].name);
@@ -158,14 +159,14 @@ TEST_F(Setup, AFailedSaveIsToldAndTheSheetClosesAllTheSame) {
 }
 
 TEST_F(Setup, TheSetupGuideStartsAtTheFirstPageAndClosingKeepsThePage) {
-  app.setup_step = 2;
+  sheet_forms(app).setup.step = 2;
   app.close_sheet();
   app.open_sheet(SheetKind::Setup);  // opened again from elsewhere: the same page
-  EXPECT_EQ(app.setup_step, 2u);
+  EXPECT_EQ(sheet_forms(app).setup.step, 2u);
   app.close_sheet();
   exec(app, MenuAction(Tag::SetupGuide));
   EXPECT_EQ(app.sheet, SheetKind::Setup);
-  EXPECT_EQ(app.setup_step, 0u);
+  EXPECT_EQ(sheet_forms(app).setup.step, 0u);
   EXPECT_FALSE(app.library.setup_done);
 }
 

@@ -17,6 +17,7 @@
 #include "app/state/core/fake_host.hpp"
 #include "app/state/documents/recovery.hpp"
 #include "app/state/core/session.hpp"
+#include "app/state/documents/sheet_forms.hpp"
 #include "app/state/documents/start_files.hpp"
 #include "app/state/state_support.hpp"
 #include "production/library.hpp"
@@ -70,8 +71,8 @@ class StartFiles : public ::testing::Test, public StateTest {
         {StartFile::Recovery, "a recovery copy", copy, copy_text,
          [this] {
            app.collect_recoveries();
-           EXPECT_TRUE(app.forms.recovered.empty());
-           app.forms.recovered.clear();
+           EXPECT_TRUE(sheet_forms(app).recovered.empty());
+           sheet_forms(app).recovered.clear();
          }},
     };
   }
@@ -114,8 +115,8 @@ TEST_F(StartFiles, GoodAndMissingFilesSetNothingAside) {
     ASSERT_TRUE(zorl::product::write_atomic(r.path, r.good));
     if (r.what == StartFile::Recovery) {
       app.collect_recoveries();
-      EXPECT_EQ(app.forms.recovered.size(), 1u);
-      app.forms.recovered.clear();
+      EXPECT_EQ(sheet_forms(app).recovered.size(), 1u);
+      sheet_forms(app).recovered.clear();
     } else if (r.what == StartFile::Library) {
       EXPECT_TRUE(tavelo::app::load_library().setup_done);
     } else {

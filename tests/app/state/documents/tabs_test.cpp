@@ -98,7 +98,7 @@ TEST_F(Tabs, PositionSwitchRemoveAndMoveFollowThePlainList) {
         }
 
         arrange(count, fi);
-        app.switch_tab(p, host);
+        switch_tab(app, p, host);
         EXPECT_EQ(strip(), after_switch(before, p)) << "switch";
         EXPECT_EQ(app.doc_at(app.front_index), &app.front);
 
@@ -110,7 +110,7 @@ TEST_F(Tabs, PositionSwitchRemoveAndMoveFollowThePlainList) {
         for (std::size_t to = 0; to <= count + 1; ++to) {
           SCOPED_TRACE(::testing::Message() << "to " << to);
           arrange(count, fi);
-          app.move_tab(p, to);
+          move_tab(app, p, to);
           EXPECT_EQ(strip(), after_move(before, p, to)) << "move";
           EXPECT_EQ(app.doc_at(app.front_index), &app.front);
         }
@@ -153,13 +153,13 @@ TEST_F(Tabs, SwitchingLeavesTheFrontDocumentSettled) {
   host.focus = 42;
 
   // Nothing happens, not even a commit, for the front position or one past the end.
-  app.switch_tab(1, host);
-  app.switch_tab(3, host);
+  switch_tab(app, 1, host);
+  switch_tab(app, 3, host);
   EXPECT_TRUE(app.front.history.changed);
   EXPECT_EQ(host.focus_cleared, 0);
 
   const std::uint64_t b = app.front.id;
-  app.switch_tab(2, host);
+  switch_tab(app, 2, host);
   const Doc* left = app.doc_at(1);
   ASSERT_EQ(left->id, b);
   EXPECT_FALSE(left->history.changed);
@@ -178,14 +178,14 @@ TEST_F(Tabs, PointsToolKeepsOneSelectedObjectOnTheNewFront) {
   other->design = design_with("B", 3);
   other->selection = {tavelo::ObjectId{2}, tavelo::ObjectId{1}};
   app.tool = Tool::Points;
-  app.switch_tab(1, host);
+  switch_tab(app, 1, host);
   EXPECT_EQ(app.front.selection, (std::vector<tavelo::ObjectId>{tavelo::ObjectId{2}}));
 }
 
 TEST_F(Tabs, IdsAreNeverReused) {
   EXPECT_EQ(app.front.id, 1u);
-  app.new_design(host);
-  app.new_design(host);
+  new_design(app, host);
+  new_design(app, host);
   EXPECT_EQ(app.front.id, 3u);
   EXPECT_EQ(app.front_index, 2u);  // a new design is the last tab, in front
   app.remove_tab(2, host);
@@ -215,15 +215,15 @@ TEST_F(Tabs, UntitledNamesSkipTheFileNamesInUse) {
       doc.path = scratch / name;
       app.others.push_back(std::move(doc));
     }
-    EXPECT_EQ(app.untitled_name(), c.expected);
+    EXPECT_EQ(untitled_name(app), c.expected);
   }
   // A lower-case untitled.tavel does not block "Untitled" once no document is named so.
   arrange(0, 0);
   app.front.path = scratch / "untitled.tavel";
-  EXPECT_EQ(app.untitled_name(), "Untitled");
-  app.new_design(host);
+  EXPECT_EQ(untitled_name(app), "Untitled");
+  new_design(app, host);
   EXPECT_EQ(app.front.design.name, "Untitled");
-  app.new_design(host);
+  new_design(app, host);
   EXPECT_EQ(app.front.design.name, "Untitled 2");
 }
 
@@ -276,7 +276,7 @@ TEST_F(Tabs, ALoadedDesignReusesAnUntouchedFrontTab) {
 }
 
 TEST_F(Tabs, UntouchedMeansNothingToLose) {
-  EXPECT_TRUE(app.front_untouched());
+  EXPECT_TRUE(front_untouched(app));
   // Only a redo history: everything undone, nothing pending.
   app.front.design = design_with("Untitled", 1);
   app.front.history.changed = true;
@@ -284,12 +284,12 @@ TEST_F(Tabs, UntouchedMeansNothingToLose) {
   app.front.history.undo(app.front.design);
   app.front.edited = false;
   EXPECT_EQ(app.front.history.redo_depth(), 1u);
-  EXPECT_TRUE(app.front_untouched());
+  EXPECT_TRUE(front_untouched(app));
 
   const auto touched = [&](auto change) {
     arrange(0, 0);
     change(app.front);
-    return !app.front_untouched();
+    return !front_untouched(app);
   };
   EXPECT_TRUE(touched([&](Doc& d) { d.path = scratch / "a.tavel"; }));
   EXPECT_TRUE(touched([](Doc& d) { d.edited = true; }));
@@ -307,7 +307,7 @@ TEST_F(Tabs, SettingADesignDropsWhatBelongedToTheOldOne) {
   app.front.replan = false;
   app.front.fit_view = false;
   app.front.artwork_texture = host.load_texture("art", {});
-  app.set_design(design_with("new", 2), host);
+  set_design(app, design_with("new", 2), host);
   EXPECT_TRUE(app.front.selection.empty());
   EXPECT_TRUE(app.front.draft.empty());
   EXPECT_EQ(app.front.new_color, tavelo::ThreadIndex{0});
@@ -323,7 +323,7 @@ TEST_F(Tabs, ClosingAsksOnlyForChangedWorkWithObjects) {
   arrange(2, 0);
   // Changed but empty: closed at once.
   app.doc_at(1)->edited = true;
-  app.close_tab(1, host);
+  close_tab(app, 1, host);
   EXPECT_EQ(strip(), (Strip{{"A", "C"}, "A"}));
   EXPECT_EQ(app.sheet, SheetKind::None);
 
@@ -332,7 +332,7 @@ TEST_F(Tabs, ClosingAsksOnlyForChangedWorkWithObjects) {
   c->design = design_with("C", 1);
   c->edited = true;
   const std::uint64_t id = c->id;
-  app.close_tab(1, host);
+  close_tab(app, 1, host);
   EXPECT_EQ(strip(), (Strip{{"A", "C"}, "C"}));
   EXPECT_EQ(app.sheet, SheetKind::ConfirmDiscard);
   ASSERT_TRUE(app.pending_close);
@@ -340,7 +340,7 @@ TEST_F(Tabs, ClosingAsksOnlyForChangedWorkWithObjects) {
   EXPECT_EQ(std::get<Closing::CloseTab>(app.pending_close->what).doc, id);
 
   // Past the last tab: nothing.
-  app.close_tab(5, host);
+  close_tab(app, 5, host);
   EXPECT_EQ(app.tab_count(), 2u);
 }
 
@@ -365,11 +365,11 @@ TEST_F(Tabs, TheTabOfAFileIsFoundByItsCanonicalPath) {
   { std::ofstream(file) << "x"; }
   arrange(2, 0);
   app.doc_at(2)->path = file;
-  EXPECT_EQ(app.tab_with_file(scratch / "designs" / ".." / "designs" / "rose.tavel"), 2u);
-  EXPECT_EQ(app.tab_with_file(scratch / "designs" / "tulip.tavel"), std::nullopt);
+  EXPECT_EQ(tab_with_file(app, scratch / "designs" / ".." / "designs" / "rose.tavel"), 2u);
+  EXPECT_EQ(tab_with_file(app, scratch / "designs" / "tulip.tavel"), std::nullopt);
   // A file that was deleted is still found by the path the document keeps.
   std::filesystem::remove(file);
-  EXPECT_EQ(app.tab_with_file(file), 2u);
+  EXPECT_EQ(tab_with_file(app, file), 2u);
 }
 
 }  // namespace

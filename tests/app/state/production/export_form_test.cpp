@@ -12,6 +12,8 @@
 
 #include "app/state/core/app.hpp"
 #include "app/state/core/format_thousands.hpp"
+#include "app/state/documents/export.hpp"
+#include "app/state/documents/imports.hpp"
 #include "app/state/export_support.hpp"
 #include "formats/formats.hpp"
 #include "pattern/pattern.hpp"
@@ -38,7 +40,7 @@ class ExportForm : public state_test::StateTest, public ::testing::Test {
     app.front.replan = true;
     app.rebuild();
   }
-  ef::View view() { return ef::view(app, app.needle_plan()); }
+  ef::View view() { return ef::view(app, needle_plan(app)); }
   ef::View view(const std::vector<production::NeedleStop>& stops) { return ef::view(app, stops); }
   std::string selected_machine() {
     for (const ef::MachineRow& row : view().machines) {
@@ -373,7 +375,7 @@ TEST_F(ExportForm, ATrimChangeReachesThePlanRows) {
   ASSERT_EQ(after.size(), before.size());
   EXPECT_NE(after, before) << "the counts follow the new plan";
   std::uint64_t sewn = 0;
-  for (const production::NeedleStop& s : app.needle_plan()) sewn += s.stitches;
+  for (const production::NeedleStop& s : needle_plan(app)) sewn += s.stitches;
   EXPECT_EQ(sewn, app.front.plan.count(Cmd::Stitch));
 }
 
@@ -436,13 +438,13 @@ TEST_F(ExportForm, TheMachineFileSewsThePlanTheSheetShows) {
     ASSERT_TRUE(v.cut_text);
 
     const std::size_t asked = host.panels_opened.size();
-    app.export_design();  // the primary button
+    export_design(app);  // the primary button
     ASSERT_EQ(host.panels_opened.size(), asked + 1);
     const Format format = app.export_format();
     const std::string name = "logo." + std::string(formats::ext(format));
     EXPECT_EQ(host.panels_opened.back().save_name, name);
     host.panel_answers.push_back({panel::Status::Chosen, {out / name}});
-    app.poll_panels(host);
+    poll_panels(app, host);
     EXPECT_EQ(listing(out), [&] {
       std::vector<std::string> sorted = c.written;
       std::ranges::sort(sorted);
@@ -457,7 +459,7 @@ TEST_F(ExportForm, TheMachineFileSewsThePlanTheSheetShows) {
       EXPECT_EQ(block_stitches(*back), shown_stitches(v)) << "one colour block per step, as many stitches";
     } else {
       std::uint64_t sum = 0;
-      for (const auto& s : app.needle_plan()) sum += s.stitches;
+      for (const auto& s : needle_plan(app)) sum += s.stitches;
       EXPECT_EQ(back->count(Cmd::Stitch), sum);
     }
     if (format == Format::Dst) {
@@ -486,9 +488,9 @@ TEST_F(ExportForm, ASplitExportWritesTheFilesTheCheckBoxCounted) {
   const ef::View v = view();
   ASSERT_EQ(v.split_label, "Split at pauses: 3 files, each from the hoop centre");
   app.sheet = SheetKind::Export;
-  app.export_design();
+  export_design(app);
   host.panel_answers.push_back({panel::Status::Chosen, {out / "logo.dst"}});
-  app.poll_panels(host);
+  poll_panels(app, host);
   EXPECT_EQ(listing(out), (std::vector<std::string>{"logo-1.dst", "logo-2.dst", "logo-3.dst"}));
 
   // Where each stage starts sewing in the whole plan, in hoop-centred units.

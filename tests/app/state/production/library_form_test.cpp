@@ -13,6 +13,7 @@
 
 #include "app/state/core/app.hpp"
 #include "production/palette_csv.hpp"
+#include "app/state/documents/imports.hpp"
 #include "app/state/state_support.hpp"
 #include "zorl/core/text.hpp"
 
@@ -54,7 +55,7 @@ class LibraryForm : public state_test::StateTest, public ::testing::Test {
   void answer(std::optional<fs::path> path) {
     host.panel_answers.push_back(path ? panel::Answer{panel::Status::Chosen, {*path}}
                                       : panel::Answer{panel::Status::Cancelled, {}});
-    app.poll_panels(host);
+    poll_panels(app, host);
   }
   // What the "Thread charts" section's rows and its import would do in one frame.
   bool chart_frame(lf::Slots slots) {

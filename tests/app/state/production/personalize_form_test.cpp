@@ -12,6 +12,9 @@
 #include "app/state/core/app.hpp"
 #include "formats/formats.hpp"
 #include "production/presets.hpp"
+#include "app/state/documents/export.hpp"
+#include "app/state/documents/imports.hpp"
+#include "app/state/documents/sheet_forms.hpp"
 #include "app/state/export_support.hpp"
 #include "app/state/state_support.hpp"
 
@@ -67,7 +70,7 @@ TEST_F(Personalise, ThePlaceholderFollowsTheFieldName) {
       app.front.design.add(design::Path{{design::Node::corner({0, 0}), design::Node::corner({9, 0})}, false},
                            design::Style::Run, ThreadIndex{0});
     }
-    app.forms.personalize.field = c.field;
+    sheet_forms(app).personalize.field = c.field;
     const pers::View v = pers::view(app);
     EXPECT_EQ(v.placeholder, std::string("{") + c.field + "}");
     EXPECT_EQ(v.has_field, c.has_field);
@@ -87,7 +90,7 @@ TEST_F(Personalise, TheAddedLetteringHoldsThePlaceholderInTheLetteringStyle) {
     const ObjectId other = lettering("Club");
     app.front.selection = {other};
     app.front.new_color = ThreadIndex{2};
-    app.forms.personalize.field = c.field;
+    sheet_forms(app).personalize.field = c.field;
     clear_marks();
     ASSERT_FALSE(pers::view(app).has_field);
 
@@ -131,12 +134,12 @@ TEST_F(Personalise, NamesCountAsTheGridUsesThem) {
     SCOPED_TRACE(c.names);
     app.front.design = design::Design::make_default();
     lettering("{name}");
-    app.forms.personalize.names = c.names;
+    sheet_forms(app).personalize.names = c.names;
     const pers::View v = pers::view(app);
     EXPECT_EQ(v.names, c.count);
     EXPECT_EQ(v.count, c.text);
     if (c.count == 0) continue;
-    app.make_name_grid();
+    make_name_grid(app);
     std::vector<std::string> made = texts();
     EXPECT_EQ(made, c.copies);
   }
@@ -160,7 +163,7 @@ TEST_F(Personalise, TheFooterSaysWhatIsMissingTheFieldFirst) {
     SCOPED_TRACE(c.what);
     app.front.design = design::Design::make_default();
     if (c.lettering) lettering("{name}");
-    app.forms.personalize.names = c.names;
+    sheet_forms(app).personalize.names = c.names;
     const pers::View v = pers::view(app);
     EXPECT_EQ(v.ready, c.ready);
     EXPECT_EQ(v.not_ready, c.reason);
@@ -183,12 +186,12 @@ TEST_F(Personalise, TheFilesButtonNamesTheChosenTypeAndWritesIt) {
     fs::create_directories(out);
     app.front.design = design::Design::make_default();
     lettering("{name}");
-    app.forms.personalize.names = "Anna";
+    sheet_forms(app).personalize.names = "Anna";
     app.export_format() = c.format;
     EXPECT_EQ(pers::view(app).files_label, c.label);
-    app.export_per_name();
+    export_per_name(app);
     host.panel_answers.push_back({panel::Status::Chosen, {out}});
-    app.poll_panels(host);
+    poll_panels(app, host);
     ASSERT_TRUE(fs::is_regular_file(out / c.file));
     const auto read = formats::read(c.format, export_test::bytes_of(out / c.file));
     ASSERT_TRUE(read) << read.error().message;
@@ -215,18 +218,18 @@ TEST_F(Personalise, TheSheetClosesOnlyAfterAFinishedAction) {
     SCOPED_TRACE(c.what);
     app.front.design = design::Design::make_default();
     lettering("{name}");
-    app.forms.personalize.names = c.names;
+    sheet_forms(app).personalize.names = c.names;
     app.open_sheet(SheetKind::Personalize);
     if (c.files) {
-      app.export_per_name();
+      export_per_name(app);
       if (c.answer) {
         const fs::path folder = scratch / "files";
         fs::create_directories(folder);
         host.panel_answers.push_back({*c.answer, {folder}});
-        app.poll_panels(host);
+        poll_panels(app, host);
       }
     } else {
-      app.make_name_grid();
+      make_name_grid(app);
     }
     EXPECT_EQ(app.sheet == SheetKind::Personalize, c.open_after);
   }
@@ -234,10 +237,10 @@ TEST_F(Personalise, TheSheetClosesOnlyAfterAFinishedAction) {
 
 TEST_F(Personalise, FourColumnsForThreeNamesFillTheFirstCellsOfARowFourWide) {
   lettering("{name}");
-  app.forms.personalize.names = "Anna\nBen\nCara";
-  app.forms.personalize.columns = 4;
-  app.forms.personalize.gap = 8.0;
-  app.make_name_grid();
+  sheet_forms(app).personalize.names = "Anna\nBen\nCara";
+  sheet_forms(app).personalize.columns = 4;
+  sheet_forms(app).personalize.gap = 8.0;
+  make_name_grid(app);
   app.rebuild();
   ASSERT_EQ(app.front.design.objects.size(), 3u);
   std::vector<geom::Pt> centres;
@@ -270,8 +273,8 @@ TEST_F(Personalise, UndoAfterTheGridRestoresTheSingleDesign) {
       app.front.history.reset(app.front.design);
     }
     const std::vector<std::string> single = texts();
-    app.forms.personalize.names = "Anna\nBen\nCara";
-    app.make_name_grid();
+    sheet_forms(app).personalize.names = "Anna\nBen\nCara";
+    make_name_grid(app);
     ASSERT_EQ(app.front.design.objects.size(), 6u);
     app.undo();
     EXPECT_EQ(texts(), single);

@@ -1,4 +1,5 @@
 #include "app/state/documents/edit_ops.hpp"
+#include "app/state/documents/sheet_forms.hpp"
 #include "app/state/production/threads_form.hpp"
 
 #include <gtest/gtest.h>
@@ -276,11 +277,11 @@ TEST_F(ThreadsForm, TheChartIsTheLibrarysByNameAtFirstAndStaysInTheList) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    app.forms.threads.chart = c.stored;
+    sheet_forms(app).threads.chart = c.stored;
     app.library.chart = c.library_chart;
     const tf::View v = shown(charts);
     EXPECT_EQ(v.chart, c.shown);
-    EXPECT_EQ(app.forms.threads.chart, c.shown);
+    EXPECT_EQ(sheet_forms(app).threads.chart, c.shown);
     EXPECT_EQ(v.chart_notes, charts[c.shown].notes);
     EXPECT_EQ(v.charts, (std::vector<std::string>{"Test chart (4)", "Second (4)"}));
   }
@@ -288,9 +289,9 @@ TEST_F(ThreadsForm, TheChartIsTheLibrarysByNameAtFirstAndStaysInTheList) {
 
 TEST_F(ThreadsForm, TheSearchFiltersTheSwatchesAndNothingMatchingLeavesNone) {
   const std::vector<production::Palette> charts{test_chart()};
-  app.forms.threads.search = "ra";
+  sheet_forms(app).threads.search = "ra";
   EXPECT_EQ(shown(charts).swatches, (std::vector<std::size_t>{0, 3}));
-  app.forms.threads.search = "zz";
+  sheet_forms(app).threads.search = "zz";
   EXPECT_TRUE(shown(charts).swatches.empty());
   EXPECT_EQ(tf::no_match, "No thread on this chart matches that.");
 }
@@ -305,15 +306,15 @@ TEST_F(ThreadsForm, AnUnusedThreadGoesAtOnceAndAUsedOneWaitsForTheNearestColour)
   tf::request_removal(app, ThreadIndex{1});  // orange: no object
   EXPECT_EQ(names(), (std::vector<std::string>{"Red", "Crimson", "Blue"}));
   EXPECT_EQ(colours(), (std::vector<std::size_t>{0, 0, 2}));
-  EXPECT_FALSE(app.forms.threads.pending_removal);
+  EXPECT_FALSE(sheet_forms(app).threads.pending_removal);
   EXPECT_EQ(marks(), true);
 
   clear_marks();
   tf::request_removal(app, ThreadIndex{0});  // red: two objects; crimson is nearer than blue
   EXPECT_EQ(names(), (std::vector<std::string>{"Red", "Crimson", "Blue"}));
   EXPECT_EQ(marks(), false);
-  ASSERT_TRUE(app.forms.threads.pending_removal);
-  EXPECT_EQ(app.forms.threads.pending_removal->second, ThreadIndex{1});
+  ASSERT_TRUE(sheet_forms(app).threads.pending_removal);
+  EXPECT_EQ(sheet_forms(app).threads.pending_removal->second, ThreadIndex{1});
   const tf::View v = shown();
   ASSERT_TRUE(v.prompt);
   EXPECT_EQ(v.prompt->row, 0u);
@@ -324,7 +325,7 @@ TEST_F(ThreadsForm, AnUnusedThreadGoesAtOnceAndAUsedOneWaitsForTheNearestColour)
 
   // "Keep it" leaves everything as it was.
   tf::keep_thread(app);
-  EXPECT_FALSE(app.forms.threads.pending_removal);
+  EXPECT_FALSE(sheet_forms(app).threads.pending_removal);
   EXPECT_EQ(names(), (std::vector<std::string>{"Red", "Crimson", "Blue"}));
   EXPECT_EQ(colours(), (std::vector<std::size_t>{0, 0, 2}));
   EXPECT_EQ(marks(), false);
@@ -342,7 +343,7 @@ TEST_F(ThreadsForm, RemoveThreadMovesTheObjectsToTheChosenTarget) {
   tf::set_move_target(app, ThreadIndex{9});  // nor out of the list
   EXPECT_EQ(shown().prompt->shown, 2u);
   tf::confirm_removal(app);
-  EXPECT_FALSE(app.forms.threads.pending_removal);
+  EXPECT_FALSE(sheet_forms(app).threads.pending_removal);
   EXPECT_EQ(names(), (std::vector<std::string>{"Orange", "Crimson", "Blue"}));
   EXPECT_EQ(colours(), (std::vector<std::size_t>{2, 1, 2}));
   EXPECT_EQ(app.front.design.objects[2].params.blend, ThreadIndex{2});
@@ -369,7 +370,7 @@ TEST_F(ThreadsForm, TheLastThreadCannotBeRemoved) {
   EXPECT_EQ(v.rows[0].remove_hover, "A design keeps at least one thread");
   tf::request_removal(app, ThreadIndex{0});
   EXPECT_EQ(names(), std::vector<std::string>{"Red"});
-  EXPECT_FALSE(app.forms.threads.pending_removal);
+  EXPECT_FALSE(sheet_forms(app).threads.pending_removal);
 }
 
 TEST_F(ThreadsForm, AStaleRemovalIsDroppedAtTheStartOfTheFrame) {
@@ -386,9 +387,9 @@ TEST_F(ThreadsForm, AStaleRemovalIsDroppedAtTheStartOfTheFrame) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    app.forms.threads.pending_removal = std::pair{ThreadIndex{c.thread}, ThreadIndex{c.target}};
+    sheet_forms(app).threads.pending_removal = std::pair{ThreadIndex{c.thread}, ThreadIndex{c.target}};
     const tf::View v = shown();
-    EXPECT_EQ(app.forms.threads.pending_removal.has_value(), c.kept);
+    EXPECT_EQ(sheet_forms(app).threads.pending_removal.has_value(), c.kept);
     EXPECT_EQ(v.prompt.has_value(), c.kept);
   }
 }
@@ -412,21 +413,21 @@ TEST_F(ThreadsForm, ASwatchReplacesTheHighlightedThreadKeepingItsNeedleOrJoinsTh
 
   // The highlight toggles off on a second click, and the next pick is a new thread.
   tf::toggle_highlight(app, ThreadIndex{0});
-  EXPECT_FALSE(app.forms.threads.highlighted);
+  EXPECT_FALSE(sheet_forms(app).threads.highlighted);
   tf::pick_swatch(app, chart, 2);
   ASSERT_EQ(app.front.design.threads.size(), 5u);
   EXPECT_EQ(app.front.design.threads.back(), chart.thread(chart.threads[2]));
   EXPECT_EQ(app.front.design.threads.back().needle, 0);
 
   // A highlight left on a thread that is gone adds instead.
-  app.forms.threads.highlighted = ThreadIndex{9};
+  sheet_forms(app).threads.highlighted = ThreadIndex{9};
   tf::pick_swatch(app, chart, 3);
   EXPECT_EQ(app.front.design.threads.size(), 6u);
   EXPECT_EQ(app.front.design.threads.back().name, "Rare Amber");
 }
 
 TEST_F(ThreadsForm, MatchAllUsesTheWholeChartWhateverTheSearchAndKeepsNeedles) {
-  app.forms.threads.search = "lawn";  // shows only green; the match still sees every thread
+  sheet_forms(app).threads.search = "lawn";  // shows only green; the match still sees every thread
   app.front.design.threads[3].needle = 7;
   clear_marks();
   tf::match_all(app, test_chart());
@@ -437,7 +438,7 @@ TEST_F(ThreadsForm, MatchAllUsesTheWholeChartWhateverTheSearchAndKeepsNeedles) {
   EXPECT_EQ(app.front.design.threads[3].needle, 7);
   EXPECT_EQ(app.front.design.threads[3].rgb, (Rgb{40, 120, 230}));
   EXPECT_EQ(marks(), true);
-  EXPECT_EQ(app.forms.threads.search, "lawn");
+  EXPECT_EQ(sheet_forms(app).threads.search, "lawn");
 
   // A chart with no thread to match changes nothing and marks nothing.
   const std::vector<Thread> before = app.front.design.threads;
@@ -465,7 +466,7 @@ TEST_F(ThreadsForm, LoadInOrderPutsEachCodeOnceOnTheNextNeedle) {
   expected[0] = "1001";
   expected[1] = "2002";
   EXPECT_EQ(app.library.needles, expected);
-  EXPECT_TRUE(app.forms.threads.library_unsaved);
+  EXPECT_TRUE(sheet_forms(app).threads.library_unsaved);
   EXPECT_EQ(marks(), true);
 }
 
@@ -492,7 +493,7 @@ TEST_F(ThreadsForm, ClearEmptiesTheMachinesNeedles) {
   clear_marks();
   tf::clear_needles(app);
   EXPECT_EQ(app.library.needles, std::vector<std::string>(6));
-  EXPECT_TRUE(app.forms.threads.library_unsaved);
+  EXPECT_TRUE(sheet_forms(app).threads.library_unsaved);
   EXPECT_EQ(marks(), true);
 }
 
@@ -521,12 +522,12 @@ TEST_F(ThreadsForm, TheLibraryIsWrittenOnceWhenTheEditEnds) {
     tf::save_when_settled(app, WidgetId{41}, boxes);
   }
   EXPECT_FALSE(fs::exists(library_file())) << "written while still typing";
-  EXPECT_TRUE(app.forms.threads.library_unsaved);
+  EXPECT_TRUE(sheet_forms(app).threads.library_unsaved);
 
   tf::save_when_settled(app, std::nullopt, boxes);
   ASSERT_TRUE(fs::exists(library_file()));
   EXPECT_EQ(production::Library::load_from(library_file()).library.needles.front(), "1001");
-  EXPECT_FALSE(app.forms.threads.library_unsaved);
+  EXPECT_FALSE(sheet_forms(app).threads.library_unsaved);
 
   // Once written, later frames write nothing more.
   fs::remove(library_file());
@@ -556,7 +557,7 @@ TEST_F(ThreadsForm, AFailedSaveIsToldOnceAndTheListStaysInMemory) {
   EXPECT_TRUE(told[0].second);
   EXPECT_TRUE(told[0].first.starts_with("Couldn't save the library: ")) << told[0].first;
   EXPECT_EQ(app.library.needles[0], "1001");
-  EXPECT_FALSE(app.forms.threads.library_unsaved);
+  EXPECT_FALSE(sheet_forms(app).threads.library_unsaved);
 }
 
 TEST_F(ThreadsForm, AThreadEditMarksTheDesignButLeavesTheLibraryAlone) {
@@ -564,7 +565,7 @@ TEST_F(ThreadsForm, AThreadEditMarksTheDesignButLeavesTheLibraryAlone) {
   app.front.design.threads[0].name = "Renamed";
   tf::thread_edited(app);
   EXPECT_EQ(marks(), true);
-  EXPECT_FALSE(app.forms.threads.library_unsaved);
+  EXPECT_FALSE(sheet_forms(app).threads.library_unsaved);
   tf::save_when_settled(app, std::nullopt, {});
   EXPECT_FALSE(fs::exists(library_file()));
 }

@@ -11,6 +11,7 @@
 
 #include "app/state/core/app.hpp"
 #include "app/state/documents/export.hpp"
+#include "app/state/documents/imports.hpp"
 #include "app/state/export_support.hpp"
 #include "app/state/production/worksheet.hpp"
 #include "formats/formats.hpp"
@@ -42,7 +43,7 @@ class SideFiles : public state_test::StateTest, public ::testing::Test {
 
   void answer(fs::path path) {
     host.panel_answers.push_back({panel::Status::Chosen, {std::move(path)}});
-    app.poll_panels(host);
+    poll_panels(app, host);
   }
 };
 
@@ -72,7 +73,7 @@ TEST_F(SideFiles, ThePanelsOfferTheDesignsName) {
   }
   // Cancelled panels write nothing and say nothing.
   for (std::size_t i = 0; i < std::size(cases); ++i) host.panel_answers.push_back({panel::Status::Cancelled, {}});
-  app.poll_panels(host);
+  poll_panels(app, host);
   EXPECT_TRUE(app.toasts.empty());
   EXPECT_TRUE(listing(out).empty());
   EXPECT_TRUE(opened.empty());
@@ -191,8 +192,8 @@ TEST_F(SideFiles, AWorksheetThatCannotBeSavedIsNotOpened) {
   EXPECT_TRUE(app.toasts[0].error);
   EXPECT_TRUE(app.toasts[0].text.starts_with("Couldn't save the worksheet: ")) << app.toasts[0].text;
   EXPECT_TRUE(opened.empty());
-  EXPECT_TRUE(app.write_worksheet(out / "ok.html", "logo.dst").has_value());
-  EXPECT_FALSE(app.write_worksheet(out / "taken.html", "logo.dst").has_value());
+  EXPECT_TRUE(write_worksheet(app, out / "ok.html", "logo.dst").has_value());
+  EXPECT_FALSE(write_worksheet(app, out / "taken.html", "logo.dst").has_value());
 }
 
 // The opener is started without a shell: a file name full of shell syntax reaches it as
@@ -287,7 +288,7 @@ TEST_F(SideFiles, NoFlowChangesTheDesign) {
   app.front.edited = false;
   const design::Design before = app.front.design;
   write_preview(app, out / "p.png");
-  (void)app.write_worksheet(out / "w.html", "logo.dst");
+  (void)write_worksheet(app, out / "w.html", "logo.dst");
   write_cut_lines(app, out / "c.svg", cut_line_ids(app));
   EXPECT_EQ(app.front.design.objects.size(), before.objects.size());
   EXPECT_FALSE(app.front.edited);

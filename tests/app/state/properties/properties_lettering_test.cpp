@@ -363,7 +363,7 @@ class LetteringFolder : public LetteringApply {
     ASSERT_EQ(host.panels_opened.size(), before + 1);
     EXPECT_EQ(host.panels_opened.back().kind, panel::Kind::Folder);
     EXPECT_EQ(host.panels_opened.back().title, "Folder with letter files named U+0041.dst and a font.json");
-    app.poll_panels(host);
+    poll_panels(app, host);
     settle();
   }
   // The folder is read on a job; the frames' poll finishes it once read.
@@ -423,7 +423,7 @@ TEST_F(LetteringFolder, TheAnswerFindsTheObjectByIdNotTheFrameThatAsked) {
   request();
   // Frames pass while the panel is open: the person edits the text meanwhile.
   lettering().text = "Later";
-  app.poll_panels(host);
+  poll_panels(app, host);
   // The answer only starts the reading: nothing is written before the job ends.
   EXPECT_FALSE(lettering().font);
   EXPECT_TRUE(app.library.stitch_fonts.empty());
@@ -437,7 +437,7 @@ TEST_F(LetteringFolder, TheAnswerFindsTheObjectByIdNotTheFrameThatAsked) {
   host.panel_answers.push_back({panel::Status::Chosen, {scratch / "Second"}});
   write_font_folder(scratch / "Second", "Second");
   request();
-  app.poll_panels(host);
+  poll_panels(app, host);
   std::erase_if(app.front.design.objects, [&](const auto& o) { return o.id == ids.text; });
   settle();
   EXPECT_EQ(app.library.stitch_fonts.size(), 2u);

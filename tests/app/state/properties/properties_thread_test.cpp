@@ -10,6 +10,7 @@
 
 #include <unicode/locid.h>
 
+#include "app/state/documents/export.hpp"
 #include "app/state/props_fixture.hpp"
 #include "production/production.hpp"
 
@@ -193,7 +194,7 @@ TEST_F(ThreadModelTest, TheNeedleShowsOnAMachineOfSeveralNeedlesOnceThePlanSewsT
   m = thread_model(app, &label);
   ASSERT_TRUE(m.needle.has_value());
   EXPECT_TRUE(m.show_needle);
-  EXPECT_EQ(m.needle, needle_of(app.needle_plan(), ThreadIndex{0}));
+  EXPECT_EQ(m.needle, needle_of(needle_plan(app), ThreadIndex{0}));
 
   app.machine().needles = 1;
   m = thread_model(app, &label);
@@ -219,9 +220,9 @@ TEST_F(ThreadModelTest, TheNeedlePlanIsMadeOncePerPlan) {
   EXPECT_TRUE(needle_stops(app).empty());
   app.front.plan = kept;
   app.library.needles = {"1000"};
-  EXPECT_EQ(needle_stops(app), app.needle_plan());
+  EXPECT_EQ(needle_stops(app), needle_plan(app));
   app.machine().needles = 2;
-  EXPECT_EQ(needle_stops(app), app.needle_plan());
+  EXPECT_EQ(needle_stops(app), needle_plan(app));
 }
 
 TEST_F(ThreadModelTest, ChartsAreReadAgainWhenThePersonsOwnChange) {
