@@ -283,19 +283,17 @@ struct Shape {
   std::vector<OnRing> entries_;
 };
 
-// The pieces joined as `join` joins them, except that where the joining stitch would
-// leave the shape it follows the outline instead when both ends lie on the same ring
-// not far apart along it, and otherwise the piece begins a new run.
-std::vector<Run> join_inside(std::vector<std::vector<Pt>> pieces, double gap, const Shape& shape) {
+// The pieces in order, each sewn on from the one before through the needle points
+// `via` gives between the two ends, or beginning a new run where it gives none.
+template <class Via>
+std::vector<Run> joined(std::vector<std::vector<Pt>> pieces, Via&& via) {
   std::vector<Run> out;
   Run current;
   for (auto& piece : pieces) {
     if (piece.size() < 2) continue;
     if (!current.empty()) {
-      std::optional<std::vector<Pt>> via;
-      if (!(Pt::dist(current.back(), piece.front()) > gap)) via = shape.between(current.back(), piece.front(), 2.0 * gap);
-      if (via) {
-        current.insert(current.end(), via->begin(), via->end());
+      if (const std::optional<std::vector<Pt>> between = via(current.back(), piece.front())) {
+        current.insert(current.end(), between->begin(), between->end());
       } else {
         out.push_back(std::move(current));
         current.clear();
@@ -309,6 +307,16 @@ std::vector<Run> join_inside(std::vector<std::vector<Pt>> pieces, double gap, co
   }
   if (current.size() >= 2) out.push_back(std::move(current));
   return out;
+}
+
+// The pieces joined as `join` joins them, except that where the joining stitch would
+// leave the shape it follows the outline instead when both ends lie on the same ring
+// not far apart along it, and otherwise the piece begins a new run.
+std::vector<Run> join_inside(std::vector<std::vector<Pt>> pieces, double gap, const Shape& shape) {
+  return joined(std::move(pieces), [&](Pt a, Pt b) -> std::optional<std::vector<Pt>> {
+    if (Pt::dist(a, b) > gap) return std::nullopt;
+    return shape.between(a, b, 2.0 * gap);
+  });
 }
 
 // A needle point may be left out where the stitch that replaces the two beside it passes
@@ -599,22 +607,10 @@ std::vector<std::vector<Pt>> serpentine(const std::vector<Row>& rows, double ste
 }
 
 std::vector<Run> join(std::vector<std::vector<Pt>> pieces, double gap) {
-  std::vector<Run> out;
-  Run current;
-  for (auto& piece : pieces) {
-    if (piece.size() < 2) continue;
-    if (!current.empty() && Pt::dist(current.back(), piece.front()) > gap) {
-      out.push_back(std::move(current));
-      current.clear();
-    }
-    if (current.empty()) {
-      current = std::move(piece);
-    } else {
-      current.insert(current.end(), piece.begin(), piece.end());
-    }
-  }
-  if (current.size() >= 2) out.push_back(std::move(current));
-  return out;
+  return joined(std::move(pieces), [gap](Pt a, Pt b) -> std::optional<std::vector<Pt>> {
+    if (Pt::dist(a, b) > gap) return std::nullopt;
+    return std::vector<Pt>{};
+  });
 }
 
 // ---- motif ----
