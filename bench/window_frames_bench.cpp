@@ -216,6 +216,56 @@ double now_ms() {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+// Opens a design of `objects` objects with `open` over and over, each time closed once its
+// stitches are shown. Counters, averaged over the opens: the frame the open is asked in
+// (to the next frame's start), the time until the stitches are shown, the longest frame
+// in between and the longest stretch of work on the window's thread in one frame.
+template <class Open>
+void open_rows(benchmark::State& state, const char* title, std::size_t objects, Open open) {
+  std::unique_ptr<gui::FrameApp> window;
+  double frame_start = 0, asked = -1, first_sum = 0, shown_sum = 0, longest = 0, longest_work = 0;
+  int opens = 0, shown = 0;
+  bool first_pending = false;
+  bench_window::run_in_window(
+      state, title, window_size, [&](gui::Context& ctx) { open_window(window, ctx); },
+      [&](gui::Region& root) {
+        auto& shell = static_cast<WindowApp&>(*window);
+        auto& app = shell.app();
+        const double start = now_ms();
+        if (frame_start > 0 && asked >= 0) longest = std::max(longest, start - frame_start);
+        if (first_pending) {
+          first_sum += start - asked;
+          first_pending = false;
+        }
+        frame_start = start;
+        if (root.ctx().pass() > 3) {
+          const bool in = app.front.design.objects.size() == objects && !app.front.opening &&
+                          !app.front.plan.stitches.empty() && !app.front.background_plan;
+          if (asked >= 0 && in) {
+            shown_sum += start - asked;
+            ++shown;
+            asked = -1;
+            app.remove_tab(app.front_index, shell.host());
+          } else if (asked < 0) {
+            asked = start;
+            first_pending = true;
+            ++opens;
+            open(shell);
+          }
+        }
+        shell.ui(root);
+        if (root.ctx().pass() > 4) longest_work = std::max(longest_work, now_ms() - start);
+      },
+      none);
+  if (shown > 0) {
+    state.counters["first_frame_ms"] = first_sum / opens;
+    state.counters["shown_ms"] = shown_sum / shown;
+    state.counters["longest_frame_ms"] = longest;
+    state.counters["longest_work_ms"] = longest_work;
+    state.counters["opens"] = shown;
+  }
+}
+
 // The large design saved to a file and opened over and over, each time its stitches are
 // shown then closed: read, made and planned in the frame that opens it (0, as opening
 // once did), read in that frame and planned on a worker (2, as it did next) or all of it
@@ -232,54 +282,16 @@ void BM_OpenLargeFile(benchmark::State& state) {
     state.SkipWithError("could not write the design");
     return;
   }
-  std::unique_ptr<gui::FrameApp> window;
-  double frame_start = 0, asked = -1, first_frame = 0, first_sum = 0, shown_sum = 0, longest = 0;
-  int opens = 0, shown = 0;
-  bool first_pending = false;
-  bench_window::run_in_window(
-      state, "window_frames_bench open file", window_size,
-      [&](gui::Context& ctx) { open_window(window, ctx); },
-      [&](gui::Region& root) {
-        auto& shell = static_cast<WindowApp&>(*window);
-        auto& app = shell.app();
-        const double start = now_ms();
-        if (frame_start > 0 && asked >= 0) longest = std::max(longest, start - frame_start);
-        if (first_pending) {
-          first_frame = start - asked;
-          first_sum += first_frame;
-          first_pending = false;
-        }
-        frame_start = start;
-        if (root.ctx().pass() > 3) {
-          const bool in = app.front.design.objects.size() == 2000 && !app.front.opening && !app.front.plan.stitches.empty() &&
-                          !app.front.background_plan;
-          if (asked >= 0 && in) {
-            shown_sum += start - asked;
-            ++shown;
-            asked = -1;
-            app.remove_tab(app.front_index, shell.host());
-          } else if (asked < 0) {
-            asked = start;
-            first_pending = true;
-            ++opens;
-            if (on_worker) {
-              app.open_project(file, shell.host());
-            } else {
-              auto loaded = tavelo::project::load(file);
-              app.show_in_tab(std::move(loaded->design), file, shell.host());
-              if (!plan_on_worker) app.rebuild();
-            }
-          }
-        }
-        shell.ui(root);
-      },
-      none);
-  if (shown > 0) {
-    state.counters["first_frame_ms"] = first_sum / opens;
-    state.counters["shown_ms"] = shown_sum / shown;
-    state.counters["longest_frame_ms"] = longest;
-    state.counters["opens"] = shown;
-  }
+  open_rows(state, "window_frames_bench open file", 2000, [&](WindowApp& shell) {
+    auto& app = shell.app();
+    if (on_worker) {
+      app.open_project(file, shell.host());
+    } else {
+      auto loaded = tavelo::project::load(file);
+      app.show_in_tab(std::move(loaded->design), file, shell.host());
+      if (!plan_on_worker) app.rebuild();
+    }
+  });
   state.SetLabel(on_worker        ? "2,000 objects, on a worker"
                  : plan_on_worker ? "2,000 objects, read in the frame, planned on a worker"
                                   : "2,000 objects, in the frame");
@@ -603,49 +615,8 @@ void BM_OpenDigitizedFile(benchmark::State& state) {
     return;
   }
   const std::size_t objects = design->objects.size();
-  std::unique_ptr<gui::FrameApp> window;
-  double frame_start = 0, asked = -1, first_sum = 0, shown_sum = 0, longest = 0, longest_work = 0;
-  int opens = 0, shown = 0;
-  bool first_pending = false;
-  bench_window::run_in_window(
-      state, "window_frames_bench open digitized", window_size,
-      [&](gui::Context& ctx) { open_window(window, ctx); },
-      [&](gui::Region& root) {
-        auto& shell = static_cast<WindowApp&>(*window);
-        auto& app = shell.app();
-        const double start = now_ms();
-        if (frame_start > 0 && asked >= 0) longest = std::max(longest, start - frame_start);
-        if (first_pending) {
-          first_sum += start - asked;
-          first_pending = false;
-        }
-        frame_start = start;
-        if (root.ctx().pass() > 3) {
-          const bool in = app.front.design.objects.size() == objects && !app.front.opening &&
-                          !app.front.plan.stitches.empty() && !app.front.background_plan;
-          if (asked >= 0 && in) {
-            shown_sum += start - asked;
-            ++shown;
-            asked = -1;
-            app.remove_tab(app.front_index, shell.host());
-          } else if (asked < 0) {
-            asked = start;
-            first_pending = true;
-            ++opens;
-            app.open_project(file, shell.host());
-          }
-        }
-        shell.ui(root);
-        if (root.ctx().pass() > 4) longest_work = std::max(longest_work, now_ms() - start);
-      },
-      none);
-  if (shown > 0) {
-    state.counters["first_frame_ms"] = first_sum / opens;
-    state.counters["shown_ms"] = shown_sum / shown;
-    state.counters["longest_frame_ms"] = longest;
-    state.counters["longest_work_ms"] = longest_work;
-    state.counters["opens"] = shown;
-  }
+  open_rows(state, "window_frames_bench open digitized", objects,
+            [&](WindowApp& shell) { shell.app().open_project(file, shell.host()); });
   state.counters["objects"] = static_cast<double>(objects);
   state.SetLabel("digitized engraving, on a worker");
 }
