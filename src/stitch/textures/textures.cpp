@@ -322,36 +322,65 @@ std::vector<Run> join_inside(std::vector<std::vector<Pt>> pieces, double gap, co
 // A needle point may be left out where the stitch that replaces the two beside it passes
 // this close to it: a twentieth of a millimetre, an eighth of a thread's width.
 constexpr double thinning_reach = 0.05;
+// How far a stitch that keeps inside the shape may pass from a needle point it replaces.
+constexpr double corner_reach = 0.25;
+
+// The grid of the stitch file the plan writes: needle points are placed on whole tenths
+// of a millimetre, which makes a stitch up to 0.14 mm shorter than drawn.
+constexpr double file_grid = 0.1;
+
+// Whether the stitch from a to b is shorter than `shortest`, as drawn or as sewn once its
+// ends are placed on the stitch file's grid.
+bool short_stitch(Pt a, Pt b, double shortest) {
+  if (Pt::dist(a, b) < shortest) return true;
+  const auto on_grid = [](Pt p) { return Pt{std::round(p.x / file_grid), std::round(p.y / file_grid)}; };
+  return Pt::dist(on_grid(a), on_grid(b)) * file_grid < shortest;
+}
+
+// The pieces without those shorter in all than `shortest`: a row that only clips the
+// corner of the outline or grazes a hole leaves a sliver that sews as one short stitch
+// with a turn at each end and covers nothing to see. A shape of slivers alone keeps them.
+// Taken out once the pieces are in their sewing order, so the order is the same without.
+std::vector<std::vector<Pt>> without_slivers(std::vector<std::vector<Pt>> pieces, double shortest) {
+  const auto sliver = [&](const std::vector<Pt>& piece) { return geom::polyline_len(piece) < shortest; };
+  if (!std::all_of(pieces.begin(), pieces.end(), sliver)) std::erase_if(pieces, sliver);
+  return pieces;
+}
 
 // The runs with stitches shorter than `shortest` taken out where that changes nothing a
 // person could see: following an outline point by point, or sewing a line in two at a
 // corner, leaves needle points closer together than a machine sews well, and short
 // stitches pile up and break thread. A point goes where the stitch past it, or the one
-// before it, can take its place and pass within the reach of it; at a sharp corner it
+// before it, can take its place and pass within the reach of it, or within a quarter of
+// a millimetre of it while keeping inside the shape (where a row grazes a hole's corner,
+// its two ends lie either side of the corner a few hundredths apart); at a sharp turn it
 // stays, short stitch and all.
-std::vector<Run> without_short_stitches(std::vector<Run> runs, double shortest) {
+std::vector<Run> without_short_stitches(std::vector<Run> runs, double shortest, const polyops::ClipRegion& region) {
+  const auto replaces = [&](Pt p, Pt a, Pt b) {
+    const double d = geom::dist_to_segment(p, a, b);
+    return d <= thinning_reach || (d <= corner_reach && stays_inside(region, a, b));
+  };
   for (Run& run : runs) {
     if (run.size() < 3) continue;
     Run out;
     out.reserve(run.size());
     out.push_back(run[0]);
     for (std::size_t i = 1; i + 1 < run.size(); ++i) {
-      if (!(Pt::dist(out.back(), run[i]) < shortest)) {
+      if (!short_stitch(out.back(), run[i], shortest)) {
         out.push_back(run[i]);
         continue;
       }
       // Left out: the stitch from the last point kept to the next one takes its place.
-      if (geom::dist_to_segment(run[i], out.back(), run[i + 1]) <= thinning_reach) continue;
+      if (replaces(run[i], out.back(), run[i + 1])) continue;
       // Or the last point kept goes, when the stitch before it can reach this one.
-      if (out.size() >= 2 && geom::dist_to_segment(out.back(), out[out.size() - 2], run[i]) <= thinning_reach) {
+      if (out.size() >= 2 && replaces(out.back(), out[out.size() - 2], run[i])) {
         out.back() = run[i];
         continue;
       }
       out.push_back(run[i]);
     }
     const Pt end = run.back();
-    if (out.size() >= 2 && Pt::dist(out.back(), end) < shortest &&
-        geom::dist_to_segment(out.back(), out[out.size() - 2], end) <= thinning_reach) {
+    if (out.size() >= 2 && short_stitch(out.back(), end, shortest) && replaces(out.back(), out[out.size() - 2], end)) {
       out.back() = end;
     } else {
       out.push_back(end);
@@ -669,8 +698,9 @@ std::vector<Run> motif(const Rings& rings, const Params& params) {
   }
   const double gap = std::fmax(2.0 * p, 1.2 * q);
   const double shortest = std::fmax(params.min_len, 0.3);
-  std::vector<Run> runs =
-      without_short_stitches(join_inside(nearest_first(std::move(stitched), gap, shape), gap, shape), shortest);
+  std::vector<Run> runs = without_short_stitches(
+      join_inside(without_slivers(nearest_first(std::move(stitched), gap, shape), shortest), gap, shape), shortest,
+      region);
 
   std::vector<Run> out;
   out.reserve(runs.size());
@@ -750,7 +780,8 @@ std::vector<Run> guided(const Rings& rings, const std::optional<std::vector<Pt>>
           sewn_inside(piece, region, [&](std::span<const Pt> stretch) { return run_shifted(stretch, w, shift); }));
     }
   }
-  return without_short_stitches(join_inside(nearest_first(std::move(stitched), gap, shape), gap, shape), 0.3);
+  return without_short_stitches(
+      join_inside(without_slivers(nearest_first(std::move(stitched), gap, shape), 0.3), gap, shape), 0.3, region);
 }
 
 // ---- contour ----
@@ -1156,7 +1187,7 @@ std::vector<Run> contour(const Rings& rings, const Params& params) {
     }
     for (const std::size_t r : frontier) consider(r);
   }
-  return without_short_stitches(join_inside(std::move(stitched), gap, shape), 0.3);
+  return without_short_stitches(join_inside(std::move(stitched), gap, shape), 0.3, shape.region);
 }
 
 // ---- stipple ----
