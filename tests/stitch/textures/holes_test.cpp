@@ -101,7 +101,10 @@ const Rings plain_disc{disc({0, 0}, 20, 180)};
 // Every move between runs of one of these shapes lies inside the object: each is a
 // jump the machine makes, or a trim when it is long. Sewn ring after ring, level after
 // level, the rectangle's contour fill made 30 runs, the plate's 126 and the ring's 18;
-// the guided rows 91, 226 and 37, the motif rows 13, 23 and 5.
+// the guided rows 91, 226 and 37, the motif rows 13, 23 and 5. Where a chain of contour
+// rings ends, the fill travels along the rings to the next chain when a way shows
+// little: without, the rectangle's contour fill jumped 6 times (110 mm), the plate's 20
+// times (260 mm).
 TEST(TextureHoles, JumpAboutAsOftenAsTheShapeBranches) {
   struct Case {
     const char* shape;
@@ -112,11 +115,11 @@ TEST(TextureHoles, JumpAboutAsOftenAsTheShapeBranches) {
   };
   const Rings plate = plate_with_holes(7, 8);
   const std::vector<Case> cases{
-      {"rectangle with 2 holes", two_holes, "contour", 8, 150},
+      {"rectangle with 2 holes", two_holes, "contour", 5, 70},
       {"rectangle with 2 holes", two_holes, "motif", 6, 80},
       {"rectangle with 2 holes", two_holes, "guided", 12, 120},
       {"rectangle with 2 holes", two_holes, "stipple", 1, 0},
-      {"plate with 8 holes", plate, "contour", 28, 340},
+      {"plate with 8 holes", plate, "contour", 18, 260},
       {"plate with 8 holes", plate, "motif", 20, 260},
       {"plate with 8 holes", plate, "guided", 9, 60},
       {"plate with 8 holes", plate, "stipple", 1, 0},
@@ -169,6 +172,8 @@ TEST(TextureHoles, RandomPlatesJumpAFewTimesForEachHole) {
     const Runs rings = fill_with(texture("contour"), plate);
     expect_runs_inside(rings, plate, what + " contour");
     EXPECT_LE(rings.size(), 5u * static_cast<std::size_t>(c.holes)) << what;
+    // Travelling along the rings from one chain to the next: 24 to 48 runs without.
+    EXPECT_LE(rings.size(), 2u * static_cast<std::size_t>(c.holes) + 2u) << what;
     EXPECT_GT(point_count(rings), 4000u) << what << ": the rings still cover the plate";
     const Runs rows = fill_with(texture("guided"), plate);
     expect_runs_inside(rows, plate, what + " guided");
@@ -282,7 +287,6 @@ TEST(TextureHoles, StippleStitchesStayOutOfTheHoles) {
     }
   }
 }
-
 
 }  // namespace
 }  // namespace tavelo::stitch::textures
