@@ -339,8 +339,8 @@ Status convert(std::string_view in, std::string_view out_path, std::FILE* out) {
   std::string().swap(*text);
   const pattern::Pattern& pattern = read->pattern;
   if (auto written = write_output(pattern, out_path, "converted"); !written) return written;
-  fmt::print(out, "{} stitches, {} colours \u2192 {}\n", pattern.count(pattern::Cmd::Stitch),
-             pattern.colours.size(), out_path);
+  fmt::print(out, "{}, {} \u2192 {}\n", count_phrase(pattern.count(pattern::Cmd::Stitch), "stitch", "stitches"),
+             count_phrase(pattern.colours.size(), "colour", "colours"), out_path);
   return {};
 }
 
