@@ -514,6 +514,9 @@ Status preview_font(std::span<const std::string> args, std::FILE* notes) {
   if (auto ready = output_ready(out_path); !ready) return ready;
   lettering::FontCache fonts;
   const lettering::StitchFont* font = fonts.stitch_font(folder.string());
+  if (font == nullptr)
+    if (auto loaded = lettering::StitchFont::load(folder); !loaded)
+      return fail_with(fmt::format("{} isn't a stitch font: {}", args[1], loaded.error().message));
   const auto has_letter = [font](char32_t c) {
     return font != nullptr && (font->vector.contains(c) || font->stitched.contains(c));
   };

@@ -512,7 +512,13 @@ TEST(FontCommands, MakeThenPreviewAFont) {
   };
   const std::string absolute = std::filesystem::canonical(folder).string();
   const std::string missing = (scratch / "nowhere").string();
+  // An Ink/Stitch font folder is named for what it is, not for its font.json's fields.
+  const std::string inkstitch = (scratch / "chopin").string();
+  test_support::write_file(scratch / "chopin" / "font.json", R"({"name": "Chopin"})");
+  test_support::write_file(scratch / "chopin" / "ltr.svg", "<svg/>");
   const Failure failures[] = {
+      {{"preview-font", inkstitch, png},
+       inkstitch + " isn't a stitch font: it is an Ink/Stitch font, which `tavelo import-inkstitch-font` turns into one"},
       {{"preview-font", folder, png, "--text", "xyz"}, absolute + " has no letters for that text"},
       {{"preview-font", missing, png}, missing + ": "},
       {{"preview-font", folder, (scratch / "p.txt").string(), "--text", "AB"}, "unknown output format .txt"},
