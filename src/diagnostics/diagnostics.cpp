@@ -142,6 +142,17 @@ std::optional<Pt> place_in(const geom::BBox& b) {
   return b.center();
 }
 
+// Whether raising the object's shortest stitch to `value` changes what it sews: not when
+// it is there already, nor for lettering in a stitch font, whose letters bring their own
+// stitches and settings (unless the object keeps an older record's rules, which drop
+// short stitches from every block). Offering it there would say "Fixed" and change nothing.
+bool shortest_stitch_fixes(const EmbObject& o, double value) {
+  if (!(o.params.min_len < value)) return false;
+  const auto* text = std::get_if<design::Text>(&o.shape);
+  return text == nullptr || o.params.rev != 0 ||
+         design::font_reference(text->lettering().font).kind != design::FontRef::Kind::Stitched;
+}
+
 // Whether an object's own findings read more than the object: a faux merrow's border
 // looks at the stitches of every other object, and lettering asks the font cache, which
 // may learn of a font between two runs.
@@ -325,7 +336,9 @@ void stitch_list_checks(const Design& d, const Pattern& pattern, std::span<const
     const EmbObject& o = d.objects[i];
     const Pt centre = boxes[i].center();
     if (shorts[i] >= 4)
-      out.push_back(make(&o, centre, Fix{FixKind::MinLen, o.id, 0.4},
+      out.push_back(make(&o, centre,
+                         shortest_stitch_fixes(o, 0.4) ? std::optional<Fix>(Fix{FixKind::MinLen, o.id, 0.4})
+                                                       : std::nullopt,
                          fill("{} has {} stitches under 0.3 mm; they pile up and can break thread.",
                               {o.name, std::to_string(shorts[i])}),
                          Severity::Warn, Category::StitchLength));

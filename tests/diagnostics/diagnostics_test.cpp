@@ -496,6 +496,41 @@ TEST(StitchListChecks, StitchLengths) {
     }
   }
 
+  // The short-stitch fix is offered only where it changes what is sewn: not where the
+  // shortest stitch is already the fix's, nor for lettering in a stitch font, whose letters
+  // keep their own settings; "Fixed" would be said with nothing changed.
+  struct Offer {
+    const char* name;
+    std::function<void(Design&)> edit;
+    bool fix;
+  };
+  const auto lettering = [](const char* font) {
+    return [font](Design& d) {
+      design::Lettering l = design::Lettering::make("Hi", {0, 0}, 10.0);
+      l.font = font;
+      d.objects[0].shape = design::Shape{design::Text{l}};
+      d.objects[0].style = Style::SatinFill;
+    };
+  };
+  const Offer offers[] = {
+      {"a run", [](Design&) {}, true},
+      {"a run already at 0.4 mm", [](Design& d) { d.objects[0].params.min_len = 0.4; }, false},
+      {"lettering in an outline font", lettering("Built-in Sans"), true},
+      {"lettering in a stitch font", lettering("stitched:/fonts/script"), false},
+  };
+  for (const Offer& c : offers) {
+    SCOPED_TRACE(c.name);
+    Design d = two_objects();
+    c.edit(d);
+    Rec r;
+    r.add(0, 0, S, 0);
+    for (int i = 1; i <= 4; ++i) r.add(0.2 * i, 0, S, 0);
+    std::vector<Warning> ws = run(d, r.done());
+    std::erase_if(ws, [](const Warning& w) { return w.category != Category::StitchLength; });
+    ASSERT_EQ(ws.size(), 1u);
+    EXPECT_EQ(ws[0].fix.has_value(), c.fix);
+  }
+
   Design d = two_objects();
   d.objects[1].visible = false;  // hidden objects still get their stitch-length warnings
   Rec r;
