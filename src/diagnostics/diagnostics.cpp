@@ -142,15 +142,19 @@ std::optional<Pt> place_in(const geom::BBox& b) {
   return b.center();
 }
 
-// Whether raising the object's shortest stitch to `value` changes what it sews: not when
-// it is there already, nor for lettering in a stitch font, whose letters bring their own
-// stitches and settings (unless the object keeps an older record's rules, which drop
-// short stitches from every block). Offering it there would say "Fixed" and change nothing.
-bool shortest_stitch_fixes(const EmbObject& o, double value) {
-  if (!(o.params.min_len < value)) return false;
+// Lettering in a stitch font: its letters bring their own stitches and settings, so the
+// object's spacing and stitch lengths do not reach them.
+bool stitch_font_lettering(const EmbObject& o) {
   const auto* text = std::get_if<design::Text>(&o.shape);
-  return text == nullptr || o.params.rev != 0 ||
-         design::font_reference(text->lettering().font).kind != design::FontRef::Kind::Stitched;
+  return text != nullptr && design::font_reference(text->lettering().font).kind == design::FontRef::Kind::Stitched;
+}
+
+// Whether raising the object's shortest stitch to `value` changes what it sews: not when
+// it is there already, nor for stitch-font lettering (unless the object keeps an older
+// record's rules, which drop short stitches from every block). Offering it there would
+// say "Fixed" and change nothing.
+bool shortest_stitch_fixes(const EmbObject& o, double value) {
+  return o.params.min_len < value && (o.params.rev != 0 || !stitch_font_lettering(o));
 }
 
 // Whether an object's own findings read more than the object: a faux merrow's border
@@ -428,7 +432,11 @@ void stitch_list_checks(const Design& d, const Pattern& pattern, std::span<const
         }
       }
       std::optional<Fix> fix;
-      if (nearest) fix = Fix{FixKind::Spacing, nearest->id, std::min(nearest->params.spacing * 1.25, 1.0)};
+      // Opening the spacing is offered where it opens it: not at the widest spacing already,
+      // nor on stitch-font lettering, whose letters keep their own.
+      const double opened = nearest ? std::min(nearest->params.spacing * 1.25, 1.0) : 0.0;
+      if (nearest && nearest->params.spacing < opened && !stitch_font_lettering(*nearest))
+        fix = Fix{FixKind::Spacing, nearest->id, opened};
       out.push_back(make(nearest, worst_at, fix,
                          fill("{} spots are denser than {} stitches/mm² (worst {}). Layers stack up there; open the "
                               "spacing or remove overlaps.",

@@ -645,6 +645,36 @@ TEST(StitchListChecks, Density) {
     EXPECT_EQ(dense[0].fix->kind, FixKind::Spacing);
     EXPECT_DOUBLE_EQ(dense[0].fix->value, 0.5);
   }
+  // Opening the spacing is offered only where it opens it.
+  struct Offer {
+    const char* name;
+    std::function<void(EmbObject&)> edit;
+    bool fix;
+  };
+  const Offer offers[] = {
+      {"at the widest spacing", [](EmbObject& o) { o.params.spacing = 1.0; }, false},
+      {"stitch-font lettering",
+       [](EmbObject& o) {
+         design::Lettering l = design::Lettering::make("Hi", {0, 0}, 10.0);
+         l.font = "stitched:/fonts/script";
+         o.shape = design::Shape{design::Text{l}};
+         o.style = Style::SatinFill;
+       },
+       false},
+  };
+  for (const Offer& c : offers) {
+    SCOPED_TRACE(c.name);
+    Design d = two_objects();
+    d.objects[0].params.spacing = 0.4;
+    c.edit(d.objects[0]);
+    Rec r;
+    for (int i = 0; i < 45; ++i) r.add(0.1 * (i % 19), 0.1 * (i % 7), S, 0, StitchKind::Top);
+    std::vector<Warning> ws = run(d, r.done());
+    std::erase_if(ws, [](const Warning& w) { return w.category != Category::Density; });
+    ASSERT_EQ(ws.size(), 1u);
+    EXPECT_EQ(ws[0].object, d.objects[0].id);
+    EXPECT_EQ(ws[0].fix.has_value(), c.fix);
+  }
 }
 
 TEST(StitchListChecks, Hoop) {
