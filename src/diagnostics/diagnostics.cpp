@@ -348,7 +348,9 @@ void stitch_list_checks(const Design& d, const Pattern& pattern, std::span<const
                          Severity::Warn, Category::StitchLength));
     if (longs[i] >= 1)
       out.push_back(make(&o, centre, Fix{FixKind::MaxLen, o.id, 7.0},
-                         fill("{} has {} stitches over 12.1 mm, longer than DST can store.", {o.name, std::to_string(longs[i])}),
+                         fill(longs[i] == 1 ? "{} has {} stitch over 12.1 mm, longer than DST can store."
+                                            : "{} has {} stitches over 12.1 mm, longer than DST can store.",
+                              {o.name, std::to_string(longs[i])}),
                          Severity::Error, Category::StitchLength));
   }
 
@@ -438,8 +440,10 @@ void stitch_list_checks(const Design& d, const Pattern& pattern, std::span<const
       if (nearest && nearest->params.spacing < opened && !stitch_font_lettering(*nearest))
         fix = Fix{FixKind::Spacing, nearest->id, opened};
       out.push_back(make(nearest, worst_at, fix,
-                         fill("{} spots are denser than {} stitches/mm² (worst {}). Layers stack up there; open the "
-                              "spacing or remove overlaps.",
+                         fill(spots == 1 ? "{} spot is denser than {} stitches/mm² (worst {}). Layers stack up there; "
+                                           "open the spacing or remove overlaps."
+                                         : "{} spots are denser than {} stitches/mm² (worst {}). Layers stack up there; "
+                                           "open the spacing or remove overlaps.",
                               {std::to_string(spots), "11", num(worst, 0)}),
                          Severity::Warn, Category::Density));
     }

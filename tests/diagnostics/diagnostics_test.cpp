@@ -537,7 +537,7 @@ TEST(StitchListChecks, StitchLengths) {
   r.add(0, 0, S, 1).add(12.2, 0, S, 1).add(12.2, 0, T).add(32.2, 0, J, 1, kind_travel).add(32.2, 0, S, 1).add(44.3, 0, S, 1);
   const auto ws = run(d, r.done());
   ASSERT_EQ(ws.size(), 1u);
-  EXPECT_EQ(ws[0].message, "B has 1 stitches over 12.1 mm, longer than DST can store.");
+  EXPECT_EQ(ws[0].message, "B has 1 stitch over 12.1 mm, longer than DST can store.");
   EXPECT_EQ(ws[0].severity, Severity::Error);
   EXPECT_EQ(ws[0].fix, (Fix{FixKind::MaxLen, d.objects[1].id, 7.0}));
 }
@@ -637,7 +637,7 @@ TEST(StitchListChecks, Density) {
     }
     ASSERT_EQ(dense.size(), 1u);
     EXPECT_EQ(dense[0].message,
-              "1 spots are denser than 11 stitches/mm² (worst 11). Layers stack up there; open the spacing or remove "
+              "1 spot is denser than 11 stitches/mm² (worst 11). Layers stack up there; open the spacing or remove "
               "overlaps.");
     EXPECT_EQ(dense[0].at, (Pt{1, 1}));
     EXPECT_EQ(dense[0].object, d.objects[0].id);  // the nearer box centre
