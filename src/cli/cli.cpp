@@ -157,14 +157,16 @@ std::string shown(std::string_view text) { return zorl::core::utf8::lossy(text);
 
 std::string os_words(int error) { return std::system_category().message(error); }
 
-enum class FileKind : std::uint8_t { Other, Machine, Image, Design };
+enum class FileKind : std::uint8_t { Other, Machine, Image, Design, Drawing };
 
 FileKind kind_of(std::string_view path) {
   const std::string ext = ascii_lower(file_extension(path));
   if (ext == "tavel" || ext == "qdx") return FileKind::Design;
   for (const std::string_view image : {"png", "jpg", "jpeg", "bmp", "gif", "webp"})
     if (ext == image) return FileKind::Image;
-  // The SVG writer draws stitches; no command reads an SVG as a machine file.
+  // The SVG writer draws stitches; no command reads an SVG as a machine file, and the
+  // window imports SVG drawings.
+  if (ext == "svg") return FileKind::Drawing;
   if (const auto format = formats::from_ext(ext); format && *format != formats::Format::Svg) return FileKind::Machine;
   return FileKind::Other;
 }
@@ -306,6 +308,12 @@ Status write_output(const pattern::Pattern& pattern, std::string_view path, std:
 std::optional<std::string> wrong_input(std::string_view command, std::string_view path) {
   constexpr std::string_view machine_files = "machine files (DST, DSB, EXP, PES, PEC or JEF)";
   const FileKind kind = kind_of(path);
+  if (kind == FileKind::Drawing) {
+    const std::string_view reads = command == "convert"  ? "convert reads machine files (DST, DSB, EXP, PES, PEC or JEF)"
+                                   : command == "export" ? "export reads a design file (.tavel)"
+                                                         : "digitize reads images (PNG, JPEG, BMP, GIF or WebP)";
+    return fmt::format("{}; an SVG drawing is imported in the design window (Import artwork)", reads);
+  }
   if (command == "convert") {
     if (kind == FileKind::Image) return fmt::format("convert reads {}; digitize turns images into designs", machine_files);
     if (kind == FileKind::Design)
@@ -324,7 +332,7 @@ std::optional<std::string> wrong_input(std::string_view command, std::string_vie
 Status convert(std::string_view in, std::string_view out_path, std::FILE* out) {
   const std::string ext = file_extension(in);
   const auto kind = formats::from_ext(ext);
-  if (!kind) {
+  if (!kind || *kind == formats::Format::Svg) {
     if (auto hint = wrong_input("convert", in)) return fail_with(std::move(*hint));
     return fail_with(fmt::format("unknown input format .{}", shown(ext)));
   }

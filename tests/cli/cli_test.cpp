@@ -263,7 +263,9 @@ TEST(Convert, FailsWithTheReasonAndPrintsNothing) {
       {"a.txt", "b.dst", "unknown input format .txt"},
       {"A.TXT", "b.dst", "unknown input format .TXT"},
       {"dir.d/noext", "b.dst", "unknown input format ."},
-      {(dir / "a.svg").string(), "b.dst", "SVG import is not supported"},
+      {(dir / "a.svg").string(), "b.dst",
+       "convert reads machine files (DST, DSB, EXP, PES, PEC or JEF); an SVG drawing is imported in the design "
+       "window (Import artwork)"},
       {missing, "b.dst", "could not open " + missing},
       {(dir / "bad.dst").string(), (dir / "b.pes").string(), ""},
       {(dir / "dialect.dsb").string(), (dir / "b.dst").string(),
