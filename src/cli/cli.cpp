@@ -397,18 +397,24 @@ fontgen::StitchFontRequest make_font_request(std::span<const std::string> args) 
 }
 
 std::string make_font_line(std::size_t letters, std::string_view name, double height, std::string_view dir) {
-  return fmt::format("{} letters of {} at {} mm \u2192 {}", letters, name, height, dir);
+  return fmt::format("{} of {} at {} mm \u2192 {}", count_phrase(letters, "letter", "letters"), name, height, dir);
 }
 
 std::string import_font_line(const fontgen::ImportSummary& summary, std::string_view dir) {
   std::vector<std::string> parts;
-  if (summary.left_out > 0) parts.push_back(fmt::format("{} elements Tavelo can't stitch", summary.left_out));
+  if (summary.left_out > 0)
+    parts.push_back(count_phrase(summary.left_out, "element", "elements") + " Tavelo can't stitch");
   if (summary.layers_left_out > 0)
-    parts.push_back(fmt::format("{} alternate or ligature layers", summary.layers_left_out));
-  const std::string left_out = parts.empty() ? "" : fmt::format(" ({} were left out)", join_list(parts, " and "));
+    parts.push_back(
+        count_phrase(summary.layers_left_out, "alternate or ligature layer", "alternate or ligature layers"));
+  // One thing left out was; two or more, or two kinds, were.
+  const bool one = summary.left_out + summary.layers_left_out == 1;
+  const std::string left_out =
+      parts.empty() ? "" : fmt::format(" ({} {} left out)", join_list(parts, " and "), one ? "was" : "were");
   const char* from = summary.cap_height_from == fontgen::CapHeightFrom::Capitals ? "the capitals" : "the caps guide";
-  return fmt::format("{} letters of {} \u2192 {}, cap height {:.1f} mm from {}{}", summary.letters, summary.name, dir,
-                     summary.cap_height_mm, from, left_out);
+  return fmt::format("{} of {} \u2192 {}, cap height {:.1f} mm from {}{}",
+                     count_phrase(summary.letters, "letter", "letters"), summary.name, dir, summary.cap_height_mm, from,
+                     left_out);
 }
 
 std::string preview_font_text(std::span<const std::string> args) {

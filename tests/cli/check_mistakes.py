@@ -164,7 +164,7 @@ expect_kept(["import-inkstitch-font", inkstitch, inkstitch],
             os.path.join(inkstitch, "font.json"))
 # Imported into a folder of its own, the letter is there.
 r = expect_success(["import-inkstitch-font", inkstitch, p("hand-out")])
-check(r.stdout.decode() == f"1 letters of Hand \u2192 {p('hand-out')}, cap height 70.0 mm from the caps guide\n",
+check(r.stdout.decode() == f"1 letter of Hand \u2192 {p('hand-out')}, cap height 70.0 mm from the caps guide\n",
       f"import-inkstitch-font printed {r.stdout!r}")
 
 # ---- a damaged design file says what is wrong where ----

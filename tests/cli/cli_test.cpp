@@ -405,7 +405,7 @@ TEST(FontCommands, ReportLines) {
   };
   const Case cases[] = {
       {make_font_line(78, "Serif", 10.0, "out/serif"), "78 letters of Serif at 10 mm \u2192 out/serif"},
-      {make_font_line(1, "Title", 12.5, "d"), "1 letters of Title at 12.5 mm \u2192 d"},
+      {make_font_line(1, "Title", 12.5, "d"), "1 letter of Title at 12.5 mm \u2192 d"},
       {make_font_line(2, "T", 7.25, "d"), "2 letters of T at 7.25 mm \u2192 d"},
       {import_font_line({.name = "Hand", .letters = 40, .cap_height_mm = 12.34}, "fonts/hand"),
        "40 letters of Hand \u2192 fonts/hand, cap height 12.3 mm from the caps guide"},
@@ -419,8 +419,14 @@ TEST(FontCommands, ReportLines) {
        "147 letters of Hand \u2192 d, cap height 20.0 mm from the caps guide (3 elements Tavelo can't stitch and 115 "
        "alternate or ligature layers were left out)"},
       {import_font_line({.name = "Hand", .letters = 2, .layers_left_out = 1, .cap_height_mm = 20}, "d"),
-       "2 letters of Hand \u2192 d, cap height 20.0 mm from the caps guide (1 alternate or ligature layers were left "
+       "2 letters of Hand \u2192 d, cap height 20.0 mm from the caps guide (1 alternate or ligature layer was left "
        "out)"},
+      {import_font_line({.name = "Hand", .letters = 2, .left_out = 1, .cap_height_mm = 20}, "d"),
+       "2 letters of Hand \u2192 d, cap height 20.0 mm from the caps guide (1 element Tavelo can't stitch was left "
+       "out)"},
+      {import_font_line({.name = "Hand", .letters = 2, .left_out = 1, .layers_left_out = 1, .cap_height_mm = 20}, "d"),
+       "2 letters of Hand \u2192 d, cap height 20.0 mm from the caps guide (1 element Tavelo can't stitch and 1 "
+       "alternate or ligature layer were left out)"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.got, c.want);
 }
@@ -559,7 +565,7 @@ TEST(FontCommands, ImportAnInkstitchFolder) {
   Capture out;
   const Status imported = cli(Args{"import-inkstitch-font", (scratch / "in").string(), out_dir}, out.file);
   ASSERT_TRUE(imported) << imported.error().message;
-  EXPECT_EQ(out.text(), "1 letters of Hand \u2192 " + out_dir +
+  EXPECT_EQ(out.text(), "1 letter of Hand \u2192 " + out_dir +
                             ", cap height 70.0 mm from the caps guide (2 elements Tavelo can't stitch were left out)\n");
 }
 
