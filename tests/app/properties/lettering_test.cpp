@@ -218,7 +218,7 @@ TEST(LetteringCard, TheFolderPanelsAnswerBecomesTheFontAndIsListed) {
   EXPECT_TRUE(c.shows("Script: OFL"));
   EXPECT_FALSE(c.shows(outline_note));
   ASSERT_FALSE(c.app().toasts.empty());
-  EXPECT_EQ(c.app().toasts.back().text, "Added Script (1 letters)");
+  EXPECT_EQ(c.app().toasts.back().text, "Added Script (1 letter)");
   // 10 mm is inside the font's range: its own note, no warning.
   EXPECT_TRUE(c.shows(font_folders(c.app()).font(folder.string())->size_note()));
   c.open_fonts();

@@ -196,7 +196,7 @@ TEST_F(Jobs, TheWorkerRunsOnCopiesAndTheResultIsOneUndoStep) {
 
   fake->release();
   ASSERT_TRUE(settle());
-  EXPECT_EQ(toasts(), (std::vector<std::pair<std::string, bool>>{{"Digitized 1 objects in 1 colours", false}}));
+  EXPECT_EQ(toasts(), (std::vector<std::pair<std::string, bool>>{{"Digitized 1 object in 1 colour", false}}));
 
   ASSERT_EQ(fake->seen.size(), 1u);
   const FakeDigitizer::Seen& seen = fake->seen[0];
@@ -370,7 +370,7 @@ TEST_F(Jobs, AJobInABackgroundTabLandsThereAndSaysWhere) {
 
   fake->release();
   ASSERT_TRUE(settle());
-  EXPECT_EQ(toasts(), (std::vector<std::pair<std::string, bool>>{{"Digitized 1 objects in 1 colours in rose", false}}));
+  EXPECT_EQ(toasts(), (std::vector<std::pair<std::string, bool>>{{"Digitized 1 object in 1 colour in rose", false}}));
   EXPECT_EQ(app.front.design, tulip);
   ASSERT_EQ(app.others.size(), 1u);
   EXPECT_EQ(app.others[0].id, rose);
@@ -397,8 +397,8 @@ TEST_F(Jobs, AFinishedJobInEveryTabIsTakenFrontFirst) {
     std::this_thread::sleep_for(1ms);
   }
   poll_jobs(app, host);
-  EXPECT_EQ(toasts(), (std::vector<std::pair<std::string, bool>>{{"Digitized 1 objects in 1 colours", false},
-                                                                 {"Digitized 1 objects in 1 colours in rose", false}}));
+  EXPECT_EQ(toasts(), (std::vector<std::pair<std::string, bool>>{{"Digitized 1 object in 1 colour", false},
+                                                                 {"Digitized 1 object in 1 colour in rose", false}}));
   EXPECT_FALSE(has_job(app));
 }
 
@@ -415,7 +415,7 @@ TEST_F(Jobs, ASecondStartCancelsTheFirstAndOnlyItsResultLands) {
 
   fake->release();
   ASSERT_TRUE(settle());
-  EXPECT_EQ(toasts(), (std::vector<std::pair<std::string, bool>>{{"Digitized 1 objects in 1 colours", false}}));
+  EXPECT_EQ(toasts(), (std::vector<std::pair<std::string, bool>>{{"Digitized 1 object in 1 colour", false}}));
   EXPECT_EQ(names_of(app.front.design), std::vector<std::string>{"angle 20"});
   // The first worker stops at its next report and is joined by a later poll.
   for (int i = 0; i < 20'000 && app.job_workers.count() > 0; ++i) {
@@ -656,8 +656,11 @@ TEST(JobMerge, ThreadsAreReplacedOrMappedAndEveryColourFollows) {
     const std::uint64_t next = doc.design.next_id.value;
     const std::string said = doc.take_job_result(result_with(c.made_threads, c.made_colours, ObjectId{50}),
                                                  c.replace, nullptr);
-    EXPECT_EQ(said, "Digitized " + std::to_string(c.made_colours.size()) + " objects in " +
-                        std::to_string(c.made_threads.size()) + " colours");
+    const auto counted = [](std::size_t n, const char* one, const char* many) {
+      return std::to_string(n) + (n == 1 ? one : many);
+    };
+    EXPECT_EQ(said, "Digitized " + counted(c.made_colours.size(), " object", " objects") + " in " +
+                        counted(c.made_threads.size(), " colour", " colours"));
     EXPECT_EQ(doc.design.threads, c.threads);
     auto colours = colours_of(doc.design);
     EXPECT_EQ(colours, c.colours);
