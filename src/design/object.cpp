@@ -396,10 +396,6 @@ std::span<const Style> EmbObject::allowed_styles() const {
 void EmbObject::set_style(Style s) {
   if (s == style) return;
   if (!has(allowed_styles(), s)) return;
-  // The name the design gave it after its stitch type follows the new one; a name the
-  // person chose stays. Else a tatami turned satin fill would be listed as "Tatami fill 1".
-  if (name == std::string(style_label(style)) + " " + std::to_string(id.value))
-    name = std::string(style_label(s)) + " " + std::to_string(id.value);
   style = s;
   params.apply_style_defaults(s);
   invalidate();

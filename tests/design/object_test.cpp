@@ -522,31 +522,6 @@ TEST(SetStyle, AllowedByShape) {
   EXPECT_FALSE(caches_empty(same));
 }
 
-TEST(SetStyle, AGivenNameFollowsTheStitchTypeAndAChosenOneStays) {
-  struct Case {
-    std::string name;
-    Style to;
-    std::string want;
-  };
-  const Case cases[] = {
-      {"Tatami fill 7", Style::SatinFill, "Satin fill 7"},
-      {"Tatami fill 7", Style::Satin, "Tatami fill 7"},  // refused: nothing changes
-      {"Tatami fill 3", Style::SatinFill, "Tatami fill 3"},  // another object's number
-      {"Sky", Style::SatinFill, "Sky"},
-      {"Tatami fill", Style::SatinFill, "Tatami fill"},
-  };
-  for (const Case& c : cases) {
-    Design d = Design::make_default();
-    d.next_id = oid(7);
-    const auto id = d.add(Area{{{corner(0, 0), corner(4, 0), corner(0, 4)}}}, Style::Tatami, tid(0));
-    EmbObject& o = *d.get(id);
-    ASSERT_EQ(o.name, "Tatami fill 7");
-    o.name = c.name;
-    o.set_style(c.to);
-    EXPECT_EQ(o.name, c.want) << c.name;
-  }
-}
-
 TEST(Styles, ListsLabelsAndFallbacks) {
   const Shape area = Area{};
   EXPECT_EQ(allowed_styles(area, true).size(), 11u);
