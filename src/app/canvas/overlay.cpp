@@ -12,6 +12,7 @@
 #include "app/state/canvas/overlay_rules.hpp"
 #include "app/state/canvas/points_tool.hpp"
 #include "app/state/canvas/glyph_boxes.hpp"
+#include "app/state/documents/drawing.hpp"
 #include "design/paths/node_path.hpp"
 #include "ops/width_stops.hpp"
 #include "ui/look.hpp"
@@ -357,7 +358,7 @@ void points_marks(const LayerFrame& f) {
     // 4. The nodes: smaller on dense content, the picked ones larger in the accent.
     const std::vector<design::Node> nodes = o->edit_nodes();
     const float base = node_marker_size(nodes.size(), f.view.zoom);
-    const std::vector<std::size_t> picked = app.picked_points();
+    const std::vector<std::size_t> picked = picked_points(app);
     for (std::size_t i = 0; i < nodes.size(); ++i) {
       const Vec2 p = at(f.view, nodes[i].p);
       const bool is_picked = std::binary_search(picked.begin(), picked.end(), i);

@@ -16,6 +16,7 @@
 #include "app/canvas/paint.hpp"
 #include "app/panels/panels.hpp"
 #include "app/state/art_support.hpp"
+#include "app/state/documents/drawing.hpp"
 #include "app/state/properties/bar_values.hpp"
 #include "app/state/auto/auto_state.hpp"
 #include "app/state/auto/clickstitch.hpp"
@@ -333,7 +334,7 @@ TEST(OptionsBar, AHandReshapedShapeSaysNewShapesOnly) {
   App& app = bar.app();
   app.set_tool(Tool::Shape);
   app.new_spec = ShapeSpec{ShapeKind::Star, 6, 5, 0.4, false};
-  app.add_shape({0, 0}, {20, 20});
+  add_shape(app, {0, 0}, {20, 20});
   bar.frames(2);
   EXPECT_FALSE(bar.has(bar::new_shapes_only));
   auto& ring = std::get<design::Area>(app.front.design.objects.back().shape).rings.front();

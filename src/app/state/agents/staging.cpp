@@ -13,6 +13,7 @@
 #include "app/state/core/app.hpp"
 #include "app/state/agents/snapshot_writer.hpp"
 #include "app/state/auto/auto_state.hpp"
+#include "app/state/documents/drawing.hpp"
 #include "app/state/documents/sheet_forms.hpp"
 #include "app/state/documents/tabs.hpp"
 #include "app/state/production/library_form.hpp"
@@ -350,7 +351,7 @@ void stage_scene(App& app, Host& window, const staging::Env& env) {
     app.tool = Tool::Shape;
     app.sync_new_params();
     app.new_params.angle = 0.0;
-    app.add_shape({-4.25, -7.5}, {4.25, 7.5});
+    add_shape(app, {-4.25, -7.5}, {4.25, 7.5});
     app.tool = before;
     zorl::canvas::Camera2d& camera = app.front.camera;
     camera.zoom = std::clamp(44.0, camera.min_zoom, camera.max_zoom);
@@ -569,7 +570,7 @@ void stage_curves(App& app, std::string_view scene) {
     app.front.picked_rung.reset();
   } else if (scene == "handles") {
     app.set_tool(Tool::Points);
-    if (!app.front.selection.empty()) app.add_handles(app.front.selection.front(), 1);
+    if (!app.front.selection.empty()) add_handles(app, app.front.selection.front(), 1);
     app.front.primary_point = 1;
     app.front.picked_points.clear();
     app.front.picked_segment.reset();

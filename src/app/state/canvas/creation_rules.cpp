@@ -11,6 +11,7 @@
 #include "app/state/auto/clickstitch.hpp"
 #include "app/state/canvas/canvas_input.hpp"
 #include "app/state/canvas/canvas_rules.hpp"
+#include "app/state/documents/drawing.hpp"
 
 namespace tavelo::app {
 
@@ -152,7 +153,7 @@ Cursor drawing_input(App& app, const CanvasInput& input, const View& view) {
     const bool curve = input.secondary().clicked || flipped;
     const auto [p, snapped] = app.place(*at, zoom, curve);
     if (snapped && closes_draft(app, p)) {
-      app.finish_draft_omitting(true, false);
+      finish_draft_omitting(app, true, false);
     } else if (!d.draft.empty() && too_close(d.draft.points.back(), p, view.zoom)) {
       // A second click on the last point (the first half of a double-click) adds nothing.
     } else {
@@ -182,7 +183,7 @@ Cursor drawing_input(App& app, const CanvasInput& input, const View& view) {
       if (!dragged) anchor = app.place(h->press, zoom, flipped).first;
       if (!d.draft.empty() && creation_detail::same_point(anchor, d.draft.points.front()) &&
           closes_draft(app, anchor)) {
-        app.finish_draft_omitting(true, false);
+        finish_draft_omitting(app, true, false);
       } else {
         app.push_draft(anchor.x, anchor.y, dragged || flipped, dragged ? std::optional<geom::Pt>(pull) : std::nullopt);
       }
@@ -190,7 +191,7 @@ Cursor drawing_input(App& app, const CanvasInput& input, const View& view) {
   }
 
   // 8. A double-click ends the line where it is.
-  if (input.primary().double_clicked) app.finish_draft_omitting(false, false);
+  if (input.primary().double_clicked) finish_draft_omitting(app, false, false);
   return cursor;
 }
 
@@ -211,7 +212,7 @@ Cursor shape_input(App& app, const CanvasInput& input, const View& view) {
     if (const auto* s = taken.as<Drag::Shape>()) {
       const ShapeBox box = shape_box(s->start, s->end, app.modifiers.shift, app.modifiers.alt);
       if (std::fabs(box.b.x - box.a.x) >= least_shape_mm && std::fabs(box.b.y - box.a.y) >= least_shape_mm) {
-        app.add_shape(box.a, box.b);
+        add_shape(app, box.a, box.b);
       } else {
         app.toast_err("Drag out both a width and a height, or click for a 10 mm shape");
       }
@@ -220,7 +221,7 @@ Cursor shape_input(App& app, const CanvasInput& input, const View& view) {
   if (input.primary().clicked && input.pointer) {
     const geom::Pt p = snapped(view.w(*input.pointer));
     const double half = clicked_shape_mm / 2.0;
-    app.add_shape({p.x - half, p.y - half}, {p.x + half, p.y + half});
+    add_shape(app, {p.x - half, p.y - half}, {p.x + half, p.y + half});
   }
   return Cursor::Crosshair;
 }
@@ -228,7 +229,7 @@ Cursor shape_input(App& app, const CanvasInput& input, const View& view) {
 Cursor text_input(App& app, const CanvasInput& input, const View& view) {
   if (input.primary().clicked && input.pointer) {
     const geom::Pt p = view.w(*input.pointer);
-    app.add_text(p.x, p.y);
+    add_text(app, p.x, p.y);
   }
   return Cursor::Text;
 }

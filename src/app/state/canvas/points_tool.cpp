@@ -9,6 +9,7 @@
 
 #include "app/state/core/app.hpp"
 #include "app/state/canvas/hit_snap.hpp"
+#include "app/state/documents/drawing.hpp"
 #include "design/edit/edit.hpp"
 #include "design/paths/node_path.hpp"
 #include "app/state/canvas/canvas_rules.hpp"
@@ -113,7 +114,7 @@ void press(App& app, EmbObject& o, const PointsScene& scene, const CanvasInput& 
   const auto marquee = [&] { start(d, Drag::Marquee{at, at, in.shift()}); };
   if (const auto* n = std::get_if<PointHit::Node>(&hit.what)) {
     if (follower(o)) return app.toast_err(std::string(follower_refusal));
-    const std::vector<std::size_t> picked = app.picked_points();
+    const std::vector<std::size_t> picked = picked_points(app);
     if (std::ranges::find(picked, n->index) == picked.end()) {
       if (!in.shift()) {
         clear_picks(d);
@@ -162,7 +163,7 @@ void drag_point(App& app, const Drag::Point& drag, const CanvasInput& in, Pt p, 
   }
   if (drag.index >= nodes.size()) return;
   const Pt now = nodes[drag.index].p;
-  app.move_points(drag.id, target.x - now.x, target.y - now.y);
+  move_points(app, drag.id, target.x - now.x, target.y - now.y);
 }
 
 void drag_handle(App& app, const Drag::Handle& drag, const CanvasInput& in, Pt p, float zoom) {
@@ -208,7 +209,7 @@ void release_marquee(App& app, const Drag::Marquee& band, bool shift) {
   box.include(band.now);
   std::vector<std::size_t> picks = points_in_band(o->edit_points(), box);
   if (shift) {
-    const std::vector<std::size_t> before = app.picked_points();
+    const std::vector<std::size_t> before = picked_points(app);
     picks.insert(picks.end(), before.begin(), before.end());
   }
   set_picks(d, std::move(picks));
@@ -261,7 +262,7 @@ void click(App& app, const EmbObject& o, const PointsScene& scene, const CanvasI
   const PointHit hit = pick_point(scene, *in.pointer, view, tolerance);
   if (const auto* n = std::get_if<PointHit::Node>(&hit.what)) {
     if (in.shift()) {
-      std::vector<std::size_t> picks = app.picked_points();
+      std::vector<std::size_t> picks = picked_points(app);
       const auto found = std::ranges::find(picks, n->index);
       if (found != picks.end()) {
         picks.erase(found);

@@ -308,7 +308,7 @@ void delete_key(App& app) {
     return;
   }
   if (app.tool == Tool::Points && d.primary_point) {
-    app.delete_node((app.press_modifiers & modifier::alt) == 0);
+    delete_node(app, (app.press_modifiers & modifier::alt) == 0);
     return;
   }
   if (app.tool == Tool::Points && d.picked_rung) {
@@ -320,7 +320,7 @@ void delete_key(App& app) {
     return;
   }
   if (app.tool == Tool::Stitches && !d.picked_stitches.empty()) {
-    app.delete_stitches();
+    delete_stitches(app);
     return;
   }
   app.delete_selected();
@@ -432,7 +432,7 @@ void return_key(App& app) {
   Doc& d = app.front;
   if (key_help::holds_tool(app.tool, {Tool::Run, Tool::Satin, Tool::Fill})) {
     const bool omit_last = app.tool == Tool::Satin && (app.press_modifiers & modifier::shift) != 0 && app.satin_two_edges;
-    app.finish_draft_omitting(false, omit_last);
+    finish_draft_omitting(app, false, omit_last);
     return;
   }
   if (app.tool == Tool::Select && d.selection.size() == 1) {
@@ -496,7 +496,7 @@ void nudge(App& app, double dx, double dy) {
     design::EmbObject* object = d.design.get(id);
     if (d.primary_point) {
       // An offset that follows its source takes its points from there.
-      if (object != nullptr && !object->link) app.move_points(id, dx, dy);
+      if (object != nullptr && !object->link) move_points(app, id, dx, dy);
       return;
     }
     if (d.picked_segment) {
@@ -524,7 +524,7 @@ void nudge(App& app, double dx, double dy) {
   }
   if (app.tool == Tool::Points && d.picked_rung && d.selection.empty()) return;
   if (app.tool == Tool::Stitches && !d.picked_stitches.empty()) {
-    app.move_stitches(dx, dy);
+    move_stitches(app, dx, dy);
     return;
   }
   if (d.selection.empty()) return;

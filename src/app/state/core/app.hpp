@@ -1045,25 +1045,9 @@ class App {
   // The window's exit steps, run once when it closes.
   void on_exit();
 
-  // ---- drawing and point editing ----
+  // ---- drawing ----
+  // Adds a point to the front document's draft; click-to-stitch places points with it too.
   void push_draft(double x, double y, bool curve, std::optional<geom::Pt> handle);
-  // Makes what the draft stands for (see the branches in drawing.cpp); the draft always
-  // ends empty.
-  void finish_draft_omitting(bool close, bool omit_last);
-  void add_text(double x, double y);
-  void add_shape(geom::Pt a, geom::Pt b);
-  // Gives a point handles so it can be bent: explicit ones, a third of the way to each
-  // neighbour where the node has none.
-  void add_handles(ObjectId id, std::size_t index);
-  // Deletes the picked points of the first selected object, keeping at least 2 nodes in
-  // an open list and 3 in a closed one.
-  void delete_node(bool refit);
-  void move_points(ObjectId id, double dx, double dy);
-  // The primary pick and the further picks, ascending, each once.
-  std::vector<std::size_t> picked_points() const;
-  void move_stitches(double dx, double dy);
-  void delete_stitches();
-  void discard_hand_edits(ObjectId id);
 
   // ---- the digitizing job and artwork ----
 

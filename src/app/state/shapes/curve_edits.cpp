@@ -31,7 +31,7 @@ void close_path(App& app) {
 
 void harmonize(App& app) {
   // Outside the Points tool no points are picked, which means every point.
-  const std::vector<std::size_t> points = app.tool == Tool::Points ? app.picked_points() : std::vector<std::size_t>{};
+  const std::vector<std::size_t> points = app.tool == Tool::Points ? picked_points(app) : std::vector<std::size_t>{};
   const std::vector<ObjectId> ids = app.front.selection;
   std::size_t evened = 0;
   double moved = 0.0;
