@@ -6,6 +6,7 @@
 #include "app/canvas/paint.hpp"
 #include "app/state/canvas/direction_rules.hpp"
 #include "app/state/canvas/points_rules.hpp"
+#include "app/state/documents/edit_ops.hpp"
 
 namespace tavelo::app::canvas {
 
@@ -20,7 +21,7 @@ void direction_handle(const LayerFrame& f) {
   const auto shown = direction_handle_state(app);
   if (!shown) {
     // The targets went (deleted, or their boxes emptied): the turn ends where it is.
-    if (app.front.drag && app.front.drag->as<Drag::Direction>() != nullptr) app.finish_direction_drag();
+    if (app.front.drag && app.front.drag->as<Drag::Direction>() != nullptr) finish_direction_drag(app);
     return;
   }
   const std::string value = angle_text(shown->angle) + "\u00b0";

@@ -6,6 +6,7 @@
 #include "app/canvas/layers.hpp"
 #include "app/canvas/paint.hpp"
 #include "app/state/canvas/guide_rules.hpp"
+#include "app/state/documents/edit_ops.hpp"
 #include "zorl/gui/painter.hpp"
 #include "app/state/canvas/arrange.hpp"
 
@@ -175,7 +176,7 @@ void rulers_and_guides(const LayerFrame& f) {
   }
 
   if (rulers) {
-    const geom::BBox box = app.selection_bbox();
+    const geom::BBox box = selection_bbox(app);
     f.surface.rulers(d.camera, inches ? zorl::canvas::rulers::RulerUnit::inches()
                                       : zorl::canvas::rulers::RulerUnit::millimetres(),
                      box.is_empty() ? std::nullopt : std::optional<geom::BBox>{box});

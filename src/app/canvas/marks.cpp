@@ -12,6 +12,7 @@
 #include "app/canvas/overlay.hpp"
 #include "app/state/canvas/hit_snap.hpp"
 #include "app/state/canvas/measure_rules.hpp"
+#include "app/state/documents/edit_ops.hpp"
 #include "ops/units.hpp"
 #include "zorl/gui/context.hpp"
 #include "zorl/gui/painter.hpp"
@@ -233,7 +234,7 @@ void paint_marks(const LayerFrame& f) {
   marks_paint::hover_gaps(f);
   const App& app = f.app;
   if (app.tool != Tool::Select || app.front.selection.empty() || app.front.sewout.held) return;
-  const geom::BBox selection = app.selection_bbox();
+  const geom::BBox selection = selection_bbox(app);
   marks_paint::snap_lines(f, selection);
   marks_paint::key_object(f);
   marks_paint::gap_dimensions(f, selection);

@@ -13,6 +13,7 @@
 #include "app/state/canvas/points_tool.hpp"
 #include "app/state/canvas/glyph_boxes.hpp"
 #include "app/state/documents/drawing.hpp"
+#include "app/state/documents/edit_ops.hpp"
 #include "design/paths/node_path.hpp"
 #include "ops/width_stops.hpp"
 #include "ui/look.hpp"
@@ -257,7 +258,7 @@ void angle_marks(const LayerFrame& f) {
 
 void transform_frame(const LayerFrame& f) {
   const App& app = f.app;
-  const geom::BBox box = app.selection_bbox();
+  const geom::BBox box = selection_bbox(app);
   if (box.is_empty()) return;
   const gui::Rect r = gui::expanded(screen_rect(f.view, box), 4.0f);
   gui::shape::Path frame;

@@ -8,6 +8,7 @@
 #include "app/shell/rules.hpp"
 #include "app/state/auto/clickstitch.hpp"
 #include "app/state/core/app.hpp"
+#include "app/state/documents/edit_ops.hpp"
 #include "diagnostics/diagnostics.hpp"
 #include "stitch/plan/survey/survey.hpp"
 #include "stitch/stitch.hpp"
@@ -62,7 +63,7 @@ void App::run_toast_action(const ToastAction& action, Host& window) {
   if (const auto* centre = std::get_if<ToastAction::CentreObjects>(&what.what)) {
     centre_objects(centre->ids);
   } else if (const auto* again = std::get_if<ToastAction::StitchRegion>(&what.what)) {
-    set_tool(again->tool);
+    set_tool(*this, again->tool);
     stitch_region_at(*this, again->at, again->tool, false, false);
   }
   (void)window;

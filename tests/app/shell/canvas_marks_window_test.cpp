@@ -14,6 +14,7 @@
 
 #include "app/shell/frame.hpp"
 #include "app/shell/window.hpp"
+#include "app/state/documents/edit_ops.hpp"
 #include "window_support.hpp"
 #include "lettering/lettering.hpp"
 #include "samples/fixtures.hpp"
@@ -81,7 +82,7 @@ class Scripted final : public tavelo::app::shell::window_support::AroundWindow {
         // The next picture: the Run tool with one point, the sew-out readout.
         app.front.selection.clear();
         app.toasts.clear();
-        app.set_tool(Tool::Run);
+        set_tool(app, Tool::Run);
         app.front.draft.points = {{-30.0, 30.0}};
         app.front.draft.curves = {false};
         app.front.draft.handles = {std::nullopt};

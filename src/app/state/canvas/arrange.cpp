@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "app/state/core/app.hpp"
+#include "app/state/documents/edit_ops.hpp"
 #include "app/state/documents/first_case.hpp"
 #include "app/state/canvas/hit_snap.hpp"
 #include "ops/duplicate.hpp"
@@ -221,7 +222,7 @@ void move_by(App& app, double dx, double dy, bool copy) {
     return;
   }
   if (!copy) {
-    if (!selection_pinned(app)) app.translate_selected(dx, dy);
+    if (!selection_pinned(app)) translate_selected(app, dx, dy);
     return;
   }
   if (auto copies = duplicate_by(app, dx, dy)) app.front.last_duplicate = std::pair{std::move(*copies), geom::Pt{dx, dy}};
@@ -299,9 +300,9 @@ void jump_to_next_snap(App& app, int x, int y) {
   }
   const double d = arranging::to_tenth(found->delta);
   if (vertical) {
-    app.translate_selected(d, 0.0);
+    translate_selected(app, d, 0.0);
   } else {
-    app.translate_selected(0.0, d);
+    translate_selected(app, 0.0, d);
   }
   say(app, fmt::format("{} on {}", layout::capitalised(arranging::edge_word(found->edge, vertical)),
                   describe_line(app, found->line, vertical)));

@@ -11,6 +11,7 @@
 #include "app/state/core/app.hpp"
 #include "app/state/canvas/hit_snap.hpp"
 #include "app/state/canvas/points_rules.hpp"
+#include "app/state/documents/edit_ops.hpp"
 #include "lettering/lettering.hpp"
 #include "ops/units.hpp"
 #include "stitch/stitch.hpp"
@@ -124,7 +125,7 @@ void sel_press(App& app, const CanvasInput& input, const View& view, double tole
     put(Drag::Marker{*marker.object, marker.which == Marker::Exit});
     return;
   }
-  const geom::BBox mm_box = app.selection_bbox();
+  const geom::BBox mm_box = selection_bbox(app);
   const std::optional<Rect> box = selection_box(mm_box, view);
   if (box && !selection_is_array(app)) {
     const BoxHit hit = box_hit(*box, *s, true);
@@ -148,7 +149,7 @@ void sel_press(App& app, const CanvasInput& input, const View& view, double tole
     d.picked_copy = std::pair{std::get<0>(*copy), std::get<1>(*copy)};
   }
   if (found) {
-    if (std::ranges::find(d.selection, *found) == d.selection.end()) app.select(*found, shift);
+    if (std::ranges::find(d.selection, *found) == d.selection.end()) select(app, *found, shift);
     sel_start_moving(app, view, p, input.alt());
     return;
   }
@@ -167,7 +168,7 @@ void sel_drag_to(App& app, const CanvasInput& input, const View& view, bool shif
     if (!selection_pinned(app)) {
       const geom::Pt offset = snapped_move(app, m->start, p, m->moving_box, shift);
       if (offset != m->applied) {
-        app.translate_selected(offset.x - m->applied.x, offset.y - m->applied.y);
+        translate_selected(app, offset.x - m->applied.x, offset.y - m->applied.y);
         m->applied = offset;
       }
     }
@@ -234,19 +235,19 @@ void sel_double_click(App& app, const CanvasInput& input, const View& view, doub
   d.picked_points.clear();
   d.picked_segment.reset();
   app.continuing.reset();
-  app.set_tool(Tool::Points);  // empties the draft, the picked point and the picked stitches
+  set_tool(app, Tool::Points);  // empties the draft, the picked point and the picked stitches
 }
 
 void sel_click(App& app, const CanvasInput& input, const View& view, double tolerance, bool shift) {
   Doc& d = app.front;
   const geom::Pt p = view.w(*input.pointer);
   if (const std::optional<ObjectId> hit = hit_test(app, d.design.objects, p.x, p.y, tolerance)) {
-    app.select(*hit, shift);
+    select(app, *hit, shift);
     d.picked_copy = sel_group_unit(d.design, *hit);
     return;
   }
   if (const auto copy = copy_at(app, p, tolerance)) {
-    app.select(std::get<2>(*copy), shift);
+    select(app, std::get<2>(*copy), shift);
     d.picked_copy = std::pair{std::get<0>(*copy), std::get<1>(*copy)};
     return;
   }
@@ -260,7 +261,7 @@ void sel_click(App& app, const CanvasInput& input, const View& view, double tole
 Cursor sel_hover(App& app, ScreenPt s, const View& view) {
   const MarkerHit marker = marker_at(app, s.x, s.y, view);
   if (marker.object && marker.which != Marker::None) return Cursor::Grab;
-  const std::optional<Rect> box = selection_box(app.selection_bbox(), view);
+  const std::optional<Rect> box = selection_box(selection_bbox(app), view);
   if (!box || selection_is_array(app)) return Cursor::Default;
   const BoxHit hit = box_hit(*box, s, false);
   switch (hit.part) {

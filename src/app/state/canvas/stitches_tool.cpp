@@ -6,6 +6,7 @@
 #include "app/state/core/app.hpp"
 #include "app/state/canvas/points_rules.hpp"
 #include "app/state/documents/drawing.hpp"
+#include "app/state/documents/edit_ops.hpp"
 #include "stitch/stitch.hpp"
 #include "app/state/canvas/canvas_rules.hpp"
 
@@ -81,7 +82,7 @@ Cursor stitches_tool_input(App& app, const CanvasInput& input, const View& view,
     if (b.clicked && !b.double_clicked && input.pointer) {
       const geom::Pt p = view.w(*input.pointer);
       if (const std::optional<ObjectId> hit = hit_test(app, d.design.objects, p.x, p.y, tolerance)) {
-        app.select(*hit, false);
+        select(app, *hit, false);
       }
     }
     return Cursor::Default;

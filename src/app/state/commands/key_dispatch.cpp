@@ -15,6 +15,7 @@
 #include "app/state/documents/drawing.hpp"
 #include "app/state/commands/loose_keys.hpp"
 #include "app/state/auto/clickstitch.hpp"
+#include "app/state/documents/edit_ops.hpp"
 #include "app/state/properties/selection_edits.hpp"
 #include "app/state/shapes/shape_edits.hpp"
 #include "design/edit/edit.hpp"
@@ -323,7 +324,7 @@ void delete_key(App& app) {
     delete_stitches(app);
     return;
   }
-  app.delete_selected();
+  delete_selected(app);
 }
 
 // ---- Escape ----
@@ -388,7 +389,7 @@ void escape_key(App& app) {
   if (d.guide_for) {
     d.draft.clear();
     d.guide_for.reset();
-    app.set_tool(Tool::Select);
+    set_tool(app, Tool::Select);
     return;
   }
   if (!d.draft.empty()) {
@@ -416,7 +417,7 @@ void escape_key(App& app) {
     return;
   }
   if (key_help::holds_tool(app.tool, {Tool::Points, Tool::Stitches, Tool::Angle, Tool::Measure})) {
-    app.set_tool(Tool::Select);
+    set_tool(app, Tool::Select);
     d.primary_point.reset();
     d.picked_stitches.clear();
     return;
@@ -436,7 +437,7 @@ void return_key(App& app) {
     return;
   }
   if (app.tool == Tool::Select && d.selection.size() == 1) {
-    app.set_tool(Tool::Points);
+    set_tool(app, Tool::Points);
     return;
   }
   const bool stop_picked = app.tool == Tool::Width && d.picked_stop;
@@ -535,7 +536,7 @@ void nudge(App& app, double dx, double dy) {
       return;
     }
   }
-  app.translate_selected(dx, dy);
+  translate_selected(app, dx, dy);
   const double now = app.host != nullptr ? app.host->now() : 0.0;
   if (d.nudge) {
     d.nudge->dx += dx;
@@ -618,7 +619,7 @@ bool tab_steps_pick(App& app, std::optional<WidgetId> focus, std::uint8_t modifi
 // ---- selection predicates ----
 
 std::optional<std::pair<std::size_t, std::size_t>> App::picked_copy() const {
-  const auto array = selected_array();
+  const auto array = selected_array(*this);
   if (!array || !front.picked_copy) return std::nullopt;
   // The original is no copy to pick: a click on it is an ordinary object hit.
   if (front.picked_copy->first != front.design.arrays[*array].id || front.picked_copy->second == 0) return std::nullopt;

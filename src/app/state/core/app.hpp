@@ -949,28 +949,8 @@ class App {
   auto op(std::string_view message, F&& operation);
   // The change marks: the history's pending flag, `edited` and `replan`.
   void mark_changed();
-  void select(ObjectId id, bool add);
-  void delete_selected();
-  void translate_selected(double dx, double dy);
-  void transform_selected(double a, double b, double c, double d);
-  void set_selected_color(ThreadIndex index);
-  void remove_thread(ThreadIndex index, ThreadIndex into);
-  void set_direction(std::span<const ObjectId> ids, double angle);
-  void turn_direction(double delta);
-  void finish_direction_drag();
-  std::vector<ObjectId> direction_targets() const;
-  void sort_by_color();
-  void apply_proposal();
-  geom::BBox selection_bbox() const;
-  bool selection_is_one_group() const;
-  std::optional<std::size_t> selected_array() const;
-  void fit_selection();
-  void fit_design();
-  void center_design();
   void undo();
   void redo();
-  void set_tool(Tool tool);
-  void zoom_by(float factor);
 
   // ---- the command executor and told runs ----
   // The settings of `source` given to the rest of the selection.

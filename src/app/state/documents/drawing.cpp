@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "app/state/core/app.hpp"
+#include "app/state/documents/edit_ops.hpp"
 #include "design/edit/edit.hpp"
 #include "design/paths/node_path.hpp"
 #include "ops/satins/satins.hpp"
@@ -168,7 +169,7 @@ void finish_draft_omitting(App& app, bool close, bool omit_last) {
     o->guide = nodes;
     o->invalidate();
     drawing_detail::select_only(doc, *target);
-    app.set_tool(Tool::Select);
+    set_tool(app, Tool::Select);
     app.mark_changed();
     app.toast("Guide set: the fill rows now follow it");
     return;
@@ -224,7 +225,7 @@ void add_text(App& app, double x, double y) {
   design::Text text{design::Lettering::make("Your text", {x, y}, 12.0)};
   const ObjectId id = app.front.design.add_with(std::move(text), Style::SatinFill, std::move(params), app.front.new_color);
   drawing_detail::select_only(app.front, id);
-  app.set_tool(Tool::Select);
+  set_tool(app, Tool::Select);
   app.mark_changed();
 }
 

@@ -10,6 +10,7 @@
 #include "app/state/auto/auto_state.hpp"
 #include "app/state/auto/clickstitch.hpp"
 #include "app/state/documents/background.hpp"
+#include "app/state/documents/edit_ops.hpp"
 #include "diagnostics/diagnostics.hpp"
 #include "ops/snapping.hpp"
 #include "project/project.hpp"
@@ -171,7 +172,7 @@ bool App::keyboard_on_canvas(const Host& window) const {
 // ---- changing the front document ----
 
 void leave_front(App& app, Host& window) {
-  app.finish_direction_drag();
+  finish_direction_drag(app);
   app.front.drag.reset();
   app.front.draft.clear();
   app.front.guide_for.reset();

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "app/state/documents/edit_ops.hpp"
 #include "zorl/core/text.hpp"
 #include "diagnostics/diagnostics.hpp"
 #include "production/production.hpp"
@@ -253,7 +254,7 @@ void apply_pending(App& app, const Pending& pending) {
   Doc& d = app.front;
   app.list_hover = pending.hover;
   if (pending.click && d.design.get(pending.click->id) != nullptr) {
-    app.select(pending.click->id, pending.click->additive);
+    select(app, pending.click->id, pending.click->additive);
     d.selection_from_list = true;
   }
   if (pending.double_click && d.design.get(*pending.double_click) != nullptr) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/state/canvas/area_rules.hpp"
+#include "app/state/documents/edit_ops.hpp"
 #include "ops/align.hpp"
 #include "app/state/canvas/arrange.hpp"
 
@@ -30,7 +31,7 @@ ArrangeModel arrange_model(const App& app) {
   m.target = align_target(app);
   m.even_spacing = m.units >= 3;
   m.typed_gap = m.units >= 2;
-  m.one_group = app.selection_is_one_group();
+  m.one_group = selection_is_one_group(app);
   m.inches = app.library.units == production::Units::Inches;
   for (std::size_t i = 0; i < even_spacing_buttons.size(); ++i) {
     const SpacingButton& b = even_spacing_buttons[i];

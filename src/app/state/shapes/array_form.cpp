@@ -9,6 +9,7 @@
 
 #include "app/state/core/app.hpp"
 #include "app/state/canvas/array_copies.hpp"
+#include "app/state/documents/edit_ops.hpp"
 #include "ops/arrange.hpp"
 #include "pattern/pattern.hpp"
 #include "production/units.hpp"
@@ -219,7 +220,7 @@ void open_array_sheet(App& app) {
   }
   app.fill_stitch_caches();
   ArrayChoices& f = array_choices(app);
-  if (const std::optional<std::size_t> at = app.selected_array()) {
+  if (const std::optional<std::size_t> at = selected_array(app)) {
     const design::ArrayRec& array = app.front.design.arrays[*at];
     f.edit = array.id;
     f.layout = array.layout;

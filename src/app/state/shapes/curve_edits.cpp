@@ -62,7 +62,7 @@ void continue_drawing(App& app) {
   }
   const ObjectId id = o->id;
   // Choosing the tool empties the draft, so the line is loaded after it.
-  app.set_tool(o->style == Style::Satin ? Tool::Satin : Tool::Run);
+  set_tool(app, o->style == Style::Satin ? Tool::Satin : Tool::Run);
   drawing::DraftPoints loaded = drawing::draft_points(line->nodes);
   app.front.draft.points = std::move(loaded.points);
   app.front.draft.curves = std::move(loaded.curves);

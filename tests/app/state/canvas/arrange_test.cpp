@@ -11,6 +11,7 @@
 
 #include "app/state/core/app.hpp"
 #include "app/state/core/fake_host.hpp"
+#include "app/state/documents/edit_ops.hpp"
 #include "app/state/state_support.hpp"
 #include "ops/snapping.hpp"
 #include "ops/align.hpp"
@@ -686,7 +687,7 @@ TEST_F(ArrangeTest, DuplicatingAgainKeepsTheStepAsThePersonAdjustedIt) {
   const ObjectId second = app.front.selection[0];
   EXPECT_EQ(box_of(second), box(10, 10, 20, 20));
 
-  app.translate_selected(2, 0);  // the fresh copy moved: the step is now 7, 5
+  translate_selected(app, 2, 0);  // the fresh copy moved: the step is now 7, 5
   duplicate_selected(app);
   const ObjectId third = app.front.selection[0];
   EXPECT_EQ(box_of(third), box(19, 15, 29, 25));

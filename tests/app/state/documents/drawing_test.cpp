@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/state/core/app.hpp"
+#include "app/state/documents/edit_ops.hpp"
 #include "app/state/documents/tabs.hpp"
 #include "app/state/state_support.hpp"
 #include "stitch/stitch.hpp"
@@ -553,7 +554,7 @@ TEST_F(DrawingTest, AGuideDrawingEndsWithANewToolOrAnotherTab) {
   const ObjectId target = add(design::Area{{square_ring()}}, Style::Tatami);
   app.tool = Tool::Run;
   app.front.guide_for = target;
-  app.set_tool(Tool::Run);
+  set_tool(app, Tool::Run);
   EXPECT_FALSE(app.front.guide_for);
 
   app.front.guide_for = target;
