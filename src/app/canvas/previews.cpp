@@ -112,7 +112,7 @@ void paint_draft(const LayerFrame& f) {
     cursor = CursorPoint{pull->anchor, true, geom::Pt{pull->current.x - pull->anchor.x, pull->current.y - pull->anchor.y},
                          true};
   } else if (f.hover) {
-    const auto [p, snapped] = app.place(view.w(*f.hover), view.zoom_f32, flipped);
+    const auto [p, snapped] = placed_point(app, view.w(*f.hover), view.zoom_f32, flipped);
     if (snapped && closes_draft(app, p)) {
       closing = true;
     } else {

@@ -21,7 +21,7 @@ void route_pointer(const LayerFrame& f) {
   const CanvasInput& in = f.input;
   const View& view = f.view;
 
-  // 1-2. A fresh hint and the modifiers every handler, `place` and snapping read.
+  // 1-2. A fresh hint and the modifiers every handler, `placed_point` and snapping read.
   app.canvas_hint.reset();
   app.modifiers = App::Modifiers{in.shift(), in.alt(), in.command()};
   app.free_move = app.modifiers.command;
@@ -52,7 +52,7 @@ void route_pointer(const LayerFrame& f) {
   // 7. Taking settings from the object clicked, hit or miss.
   if (app.taking_settings) {
     show(Cursor::PointingHand);
-    if (in.primary().clicked && pointer_mm) app.take_settings_from(*pointer_mm, tolerance);
+    if (in.primary().clicked && pointer_mm) take_settings_at(app, *pointer_mm, tolerance);
     return;
   }
 

@@ -382,4 +382,33 @@ std::string unit_name(const App& app, ObjectId id) {
   return o->name;
 }
 
+void centre_objects(App& app, std::span<const ObjectId> ids) {
+  Design& design = app.front.design;
+  geom::BBox box;
+  for (const ObjectId id : ids) {
+    const design::EmbObject* object = design.get(id);
+    if (object == nullptr) continue;
+    const geom::BBox own = design::object_bbox(*object);
+    if (own.is_empty()) continue;
+    box.include(own.min);
+    box.include(own.max);
+  }
+  if (box.is_empty()) return;
+  const geom::Pt centre = box.center();
+  const double cx = std::round(centre.x * 10.0) / 10.0;
+  const double cy = std::round(centre.y * 10.0) / 10.0;
+  // Design coordinates are millimetres from the hoop's centre.
+  const double dx = 0.0 - cx;
+  const double dy = 0.0 - cy;
+  for (const ObjectId id : ids) {
+    design::EmbObject* object = design.get(id);
+    if (object == nullptr) continue;
+    object->translate(dx, dy);
+  }
+  app.front.history.changed = true;
+  app.front.edited = true;
+  app.front.replan = true;
+  app.toast("Centred in the hoop");
+}
+
 }  // namespace tavelo::app

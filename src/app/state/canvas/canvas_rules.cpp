@@ -68,9 +68,9 @@ std::optional<double> offset_distance_at(const design::EmbObject& source, geom::
   return canvas::offset_distance_at(source, point);
 }
 
-void App::restore(std::span<const design::EmbObject> originals, double tx, double ty, const design::Matrix& m) {
+void restore_objects(App& app, std::span<const design::EmbObject> originals, double tx, double ty, const design::Matrix& m) {
   for (const design::EmbObject& original : originals) {
-    design::EmbObject* now = front.design.get(original.id);
+    design::EmbObject* now = app.front.design.get(original.id);
     if (now == nullptr) continue;
     // p ↦ M·p + t. An identity part or a zero move leaves the copy (and its shared
     // stitch caches) as it was, so undoing a drag to its start regenerates nothing.
@@ -79,9 +79,9 @@ void App::restore(std::span<const design::EmbObject> originals, double tx, doubl
     if (tx != 0.0 || ty != 0.0) moved.translate(tx, ty);
     *now = std::move(moved);
   }
-  front.edited = true;
-  front.history.changed = true;
-  front.replan = true;
+  app.front.edited = true;
+  app.front.history.changed = true;
+  app.front.replan = true;
 }
 
 }  // namespace tavelo::app

@@ -42,9 +42,9 @@ bool any_drag_stopped(const canvas::CanvasInput& input) {
 }  // namespace creation_detail
 }  // namespace
 
-std::pair<geom::Pt, bool> App::place(geom::Pt p, float zoom, bool curve) const {
-  if (modifiers.shift && !front.draft.empty()) return {canvas::angle_locked(front.draft.points.back(), p), false};
-  return snap_to(*this, p.x, p.y, zoom, std::nullopt, !curve);
+std::pair<geom::Pt, bool> placed_point(const App& app, geom::Pt p, float zoom, bool curve) {
+  if (app.modifiers.shift && !app.front.draft.empty()) return {canvas::angle_locked(app.front.draft.points.back(), p), false};
+  return snap_to(app, p.x, p.y, zoom, std::nullopt, !curve);
 }
 
 bool closes_draft(const App& app, geom::Pt p) {
@@ -151,7 +151,7 @@ Cursor drawing_input(App& app, const CanvasInput& input, const View& view) {
     if (input.primary().clicked && at) stitch_region_at(app, *at, app.tool, app.modifiers.shift, app.modifiers.alt);
   } else if ((input.primary().clicked || input.secondary().clicked) && at && !pulling) {
     const bool curve = input.secondary().clicked || flipped;
-    const auto [p, snapped] = app.place(*at, zoom, curve);
+    const auto [p, snapped] = placed_point(app, *at, zoom, curve);
     if (snapped && closes_draft(app, p)) {
       finish_draft_omitting(app, true, false);
     } else if (!d.draft.empty() && too_close(d.draft.points.back(), p, view.zoom)) {
@@ -165,7 +165,7 @@ Cursor drawing_input(App& app, const CanvasInput& input, const View& view) {
   // 5-6. A press dragged pulls out the handle of the point it places.
   if (input.primary().drag_started && input.press_origin) {
     const geom::Pt press = view.w(*input.press_origin);
-    const geom::Pt anchor = app.place(press, zoom, true).first;
+    const geom::Pt anchor = placed_point(app, press, zoom, true).first;
     d.drag = Drag{Drag::DraftHandle{press, anchor, anchor}};
   }
   if (input.primary().dragged && at && d.drag) {
@@ -180,7 +180,7 @@ Cursor drawing_input(App& app, const CanvasInput& input, const View& view) {
       const geom::Pt pull{h->current.x - h->anchor.x, h->current.y - h->anchor.y};
       const bool dragged = view.zoom * std::hypot(pull.x, pull.y) >= pull_points;
       geom::Pt anchor = h->anchor;
-      if (!dragged) anchor = app.place(h->press, zoom, flipped).first;
+      if (!dragged) anchor = placed_point(app, h->press, zoom, flipped).first;
       if (!d.draft.empty() && creation_detail::same_point(anchor, d.draft.points.front()) &&
           closes_draft(app, anchor)) {
         finish_draft_omitting(app, true, false);

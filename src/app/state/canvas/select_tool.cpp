@@ -76,7 +76,7 @@ bool sel_meets(const geom::BBox& a, const geom::BBox& b) {
 void sel_transform_from_saved(App& app, std::span<const design::EmbObject> saved, geom::Pt c, const design::Matrix& m) {
   const double tx = c.x - (m[0][0] * c.x + m[0][1] * c.y);
   const double ty = c.y - (m[1][0] * c.x + m[1][1] * c.y);
-  app.restore(saved, tx, ty, m);
+  restore_objects(app, saved, tx, ty, m);
 }
 
 void sel_start_moving(App& app, const View& view, geom::Pt p, bool alt) {

@@ -754,13 +754,6 @@ class App {
   // of its first object (or of the object a Shift-click added to). Alt-click sews in it.
   std::vector<ObjectId> last_made;
   std::optional<ThreadIndex> last_thread;
-  // Where a new draft point goes and whether it snapped to a point: Shift locks the
-  // direction from the last point to 15° steps at the pointer's distance; otherwise
-  // snapping, where a curve point takes points but never guides or the grid.
-  std::pair<geom::Pt, bool> place(geom::Pt p, float zoom, bool curve) const;
-  // The pick mode served before any tool that gives the settings of the object under the
-  // click to the rest of the selection.
-  void take_settings_from(geom::Pt at, double tolerance);
 
   // ---- export ----
   // The export machine, the file type (DST at first) and the writer's options.
@@ -862,9 +855,6 @@ class App {
   // The button of a toast was clicked: runs the action and removes every toast with an
   // equal action.
   void run_toast_action(const ToastAction& action, Host& host);
-  // Moves the objects so the centre of their common box, rounded to 0.1 mm, is on the
-  // hoop centre.
-  void centre_objects(std::span<const ObjectId> ids);
 
   // ---- guides and the canvas readouts ----
   // A short note after a guide edit and the clock when the layout readout first showed
@@ -926,8 +916,6 @@ class App {
   // ---- frame steps that do not draw ----
   void command(std::string_view id);
   void settle_front(Host& host);
-  bool keyboard_on_canvas(const Host& host) const;
-  void tick_simulation(Host& host);
   void rebuild();
   // The frame's `rebuild`: a large design is planned on a worker while the window goes
   // on with the stitches it has; anything that needs the plan now calls `rebuild`.
@@ -951,10 +939,6 @@ class App {
   void mark_changed();
   void undo();
   void redo();
-
-  // ---- the command executor and told runs ----
-  // The settings of `source` given to the rest of the selection.
-  void take_settings_from(ObjectId source);
 
   // ---- key dispatch ----
   // The command table whose rows the keys are checked against; none: a bound chord
@@ -1094,8 +1078,6 @@ class App {
   // The front document's art map while it matches the artwork and its placement as they
   // are now; none while it is being made, and without visible decoded artwork.
   clickstitch::SharedMap art() const;
-  // Puts every original back into the design transformed by the drag's whole transform.
-  void restore(std::span<const design::EmbObject> originals, double tx, double ty, const design::Matrix& m);
 
   // The curvature comb's reports, kept per selected object until its curves change.
   std::shared_ptr<canvas::CombCache> comb_cache;

@@ -164,11 +164,6 @@ void App::settle_front(Host& window) {
   if (window.focused()) window.clear_focus();
 }
 
-bool App::keyboard_on_canvas(const Host& window) const {
-  const auto focus = window.focused();
-  return !focus || (canvas_id && *focus == *canvas_id);
-}
-
 // ---- changing the front document ----
 
 void leave_front(App& app, Host& window) {

@@ -93,7 +93,7 @@ TEST_F(Routing, ThePickedPointIsTheSnappedOneAndThePickEnds) {
 TEST_F(Routing, TakingSettingsMissHitAndFailure) {
   // A miss turns the picker off and says so.
   app.taking_settings = true;
-  app.take_settings_from({80, 80}, 0.6);
+  take_settings_at(app, {80, 80}, 0.6);
   EXPECT_FALSE(app.taking_settings);
   EXPECT_EQ(toasts().back(), (std::pair<std::string, bool>{"Nothing there: Take settings from… is off", false}));
 
@@ -108,7 +108,7 @@ TEST_F(Routing, TakingSettingsMissHitAndFailure) {
   app.front.selection = {square_id, other, line};
   app.taking_settings = true;
   clear_marks();
-  app.take_settings_from({5, 5}, 0.6);
+  take_settings_at(app, {5, 5}, 0.6);
   EXPECT_FALSE(app.taking_settings);
   EXPECT_EQ(app.front.design.get(other)->style, Style::Tatami);
   EXPECT_EQ(app.front.design.get(other)->params.angle, 33.0);
@@ -119,7 +119,7 @@ TEST_F(Routing, TakingSettingsMissHitAndFailure) {
   // Nothing that can take them: the engine's sentence as an error, nothing changed.
   app.front.selection = {square_id, line};
   clear_marks();
-  app.take_settings_from({5, 5}, 0.6);
+  take_settings_at(app, {5, 5}, 0.6);
   EXPECT_EQ(marks(), false);
   EXPECT_TRUE(toasts().back().second);
   EXPECT_EQ(app.front.design.get(line)->style, Style::Run);
