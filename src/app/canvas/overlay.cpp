@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/canvas/layers.hpp"
+#include "app/state/canvas/canvas_state.hpp"
 #include "app/state/canvas/overlay_rules.hpp"
 #include "app/state/canvas/points_tool.hpp"
 #include "app/state/canvas/glyph_boxes.hpp"
@@ -144,7 +145,7 @@ void outlines(const LayerFrame& f) {
 
 void hover(const LayerFrame& f) {
   const Doc& d = f.app.front;
-  const std::optional<ObjectId> id = f.app.hover_object ? f.app.hover_object : f.app.list_hover;
+  const std::optional<ObjectId> id = canvas_state(f.app).hover_object ? canvas_state(f.app).hover_object : canvas_state(f.app).list_hover;
   if (!id || selected(d, *id) || d.drag) return;
   const std::vector<ObjectId> unit = d.design.unit_of(*id);
   const auto entries = with_copies(d.design.arrays, unit);
@@ -320,7 +321,7 @@ void points_marks(const LayerFrame& f) {
   const EmbObject* o = d.selection.empty() ? nullptr : d.design.get(d.selection.front());
   if (o != nullptr && std::holds_alternative<design::Text>(o->shape)) {
     const std::vector<LetterBox> boxes = letter_boxes(app);
-    paint_letter_boxes(f.painter, f.view, boxes, app.hover_letter, accent);
+    paint_letter_boxes(f.painter, f.view, boxes, canvas_state(app).hover_letter, accent);
   } else if (o != nullptr && !std::holds_alternative<design::Stitches>(o->shape)) {
     // 1. The node list a bend started from, as a ghost of where the curve was.
     if (const auto* bend = d.drag ? d.drag->as<Drag::Bend>() : nullptr; bend && bend->id == o->id) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/panels/panels.hpp"
+#include "app/state/canvas/canvas_state.hpp"
 #include "app/state/documents/edit_ops.hpp"
 #include "app/state/properties/geometry_model.hpp"
 #include "app/state/shapes/array_form.hpp"
@@ -190,17 +191,17 @@ void place_and_size(gui::Region& row, App& app, const geom::BBox& box, bool cove
   gap(row, 6.0f);
   if (!covers_array) {
     (void)letter_field(row, inches, "W", typed.w, geometry::w_tip);
-    const bool keep = app.keep_proportions;
+    const bool keep = canvas_state(app).keep_proportions;
     const gui::Response lock = kit::icon_button_sized(row, keep ? "\uE2FA" : "\uE306", geometry::keep_tip, keep ? 1 : 0,
                                                       icon_side);
-    if (lock.clicked) app.keep_proportions = !app.keep_proportions;
+    if (lock.clicked) canvas_state(app).keep_proportions = !canvas_state(app).keep_proportions;
     (void)letter_field(row, inches, "H", typed.h, geometry::h_tip);
   }
   if (const auto move = geometry::typed_move(box, anchor, before, typed.x, typed.y)) {
     geometry::move_selection(app, *move);
   }
   if (!covers_array) {
-    if (const auto sizing = geometry::typed_size(box, anchor, before, typed.w, typed.h, app.keep_proportions)) {
+    if (const auto sizing = geometry::typed_size(box, anchor, before, typed.w, typed.h, canvas_state(app).keep_proportions)) {
       geometry::size_selection(app, *sizing);
     }
   }

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "../properties/window_scenes.hpp"
+#include "app/state/canvas/canvas_state.hpp"
 #include "app/state/documents/edit_ops.hpp"
 #include "ops/width_stops.hpp"
 
@@ -72,7 +73,7 @@ TEST(StitchSectionsWindow, APickedPointAStopAndTheBrush) {
       {"width-brush",
        [](App& app) {
          set_tool(app, Tool::Width);
-         app.width_brush = true;
+         canvas_state(app).width_brush = true;
        }},
   };
   const std::vector<Shot> shots = run_scenes("stitch-sections", sample(), scenes, "stitch-sections-window");

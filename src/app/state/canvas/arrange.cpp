@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "app/state/canvas/canvas_state.hpp"
 #include "app/state/core/app.hpp"
 #include "app/state/documents/edit_ops.hpp"
 #include "app/state/documents/first_case.hpp"
@@ -246,7 +247,7 @@ geom::Pt snapped_move(App& app, geom::Pt start, geom::Pt pointer, const geom::BB
   const bool to_hoop = app.library.snap_hoop.value;
   const bool to_guides = app.library.snap_guides.value && app.library.show_guides.value;
   app.front.snaps.clear();
-  if (!app.snap || app.free_move || start_box.is_empty() || !(to_grid || to_objects || to_hoop || to_guides)) {
+  if (!app.snap || canvas_state(app).free_move || start_box.is_empty() || !(to_grid || to_objects || to_hoop || to_guides)) {
     return {arranging::to_tenth(dx), arranging::to_tenth(dy)};
   }
   const auto zoom = static_cast<float>(app.front.camera.zoom);

@@ -4,6 +4,7 @@
 
 #include "app/state/core/app.hpp"
 #include "app/state/auto/art_map.hpp"
+#include "app/state/canvas/canvas_state.hpp"
 #include "app/state/canvas/hit_snap.hpp"
 #include "app/state/canvas/outline_lines.hpp"
 #include "app/state/canvas/width_tool.hpp"
@@ -13,13 +14,16 @@
 
 namespace tavelo::app {
 
+CanvasState& canvas_state(App& app) { return app.slots.get<CanvasState>(); }
+const CanvasState& canvas_state(const App& app) { return app.slots.get<CanvasState>(); }
+
 namespace {
 
 canvas::SnapScene snap_scene(const App& app) {
   canvas::SnapScene scene;
   scene.design = &app.front.design;
   scene.switches = canvas::SnapSwitches::of(app.library, app.snap);
-  scene.suspended = app.free_move;
+  scene.suspended = canvas_state(app).free_move;
   scene.art_tool = app.tool == Tool::Run || app.tool == Tool::Satin || app.tool == Tool::Fill;
   scene.draft = app.front.draft.points;
   if (clickstitch::SharedMap map = app.art()) {

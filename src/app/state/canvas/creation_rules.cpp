@@ -11,6 +11,7 @@
 #include "app/state/auto/clickstitch.hpp"
 #include "app/state/canvas/canvas_input.hpp"
 #include "app/state/canvas/canvas_rules.hpp"
+#include "app/state/canvas/canvas_state.hpp"
 #include "app/state/documents/drawing.hpp"
 
 namespace tavelo::app {
@@ -134,7 +135,7 @@ Cursor drawing_input(App& app, const CanvasInput& input, const View& view) {
   const std::optional<geom::Pt> at = creation_detail::pointer_mm(input, view);
   const bool on_canvas = input.hovered && input.pointer;
   const float zoom = view.zoom_f32;
-  const bool flipped = app.modifiers.alt != (app.new_point_kind == 1);
+  const bool flipped = app.modifiers.alt != (canvas_state(app).new_point_kind == 1);
 
   // 1-2. What a click would stitch from the artwork.
   update_stitch_hover(app, on_canvas ? at : std::nullopt);

@@ -7,6 +7,7 @@
 #include <utility>
 #include <variant>
 
+#include "app/state/canvas/canvas_state.hpp"
 #include "app/state/core/app.hpp"
 #include "app/state/canvas/hit_snap.hpp"
 #include "app/state/documents/drawing.hpp"
@@ -398,8 +399,8 @@ std::optional<std::pair<std::size_t, double>> nearest_on_rail(std::span<const de
 
 Cursor points_tool_input(App& app, const CanvasInput& in, const View& view, double tolerance) {
   Doc& d = app.front;
-  app.hover_segment.reset();
-  app.hover_letter.reset();
+  canvas_state(app).hover_segment.reset();
+  canvas_state(app).hover_letter.reset();
   EmbObject* o = d.selection.empty() ? nullptr : d.design.get(d.selection.front());
   if (o != nullptr && std::holds_alternative<design::Text>(o->shape)) return glyph_input(app, in, view, tolerance);
   if (o != nullptr && std::holds_alternative<design::Stitches>(o->shape)) o = nullptr;
@@ -417,7 +418,7 @@ Cursor points_tool_input(App& app, const CanvasInput& in, const View& view, doub
   if (scene && in.hovered && in.pointer && !d.drag) {
     const PointHit hit = pick_point(*scene, *in.pointer, view, tolerance);
     if (const auto* s = std::get_if<PointHit::Segment>(&hit.what)) {
-      app.hover_segment = std::pair{s->list, s->segment};
+      canvas_state(app).hover_segment = std::pair{s->list, s->segment};
       if (s->t >= bend_lo && s->t <= bend_hi && !pd::follower(*o)) {
         cursor = Cursor::Grab;
         app.canvas_hint = "Bend the curve: drag it. Alt turns its handles too, Esc puts it back.";

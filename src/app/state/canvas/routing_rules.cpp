@@ -11,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include "app/state/canvas/canvas_state.hpp"
 #include "ops/copy_settings.hpp"
 
 namespace tavelo::app {
@@ -60,15 +61,15 @@ void take_settings_at(App& app, geom::Pt at, double tolerance) {
 namespace canvas {
 
 void update_hover(App& app, std::optional<geom::Pt> at, double tolerance, const CopyLookup& copy_at) {
-  app.hover_copy.reset();
-  app.hover_object.reset();
+  canvas_state(app).hover_copy.reset();
+  canvas_state(app).hover_object.reset();
   const bool picks = app.tool == Tool::Select || app.tool == Tool::Points || app.tool == Tool::Stitches;
   if (!at || !picks || app.front.drag) return;
-  app.hover_object = hit_test(app, app.front.design.objects, at->x, at->y, tolerance);
-  if (app.hover_object || !copy_at) return;
+  canvas_state(app).hover_object = hit_test(app, app.front.design.objects, at->x, at->y, tolerance);
+  if (canvas_state(app).hover_object || !copy_at) return;
   if (const auto copy = copy_at(*at, tolerance); copy && app.tool == Tool::Select) {
-    app.hover_object = std::get<2>(*copy);
-    app.hover_copy = std::get<1>(*copy);
+    canvas_state(app).hover_object = std::get<2>(*copy);
+    canvas_state(app).hover_copy = std::get<1>(*copy);
   }
 }
 

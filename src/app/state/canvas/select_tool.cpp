@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "app/state/canvas/canvas_state.hpp"
 #include "app/state/core/app.hpp"
 #include "app/state/canvas/hit_snap.hpp"
 #include "app/state/canvas/points_rules.hpp"
@@ -174,7 +175,7 @@ void sel_drag_to(App& app, const CanvasInput& input, const View& view, bool shif
     }
     show_gaps(app, input.time, 0.0);
   } else if (Drag::Scale* sc = drag.as<Drag::Scale>()) {
-    const bool independent = shift == app.keep_proportions;
+    const bool independent = shift == canvas_state(app).keep_proportions;
     const geom::Pt f =
         scale_factors(sc->anchor, scale_edge(sc->box, sc->side_x, sc->side_y), sc->side_x, sc->side_y, p, independent);
     sel_transform_from_saved(app, sc->saved_objects, sc->anchor, design::Matrix{{{f.x, 0.0}, {0.0, f.y}}});

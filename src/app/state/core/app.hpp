@@ -735,7 +735,7 @@ class App {
   // ---- (end of the bars' and panels' fields) ----
   // ---- canvas input routing and the creation tools ----
   // The modifier keys as the canvas read them at the start of its routing this frame;
-  // `command` is Ctrl. `free_move` follows `command`.
+  // `command` is Ctrl. The canvas record's `free_move` follows `command`.
   struct Modifiers {
     bool shift = false;
     bool alt = false;
@@ -743,10 +743,6 @@ class App {
     friend bool operator==(const Modifiers&, const Modifiers&) = default;
   };
   Modifiers modifiers;
-  std::optional<ObjectId> hover_object;   // under the pointer (Select, Points, Stitches)
-  std::optional<std::size_t> hover_copy;  // the array copy under it (Select), by copy index
-  // The kind of point a click places while drawing: 0 corner, 1 curve (Alt gives the other).
-  std::uint8_t new_point_kind = 0;
   bool trace_outline = false;  // click-to-stitch Run: round the region, else along its middle
   bool ignore_holes = false;       // click-to-stitch Fill: fill over the region's holes
   bool find_other_edge = true;     // click-to-stitch two-edge satins: a click on one edge puts the other
@@ -1028,10 +1024,6 @@ class App {
   // and nothing changed, when the file does not decode.
   bool load_backdrop(const std::filesystem::path& path, Host& host, bool place);
 
-  // ---- arranging and spoken feedback ----
-  // The canvas records each frame whether the key that suspends snapping is held.
-  bool free_move = false;
-
   // ---- agents ----
   // The windowless application that serves agents over MCP: its own host (no window, no
   // input), the library as stored but never saved, the headless flag set, and no session,
@@ -1069,65 +1061,9 @@ class App {
   std::optional<std::string> staged_palette_query;
 
   // ---- canvas rules ----
-  // The width tool's brush mode and brush size (mm).
-  bool width_brush = false;
-  double brush_size = 3.0;
-  // The Select tool: the geometry fields' "Keep proportions" switch. A corner handle
-  // scales evenly while it is on; Shift turns it the other way for the drag.
-  bool keep_proportions = true;
   // The front document's art map while it matches the artwork and its placement as they
   // are now; none while it is being made, and without visible decoded artwork.
   clickstitch::SharedMap art() const;
-
-  // The curvature comb's reports, kept per selected object until its curves change.
-  std::shared_ptr<canvas::CombCache> comb_cache;
-  // The knobs and grips over the canvas this frame: holding the keyboard they keep only
-  // the arrows, so the key commands (undo, delete ...) still run; they are no text field.
-  std::vector<WidgetId> canvas_knobs;
-
-  // ---- Points tool and lettering glyph boxes ----
-  // What the Points tool's pointer is over this frame, for the overlay: a curve segment
-  // (node list, segment in it) and a letter (character index).
-  std::optional<std::pair<std::size_t, std::size_t>> hover_segment;
-  std::optional<std::size_t> hover_letter;
-
-  // ---- objects overlay, Measure tool and marks ----
-  // The object whose row the pointer is over in the object list; the overlay lights it
-  // up when nothing on the canvas is hovered.
-  std::optional<ObjectId> list_hover;
-  // The gaps from the selection to the object under the pointer while Alt is held,
-  // rewritten by the marks every frame so stale ones never reach the layout readout.
-  std::vector<ops::arrange::Gap> hover_gaps;
-  // Screen staging's stand-in for the pointer, for the hover gaps, mm.
-  std::optional<geom::Pt> staged_hover;
-
-  // ---- canvas frame ----
-  // What navigation did in this frame's canvas.
-  struct NavFlags {
-    bool pointer_taken = false;  // navigation owns the pointer: tools leave it alone
-    bool panning = false;
-    bool camera_moved = false;
-    friend bool operator==(const NavFlags&, const NavFlags&) = default;
-  };
-  // The window's content size and the canvas centre, as the previous frame's set-up saw them.
-  struct CanvasFrame {
-    float width = 0.0f;
-    float height = 0.0f;
-    float centre_x = 0.0f;
-    float centre_y = 0.0f;
-    friend bool operator==(const CanvasFrame&, const CanvasFrame&) = default;
-  };
-  // A box (mm) to frame on this and the next `frames_left` - 1 frames, so that a fit asked
-  // for while panels still settle lands on the final canvas size.
-  struct FitRequest {
-    geom::Pt min;
-    geom::Pt max;
-    std::uint8_t frames_left = 0;
-  };
-  bool focus_canvas = false;  // one-shot: hand the keyboard to the canvas
-  std::optional<CanvasFrame> canvas_frame;
-  std::optional<FitRequest> fit_request;
-  NavFlags nav_flags;
 
   // ---- sheets ----
   // The kind focus tracking saw last; differs from `sheet` only in the frame it changed.

@@ -1,4 +1,5 @@
 #include "app/state/properties/selection_edits.hpp"
+#include "app/state/canvas/canvas_state.hpp"
 #include "app/state/properties/stitch_sections.hpp"
 
 #include <algorithm>
@@ -188,7 +189,7 @@ void apply_stitch_requests(App& app, const StitchRequests& requests) {
 
 WidthView width_view(const App& app) {
   WidthView view;
-  if (app.width_brush) {
+  if (canvas_state(app).width_brush) {
     view.mode = WidthMode::Brush;
     return view;
   }

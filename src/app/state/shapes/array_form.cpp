@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "app/state/canvas/canvas_state.hpp"
 #include "app/state/core/app.hpp"
 #include "app/state/canvas/array_copies.hpp"
 #include "app/state/documents/edit_ops.hpp"
@@ -257,7 +258,7 @@ void show_array_preview(App& app) {
   }
   app.front.camera.push_view();
   // A few frames, so the fit lands once the sheet beside the canvas has its size.
-  app.fit_request = App::FitRequest{frame.min, frame.max, 3};
+  canvas_state(app).fit_request = CanvasState::FitRequest{frame.min, frame.max, 3};
 }
 
 void fit_array(App& app) {

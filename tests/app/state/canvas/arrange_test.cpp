@@ -1,4 +1,5 @@
 #include "app/state/canvas/arrange.hpp"
+#include "app/state/canvas/canvas_state.hpp"
 #include "app/state/canvas/hit_snap.hpp"
 
 #include <gtest/gtest.h>
@@ -385,7 +386,7 @@ TEST_F(ArrangeTest, NoSnappingWhenSwitchedOffSuspendedOrWithoutABox) {
   };
   for (const Case& c : cases) {
     app.snap = c.snapping;
-    app.free_move = c.free_move;
+    canvas_state(app).free_move = c.free_move;
     app.front.snaps = {{true, Snapped{}}};
     const geom::Pt got = snapped_move(app, {0, 0}, {0.84, 0.26}, c.start, false);
     EXPECT_DOUBLE_EQ(got.x, 0.8) << c.what;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/state/canvas/canvas_state.hpp"
 #include "app/state/canvas_input_support.hpp"
 #include "app/state/documents/drawing.hpp"
 #include "app/state/state_support.hpp"
@@ -148,9 +149,9 @@ TEST_F(PointsTool, HoverShowsWhatCanBeGrabbed) {
   app.canvas_hint.reset();
   EXPECT_EQ(pointer.hover(at(5, 0.2)), canvas::Cursor::Grab);
   EXPECT_EQ(app.canvas_hint, "Bend the curve: drag it. Alt turns its handles too, Esc puts it back.");
-  EXPECT_EQ(app.hover_segment, (std::pair<std::size_t, std::size_t>{0, 0}));
+  EXPECT_EQ(canvas_state(app).hover_segment, (std::pair<std::size_t, std::size_t>{0, 0}));
   EXPECT_EQ(pointer.hover(at(5, 5)), canvas::Cursor::Default);
-  EXPECT_FALSE(app.hover_segment);
+  EXPECT_FALSE(canvas_state(app).hover_segment);
 }
 
 // The nearest-point search lands within a few ulps of a parameter, so the cases stand

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "app/state/canvas/routing_rules.hpp"
+#include "app/state/canvas/canvas_state.hpp"
 #include "app/state/state_support.hpp"
 
 namespace {
@@ -47,22 +48,22 @@ TEST_F(Routing, TheHoverFollowsTheToolTheDragAndArrayCopies) {
   };
   for (const Case& c : cases) {
     app.tool = c.tool;
-    app.hover_copy = 7;  // last frame's, always cleared
+    canvas_state(app).hover_copy = 7;  // last frame's, always cleared
     if (c.dragging) {
       app.front.drag = Drag{Drag::Marquee{}};
     } else {
       app.front.drag.reset();
     }
     canvas::update_hover(app, c.at, 0.6, copies);
-    EXPECT_EQ(app.hover_object, c.object ? std::optional<ObjectId>(square_id) : std::nullopt)
+    EXPECT_EQ(canvas_state(app).hover_object, c.object ? std::optional<ObjectId>(square_id) : std::nullopt)
         << tool_name(c.tool) << " drag " << c.dragging << " at " << c.at.x;
-    EXPECT_EQ(app.hover_copy, c.copy) << tool_name(c.tool) << " at " << c.at.x;
+    EXPECT_EQ(canvas_state(app).hover_copy, c.copy) << tool_name(c.tool) << " at " << c.at.x;
   }
   // Off the canvas nothing is hovered.
   app.front.drag.reset();
   app.tool = Tool::Select;
   canvas::update_hover(app, std::nullopt, 0.6, copies);
-  EXPECT_FALSE(app.hover_object.has_value());
+  EXPECT_FALSE(canvas_state(app).hover_object.has_value());
 }
 
 TEST_F(Routing, ThePickedPointIsTheSnappedOneAndThePickEnds) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/state/canvas/canvas_state.hpp"
 #include "app/state/core/app.hpp"
 #include "app/state/canvas_input_support.hpp"
 #include "app/state/documents/edit_ops.hpp"
@@ -176,7 +177,7 @@ TEST_F(SelectTool, ACornerScalesTheAxesApartWhenShiftEqualsTheProportionsSwitch)
   };
   for (const Case& c : cases) {
     SelectRig t;
-    t.app.keep_proportions = c.keep;
+    canvas_state(t.app).keep_proportions = c.keep;
     t.shift = c.shift;
     t.pointer.drag({504, 404}, t.at({20, 15}), 6);
     const geom::BBox got = t.box_of(t.a);
