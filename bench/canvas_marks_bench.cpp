@@ -59,7 +59,7 @@ void GuidesAndReadouts(benchmark::State& state) {
   tavelo::design::Area square;
   square.rings.push_back({Node::corner({-5, -5}), Node::corner({5, -5}), Node::corner({5, 5}), Node::corner({-5, 5})});
   d.selection = {d.design.add(std::move(square), tavelo::design::params::Style::Tatami, tavelo::ThreadIndex{0})};
-  app.flash_note = std::pair{std::string("Guide, 10.0 mm right of centre"), std::optional<double>{}};
+  canvas_state(app).flash_note = std::pair{std::string("Guide, 10.0 mm right of centre"), std::optional<double>{}};
   QuietSurface surface;
   gui::FrameDriver driver;
   const zorl::theme::Tokens tokens = zorl::theme::Tokens::get();

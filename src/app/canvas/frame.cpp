@@ -72,14 +72,14 @@ void frame(App& app, Surface& surface, std::vector<std::string_view>* log) {
   Doc& d = app.front;
 
   phase();  // keys
-  if (app.canvas_id) {
+  if (canvas_state(app).canvas_id) {
     const auto f = surface.focused();
-    if (f && *f == *app.canvas_id) surface.drop_enter_and_space();
+    if (f && *f == *canvas_state(app).canvas_id) surface.drop_enter_and_space();
   }
 
   phase();  // allocate
   const Allocation a = surface.allocate();
-  app.canvas_id = a.id;
+  canvas_state(app).canvas_id = a.id;
 
   phase();  // focus
   if (std::exchange(canvas_state(app).focus_canvas, false)) {

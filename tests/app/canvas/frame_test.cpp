@@ -45,11 +45,11 @@ TEST(CanvasFrame, DropsEnterAndSpaceOnlyWhileTheCanvasHasTheKeyboard) {
   };
   for (const Case& c : cases) {
     CanvasFixture f;
-    if (c.canvas_known) f.app.canvas_id = 77;
+    if (c.canvas_known) canvas_state(f.app).canvas_id = 77;
     f.surface.focus = c.focus;
     f.frame();
     EXPECT_EQ(f.surface.drops, c.drops) << c.name;
-    EXPECT_EQ(f.app.canvas_id, WidgetId{77}) << c.name;
+    EXPECT_EQ(canvas_state(f.app).canvas_id, WidgetId{77}) << c.name;
   }
 }
 

@@ -113,7 +113,7 @@ void remove_guide(App& app, std::size_t index) {
   app.front.design.guides.erase(app.front.design.guides.begin() + static_cast<std::ptrdiff_t>(index));
   app.mark_changed();
   say(app, fmt::format("{} removed", name));
-  app.flash_note = std::pair{fmt::format("{} removed", name), std::optional<double>{}};
+  canvas_state(app).flash_note = std::pair{fmt::format("{} removed", name), std::optional<double>{}};
 }
 
 void clear_guides(App& app) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -41,6 +42,8 @@ struct CanvasState {
   std::optional<geom::Pt> staged_hover;
 
   // ---- what the canvas drew and kept ----
+  // The canvas widget's id, for the focus: the keyboard is on the canvas when it has it.
+  std::optional<WidgetId> canvas_id;
   // The knobs and grips over the canvas this frame: holding the keyboard they keep only
   // the arrows, so the key commands (undo, delete ...) still run; they are no text field.
   std::vector<WidgetId> canvas_knobs;
@@ -74,6 +77,11 @@ struct CanvasState {
   std::optional<CanvasFrame> canvas_frame;
   std::optional<FitRequest> fit_request;
   NavFlags nav_flags;
+
+  // ---- the canvas readouts ----
+  // A short note after a guide edit and the clock when the layout readout first showed
+  // it (none until then); the readout shows it for 4 s from that showing.
+  std::optional<std::pair<std::string, std::optional<double>>> flash_note;
 
   // ---- the tools' switches ----
   // The width tool's brush mode and brush size (mm).

@@ -1,6 +1,7 @@
 // The command rows' closures: run bodies that read parameters, told bodies, enabled
 // predicates, check marks and labels, each with its exact words.
 #include "app/state/auto/auto_state.hpp"
+#include "app/state/canvas/canvas_state.hpp"
 #include "app/state/commands/bodies.hpp"
 
 #include <algorithm>
@@ -769,7 +770,7 @@ Spec::EnabledFn enabled(std::string_view id) {
     return [](const App& app) {
       const bool tool = app.tool == Tool::Points || app.tool == Tool::Width;
       const std::optional<WidgetId> focus = app.host != nullptr ? app.host->focused() : std::nullopt;
-      const bool keys_here = !focus || focus == app.canvas_id;
+      const bool keys_here = !focus || focus == canvas_state(app).canvas_id;
       return when(!(tool && app.sheet == SheetKind::None && selected(app) == 1 && keys_here),
                   "Pick one shape in the Points tool");
     };

@@ -11,6 +11,7 @@
 #include <variant>
 
 
+#include "app/state/canvas/canvas_state.hpp"
 #include "app/state/core/app.hpp"
 #include "app/state/documents/drawing.hpp"
 #include "app/state/commands/loose_keys.hpp"
@@ -246,11 +247,11 @@ void keys(App& app, Host& window) {
   }
 
   const std::optional<WidgetId> focus = window.focused();
-  const bool other_focus = focus && focus != app.canvas_id;
+  const bool other_focus = focus && focus != canvas_state(app).canvas_id;
   const bool selecting_text = window.label_text_selected();
   const bool escape_pressed = std::any_of(presses.begin(), presses.end(), [](const auto& p) { return p.escape; });
-  bool canvas_keys = !focus || focus == app.canvas_id;
-  if (escape_pressed) canvas_keys = canvas_keys && (!app.focus_at_end || app.focus_at_end == app.canvas_id);
+  bool canvas_keys = !focus || focus == canvas_state(app).canvas_id;
+  if (escape_pressed) canvas_keys = canvas_keys && (!app.focus_at_end || app.focus_at_end == canvas_state(app).canvas_id);
 
   for (const auto& press : presses) {
     if (press.escape && app.front.drag) {
@@ -604,7 +605,7 @@ bool step_key(App& app, int direction) {
 bool tab_steps_pick(App& app, std::optional<WidgetId> focus, std::uint8_t modifiers) {
   if (app.tool != Tool::Points && app.tool != Tool::Width) return false;
   if (app.sheet != SheetKind::None || app.front.selection.size() != 1) return false;
-  if (focus && focus != app.canvas_id) return false;
+  if (focus && focus != canvas_state(app).canvas_id) return false;
   if ((modifiers & (modifier::ctrl | modifier::alt | modifier::command | modifier::mac_cmd)) != 0) return false;
   const std::optional<commands::Chord> chord = commands::chord_of("Tab", modifiers & modifier::shift);
   if (!chord) return false;

@@ -772,7 +772,6 @@ class App {
   std::optional<std::pair<std::string, double>> said;
   std::optional<std::string> canvas_hint;
   Rect canvas_rect = Rect::empty();
-  std::optional<WidgetId> canvas_id;
   Rect title_rect = Rect::empty();
   Rect options_rect = Rect::empty();
   Rect timeline_rect = Rect::empty();
@@ -852,10 +851,7 @@ class App {
   // equal action.
   void run_toast_action(const ToastAction& action, Host& host);
 
-  // ---- guides and the canvas readouts ----
-  // A short note after a guide edit and the clock when the layout readout first showed
-  // it (none until then); the readout shows it for 4 s from that showing.
-  std::optional<std::pair<std::string, std::optional<double>>> flash_note;
+  // ---- guides ----
   // The guide sheet asked for a guide (index, runs down, place in mm); the shape tools'
   // sheet takes it from here.
   struct GuideSheetRequest {
