@@ -681,12 +681,8 @@ class App {
   bool click_stitch = true;
   std::uint8_t align_to = 0;  // the arrange card's "Align to": 0 automatic, 1 each other, 2 key object, 3 hoop
   // ---- the properties panel ----
-  properties::PanelTab panel_tab{};  // shown while nothing is selected; the Design tab at first
-  double typed_gap = 6.0;           // mm, the arrange card's "Gap"
-  std::string new_style_name;       // the saved styles card's name box
-  bool rename_request = false;      // focus "Object name" on the next frame
-  // ---- the lettering and saved styles cards ----
-  std::string font_query;                  // the font popup's search text
+  // Set by the sequence list too, which lies below the panel's area.
+  bool rename_request = false;  // focus "Object name" on the next frame
   // ---- the thread card ----
   // The front document's needle plan as the current machine and the needle thread names
   // give it, kept until a new plan (its document and plan generation), another needle

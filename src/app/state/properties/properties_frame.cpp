@@ -4,10 +4,15 @@
 
 #include "app/state/canvas/area_rules.hpp"
 #include "app/state/documents/edit_ops.hpp"
+#include "app/state/properties/properties_state.hpp"
 #include "ops/align.hpp"
 #include "app/state/canvas/arrange.hpp"
 
 namespace tavelo::app {
+
+PropertiesState& properties_state(App& app) { return app.slots.get<PropertiesState>(); }
+const PropertiesState& properties_state(const App& app) { return app.slots.get<PropertiesState>(); }
+
 namespace properties {
 
 namespace {
@@ -56,8 +61,8 @@ void apply_arrange(App& app, const ArrangeAsks& asks) {
         if (b.ask == asks.spacing) app.command(b.command);
       }
       break;
-    case SpacingAsk::GapAcross: distribute_selected(app, true, ops::Spacing::ByGap, app.typed_gap); break;
-    case SpacingAsk::GapDown: distribute_selected(app, false, ops::Spacing::ByGap, app.typed_gap); break;
+    case SpacingAsk::GapAcross: distribute_selected(app, true, ops::Spacing::ByGap, properties_state(app).typed_gap); break;
+    case SpacingAsk::GapDown: distribute_selected(app, false, ops::Spacing::ByGap, properties_state(app).typed_gap); break;
   }
   if (asks.group) app.command(group_command);
   if (asks.ungroup) app.command(ungroup_command);
