@@ -783,7 +783,6 @@ class App {
   bool type_values = false;
   std::uint32_t staging_frames = 0;
   bool snapshot_requested = false;
-  bool props_card_fresh = false;  // the object properties card's one-frame flag
 
   // ---- view switches ----
   bool show_stitches = true;

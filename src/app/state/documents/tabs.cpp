@@ -190,7 +190,6 @@ void leave_front(App& app, Host& window) {
 
 void after_front_change(App& app) {
   app.canvas_hint.reset();
-  app.props_card_fresh = false;
   if ((app.tool == Tool::Points || app.tool == Tool::Stitches) && app.front.selection.size() > 1)
     app.front.selection.resize(1);
 }
