@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/sequence/sequence.hpp"
+#include "app/state/canvas/canvas_state.hpp"
 #include "app/state/properties/properties_thread.hpp"
 #include "app/state/panels/sequence_model.hpp"
 #include "design/design.hpp"
@@ -233,7 +234,7 @@ void rows_of(gui::Region& rows, const gui::Painter& painter, App& app, Frame& f,
       }
       const std::string tip = row_tip(o) + array_clause(design, o.id);
       const zui::tree::TreeResponse row =
-          object_row(rows, o, i, thread.rgb, is_selected, app.hover_object == o.id, tip);
+          object_row(rows, o, i, thread.rgb, is_selected, canvas_state(app).hover_object == o.id, tip);
       note_row(f, rows, row, o.id, true, is_selected);
       bottom = row.response.rect.max.y;
     }
@@ -266,7 +267,7 @@ void rows_of(gui::Region& rows, const gui::Painter& painter, App& app, Frame& f,
       continue;
     }
     const zui::tree::TreeResponse row = object_row(rows, o, std::nullopt, design.thread(o.color).rgb, is_selected,
-                                                   app.hover_object == o.id, row_tip(o));
+                                                   canvas_state(app).hover_object == o.id, row_tip(o));
     note_row(f, rows, row, o.id, false, is_selected);
   }
 }
@@ -374,7 +375,7 @@ void sequence_panel(gui::Region& ui, App& app) {
   // with the press, so the arrow keys nudge the selection as after a pick on the canvas.
   if (f.picked_row) {
     ui.ctx().surrender_focus(*f.picked_row);
-    app.focus_canvas = true;
+    canvas_state(app).focus_canvas = true;
   }
   apply_pending(app, f.pending);
 }

@@ -1,7 +1,7 @@
 // The sew-out player's steps over the per-document sew-out state (stepping by stitches and
 // by colour blocks, the play button, scrubbing, showing the whole design) and the plan's
 // figures the player steps and paints by, worked out once per plan. The frame's own
-// advance while playing is the shell's tick (App::tick_simulation).
+// advance while playing is the shell's tick (`tick_simulation`).
 #pragma once
 
 #include <cstddef>
