@@ -301,13 +301,14 @@ BENCHMARK(BM_OpenLargeFile)->Unit(benchmark::kMillisecond)->Iterations(150)->Use
 // Moves the object at `moved` half a millimetre each time the plan of the last move is
 // in, and counts the frames while the worker re-plans, the time from each move to its
 // stitches, the longest frame and the longest work on the window's thread (and that of
-// the frame the plan lands in). `keep` false drops what the last plan kept before each
+// the frame the plan lands in, and of the frame the move is made in). `keep` false drops what the last plan kept before each
 // move. Hands back the window, for counters read from its state.
 std::unique_ptr<gui::FrameApp> edit_rows(benchmark::State& state, const char* name, std::function<Design()> make,
                                          std::size_t moved, bool keep) {
   ::setenv("TAVELO_DATA_DIR", fresh_data_dir().c_str(), 1);
   std::unique_ptr<gui::FrameApp> window;
   double frame_start = 0, edited = -1, replan_sum = 0, longest = 0, longest_work = 0, landing_work = 0;
+  double edit_work = 0;
   int replans = 0, frames = 0, replan_frames = 0;
   std::uint64_t generation = 0;
   bench_window::run_in_window(
@@ -339,12 +340,14 @@ std::unique_ptr<gui::FrameApp> edit_rows(benchmark::State& state, const char* na
             frames = 0;
           }
         }
+        const bool edit_frame = frames == 0 && edited == start;
         ++frames;
         const std::uint64_t before = app.front.plan_generation;
         shell.ui(root);
         const double work = now_ms() - start;
         if (root.ctx().pass() > 4) longest_work = std::max(longest_work, work);
         if (app.front.plan_generation != before) landing_work = std::max(landing_work, work);
+        if (edit_frame) edit_work = std::max(edit_work, work);
       },
       none);
   if (replans > 0) {
@@ -353,6 +356,7 @@ std::unique_ptr<gui::FrameApp> edit_rows(benchmark::State& state, const char* na
     state.counters["longest_frame_ms"] = longest;
     state.counters["longest_work_ms"] = longest_work;
     state.counters["landing_work_ms"] = landing_work;
+    state.counters["edit_work_ms"] = edit_work;
     state.counters["replans"] = replans;
   }
   return window;

@@ -862,6 +862,18 @@ TEST_F(BackgroundPlans, PlansAfterEditsReuseTheLastPlanAndSewAsAFreshPlanWould) 
          d.add(Path{{Node::corner({0.0, 1000.0}), Node::corner({10.0, 1000.0})}, false}, Style::Run, tavelo::ThreadIndex{0});
        }},
       {"the sewing settings changed", [](auto& d) { d.sewing.return_to_start = !d.sewing.return_to_start; }},
+      {"an object put in the middle", [](auto& d) {
+         d.add(Path{{Node::corner({5.0, -8.0}), Node::corner({25.0, -8.0})}, false}, Style::Run, tavelo::ThreadIndex{0});
+         auto line = std::move(d.objects.back());
+         d.objects.pop_back();
+         d.objects.insert(d.objects.begin() + 120, std::move(line));
+       }},
+      {"two objects swapped", [](auto& d) { std::swap(d.objects[40], d.objects[260]); }},
+      {"an object renamed, its stitches kept", [](auto& d) { d.objects[90].name = "Renamed"; }},
+      {"the same object moved twice over", [](auto& d) {
+         d.objects[250].translate(1.0, 0.0);
+         d.objects[250].translate(-1.0, 0.0);
+       }},
   };
   std::uint64_t generation = app.front.plan_generation;
   app.rebuild_in_frame();
@@ -879,6 +891,14 @@ TEST_F(BackgroundPlans, PlansAfterEditsReuseTheLastPlanAndSewAsAFreshPlanWould) 
     fresh.invalidate_all();
     EXPECT_TRUE(app.front.plan == tavelo::stitch::plan_design(fresh)) << "stitches, colours, notes and what made each";
     EXPECT_EQ(app.front.arrivals.size(), app.front.design.objects.size());
+    EXPECT_EQ(app.front.design.objects.size(), fresh.objects.size());
+    for (std::size_t i = 0; i < fresh.objects.size(); ++i) {
+      const auto& o = app.front.design.objects[i];
+      ASSERT_TRUE(o.cached_blocks);
+      const auto box = app.front.settled_boxes.find(o.id.value);
+      ASSERT_NE(box, app.front.settled_boxes.end());
+      EXPECT_EQ(box->second, tavelo::geom::BBox::of(*o.cached_blocks)) << "the box of object " << i;
+    }
   }
 }
 
