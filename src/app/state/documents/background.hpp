@@ -88,6 +88,22 @@ const PlanTally* landed_tally(const Doc& doc);
 // Each object's stitch box by object id, for the objects that have stitches.
 std::map<std::uint64_t, geom::BBox> stitch_boxes(const design::Design& design);
 
+// The design an edit hands to the worker that plans it: the design as it is, except that
+// each object the kept plan memory already holds (equal in every field, its caches the
+// same lists) is left empty and named by its place in the memory's design. The worker,
+// which then holds the memory, copies those itself, so the window's thread copies only
+// the objects that changed since the last plan.
+struct Handover {
+  static constexpr std::size_t none = static_cast<std::size_t>(-1);
+  design::Design design;
+  std::vector<std::size_t> kept_at;  // per object, or `none`; empty when all are in `design`
+
+  // The whole design, equal to the one handed over; `memory` is the one it was made against.
+  design::Design whole(const PlanMemory* memory) &&;
+};
+// Against `memory` (null: a plain copy). `live` is lent its objects back before it returns.
+Handover hand_over(design::Design& live, const PlanMemory* memory);
+
 // A plan made on a worker: the stitches with their checks and arrivals, the design it
 // planned with its caches filled by the planning, and what the next plan can reuse;
 // with the plan's tally and the objects' stitch boxes, so the window only moves them in.

@@ -163,6 +163,76 @@ std::map<std::uint64_t, geom::BBox> stitch_boxes(const design::Design& design) {
   return out;
 }
 
+design::Design Handover::whole(const PlanMemory* memory) && {
+  for (std::size_t i = 0; i < kept_at.size(); ++i) {
+    if (kept_at[i] != none) design.objects[i] = memory->design.objects[kept_at[i]];
+  }
+  return std::move(design);
+}
+
+namespace {
+
+// Whether `kept` holds `now` as it is. Comparing every point of every object costs as
+// much as copying it, so an object whose stitch cache is the very list the kept one has
+// is taken to keep its points (shape, guide and hand-placed stitches): whatever changes
+// those drops the caches, and with that cache a plan never reads them anyway. Every
+// other field is compared.
+bool holds(const design::EmbObject& kept, const design::EmbObject& now) {
+  if (!now.cached_blocks || kept.cached_blocks != now.cached_blocks) return kept == now;
+  return kept.id == now.id && kept.cached_outlines == now.cached_outlines &&
+         kept.cached_too_large == now.cached_too_large && kept.link_key == now.link_key &&
+         kept.shape.index() == now.shape.index() && kept.guide.has_value() == now.guide.has_value() &&
+         kept.manual.has_value() == now.manual.has_value() && kept.name == now.name && kept.style == now.style &&
+         kept.params == now.params && kept.color == now.color && kept.visible == now.visible &&
+         kept.seq == now.seq && kept.group == now.group && kept.spec == now.spec && kept.link == now.link &&
+         kept.role == now.role && kept.stop_note == now.stop_note;
+}
+
+}  // namespace
+
+Handover hand_over(design::Design& live, const PlanMemory* memory) {
+  Handover out;
+  if (memory == nullptr) {
+    out.design = live.clone();
+    return out;
+  }
+  {
+    // Every field but the objects, which are lent out meanwhile and always put back.
+    struct Lent {
+      design::Design& to;
+      std::vector<design::EmbObject> objects;
+      ~Lent() { to.objects = std::move(objects); }
+    } lent{live, std::move(live.objects)};
+    out.design = live.clone();
+  }
+  const std::vector<design::EmbObject>& now = live.objects;
+  const std::vector<design::EmbObject>& kept = memory->design.objects;
+  out.design.objects.resize(now.size());
+  out.kept_at.assign(now.size(), Handover::none);
+  // Most objects keep their places; after an insertion or removal the rest are found
+  // by id.
+  std::unordered_map<std::uint64_t, std::size_t> by_id;
+  for (std::size_t i = 0; i < now.size(); ++i) {
+    const design::EmbObject& o = now[i];
+    std::size_t at = Handover::none;
+    if (i < kept.size() && kept[i].id == o.id) {
+      at = i;
+    } else {
+      if (by_id.empty()) {
+        by_id.reserve(kept.size());
+        for (std::size_t k = 0; k < kept.size(); ++k) by_id.emplace(kept[k].id.value, k);
+      }
+      if (const auto found = by_id.find(o.id.value); found != by_id.end()) at = found->second;
+    }
+    if (at != Handover::none && holds(kept[at], o)) {
+      out.kept_at[i] = at;
+    } else {
+      out.design.objects[i] = o;
+    }
+  }
+  return out;
+}
+
 namespace {
 
 void take_records(Doc& d, pattern::Pattern plan, std::vector<diagnostics::Warning> warnings,
@@ -249,68 +319,6 @@ void adopt(Doc& d, MadePlan& made) {
   take_plan(d, made);
 }
 
-// What a worker plans from: the design as it is now, in which each object the kept plan
-// memory already holds, equal in every field and its caches the same lists, is left
-// empty and named by its place in the memory's design. The worker copies those from
-// there itself, so an edit copies on the window's thread only the objects it changed.
-struct Snapshot {
-  static constexpr std::size_t none = static_cast<std::size_t>(-1);
-  Design design;
-  std::vector<std::size_t> kept_at;  // per object, or `none`; empty when all were copied
-
-  // The whole design again, on the thread that holds `memory`, the one it was taken
-  // against.
-  Design whole(const PlanMemory* memory) && {
-    for (std::size_t i = 0; i < kept_at.size(); ++i) {
-      if (kept_at[i] != none) design.objects[i] = memory->design.objects[kept_at[i]].clone();
-    }
-    return std::move(design);
-  }
-};
-
-Snapshot snapshot_of(Design& live, const PlanMemory* memory) {
-  Snapshot out;
-  if (memory == nullptr) {
-    out.design = live.clone();
-    return out;
-  }
-  {
-    // Every field but the objects, which are lent out meanwhile and always put back.
-    struct Lent {
-      Design& to;
-      std::vector<design::EmbObject> objects;
-      ~Lent() { to.objects = std::move(objects); }
-    } lent{live, std::move(live.objects)};
-    out.design = live.clone();
-  }
-  const std::vector<design::EmbObject>& now = live.objects;
-  const std::vector<design::EmbObject>& kept = memory->design.objects;
-  out.design.objects.resize(now.size());
-  out.kept_at.assign(now.size(), Snapshot::none);
-  // Most objects keep their places; after an insertion or removal the rest are found
-  // by id.
-  std::unordered_map<std::uint64_t, std::size_t> by_id;
-  for (std::size_t i = 0; i < now.size(); ++i) {
-    const design::EmbObject& o = now[i];
-    std::size_t at = Snapshot::none;
-    if (i < kept.size() && kept[i].id == o.id) {
-      at = i;
-    } else {
-      if (by_id.empty()) {
-        by_id.reserve(kept.size());
-        for (std::size_t k = 0; k < kept.size(); ++k) by_id.emplace(kept[k].id.value, k);
-      }
-      if (const auto found = by_id.find(o.id.value); found != by_id.end()) at = found->second;
-    }
-    if (at != Snapshot::none && kept[at] == o) {
-      out.kept_at[i] = at;
-    } else {
-      out.design.objects[i] = o.clone();
-    }
-  }
-  return out;
-}
-
 }  // namespace rebuild_detail
 }  // namespace
 
@@ -374,18 +382,18 @@ void App::rebuild_in_frame() {
   try {
     std::shared_ptr<FontPool> pool = (font_pool(), worker_fonts);
     // With a plan still under way the memory is that plan's, so the design is copied whole.
-    Snapshot snapshot = snapshot_of(d.design, previous ? nullptr : d.plan_memory.get());
-    job_workers.start(run->cancel, [run, pool, previous, snapshot = std::move(snapshot),
+    Handover handover = hand_over(d.design, previous ? nullptr : d.plan_memory.get());
+    job_workers.start(run->cancel, [run, pool, previous, handover = std::move(handover),
                                     memory = d.plan_memory]() mutable {
       std::optional<MadePlan> made;
       if (previous) {
-        // The snapshot holds every object itself then: the memory it takes is not the one
+        // The hand-over holds every object itself then: the memory it takes is not the one
         // it was compared with.
         memory = take_left(*previous);
         previous.reset();  // its stitches and design are no use now
       }
       try {
-        Design design = std::move(snapshot).whole(memory.get());
+        Design design = std::move(handover).whole(memory.get());
         std::unique_ptr<lettering::FontCache> own = pool->take();
         made = make_plan(std::move(design), *own, worker_threads(), *run->cancel, run->progress, 0, memory);
         pool->give(std::move(own));
