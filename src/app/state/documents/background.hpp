@@ -58,15 +58,16 @@ struct PlanMemory {
   diagnostics::CheckMemory checks;  // each object's findings, judged again only when it changed
 };
 
-// What a plan's records add up to, as the timeline shows them: the counts, the stitches'
-// extent and whether its Stitch records fit `hoop` with the design's box centre on the
-// hoop's middle. A plan made on a worker comes with its tally, so the frame it lands in
-// need not walk its records again.
+// What a plan's records add up to, as the timeline and its player show them: the counts,
+// where its blocks break, the stitches' extent and whether its Stitch records fit `hoop`
+// with the design's box centre on the hoop's middle. A plan made on a worker comes with
+// its tally, so the frame it lands in need not walk its records again.
 struct PlanTally {
-  std::size_t stitches = 0;  // Stitch records
-  std::size_t trims = 0;     // Trim records
-  std::size_t stops = 0;     // the plan's pauses
-  std::size_t colours = 0;   // colour blocks
+  std::size_t stitches = 0;          // Stitch records
+  std::size_t trims = 0;             // Trim records
+  std::vector<std::size_t> breaks;   // every Stop and ColorChange record, in order
+  std::vector<std::size_t> pauses;   // the plan's pauses
+  std::size_t colours = 0;           // colour blocks
   double width = 0.0;        // mm, the box of the Stitch and Jump records
   double height = 0.0;       // mm
   bool larger_than_hoop = false;

@@ -137,9 +137,16 @@ std::optional<MadePlan> make_plan(design::Design design, lettering::FontCache& f
 PlanTally tally(const pattern::Pattern& plan, const design::Hoop& hoop, geom::Pt centre) {
   using pattern::Cmd;
   PlanTally t;
-  t.stitches = plan.count(Cmd::Stitch);
-  t.trims = plan.count(Cmd::Trim);
-  t.stops = plan.pauses().size();
+  for (std::size_t i = 0; i < plan.stitches.size(); ++i) {
+    switch (plan.stitches[i].cmd) {
+      case Cmd::Stitch: ++t.stitches; break;
+      case Cmd::Trim: ++t.trims; break;
+      case Cmd::Stop:
+      case Cmd::ColorChange: t.breaks.push_back(i); break;
+      default: break;
+    }
+  }
+  t.pauses = plan.pauses();
   t.colours = plan.colours.size();
   const pattern::Bounds b = plan.bounds();
   t.width = static_cast<double>(b.max_x - b.min_x) / 10.0;

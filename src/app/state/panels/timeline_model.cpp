@@ -37,7 +37,7 @@ Figures figures(const PlanTally& t, std::uint32_t speed) {
   Figures f;
   f.stitches = t.stitches;
   f.trims = t.trims;
-  f.stops = t.stops;
+  f.stops = t.pauses.size();
   f.colours = t.colours;
   f.width = t.width;
   f.height = t.height;

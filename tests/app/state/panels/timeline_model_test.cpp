@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/state/documents/background.hpp"
+#include "app/state/panels/sewout_player.hpp"
 #include "pattern/pattern.hpp"
 #include "app/state/state_support.hpp"
 #include "production/production.hpp"
@@ -404,6 +405,7 @@ TEST_F(TimelineAfterEdits, TheLandedFiguresAreThoseOfAFreshPlan) {
     ASSERT_TRUE(frames_until_planned());
     EXPECT_NE(landed_tally(app.front), nullptr) << "the plan came with its tally";
     EXPECT_EQ(front_figures(app), fresh());
+    EXPECT_EQ(sewout_plan(app.front), sewout_plan(app.front.plan)) << "the player's bounds, colours and stops";
   }
   EXPECT_EQ(front_figures(app).colours, 3u) << "black, the red line, black again";
   EXPECT_EQ(front_figures(app).stops, 1u);
