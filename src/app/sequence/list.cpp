@@ -11,6 +11,7 @@
 #include "app/state/canvas/canvas_state.hpp"
 #include "app/state/properties/properties_thread.hpp"
 #include "app/state/panels/sequence_model.hpp"
+#include "app/state/panels/timeline_model.hpp"
 #include "design/design.hpp"
 #include "ui/look.hpp"
 #include "ui/widgets.hpp"
@@ -334,8 +335,10 @@ void sequence_panel(gui::Region& ui, App& app) {
     const gui::Rect rect = ui.allocate({width, 32.0f}, gui::Sense::hover()).rect;
     const float text_width = std::fmax(width - 40.0f, 60.0f);
     auto text = ui.child_at({rect.min, {rect.min.x + text_width, rect.max.y}}, gui::Layout::across().centred(), "summary");
+    // The stops as the timeline counted them for this plan: counting them here would walk
+    // every record of a large plan in every frame.
     (void)zui::widgets::faint(*text, summary_text(doc.design.objects.size(), doc.plan.colours.size(),
-                                                  doc.plan.pauses().size()));
+                                                  timeline::front_figures(app).stops));
     auto end = ui.child_at(rect, gui::Layout::right_to_left().centred(), "optimize");
     const std::string tip =
         "Optimize the order: fewer colour changes and jumps, keeping locked objects, overlaps and patch stages in place";

@@ -18,6 +18,8 @@ struct Pattern;
 namespace tavelo::app {
 
 class App;
+struct Doc;
+struct PlanTally;
 struct Sewout;
 
 // One coloured stretch of the scrub track: needle points `from` up to `to`.
@@ -36,12 +38,17 @@ struct SewoutPlan {
   std::vector<std::size_t> bounds;      // 0, i + 1 for every Stop and ColorChange at i, then n
   std::vector<SewoutSegment> segments;  // split at the colour changes; grey past the block list
   std::vector<std::size_t> stops;       // the plan's pauses
+  friend bool operator==(const SewoutPlan&, const SewoutPlan&) = default;
 };
 
 inline constexpr Rgb no_block_colour{128, 128, 128};
 
 // The figures of `plan`, walked once; the player keeps them until the plan is new.
 SewoutPlan sewout_plan(const pattern::Pattern& plan);
+// The same from the tally that came with `plan`, without walking its records.
+SewoutPlan sewout_plan(const pattern::Pattern& plan, const PlanTally& tally);
+// The figures of the document's plan: from its tally when the plan came with one.
+SewoutPlan sewout_plan(const Doc& doc);
 // The block bounds alone, for a step that has no kept figures at hand.
 std::vector<std::size_t> block_bounds(const pattern::Pattern& plan);
 

@@ -865,6 +865,18 @@ TEST_F(BackgroundPlans, PlansAfterEditsReuseTheLastPlanAndSewAsAFreshPlanWould) 
          d.add(Path{{Node::corner({0.0, 1000.0}), Node::corner({10.0, 1000.0})}, false}, Style::Run, tavelo::ThreadIndex{0});
        }},
       {"the sewing settings changed", [](auto& d) { d.sewing.return_to_start = !d.sewing.return_to_start; }},
+      {"an object put in the middle", [](auto& d) {
+         d.add(Path{{Node::corner({5.0, -8.0}), Node::corner({25.0, -8.0})}, false}, Style::Run, tavelo::ThreadIndex{0});
+         auto line = std::move(d.objects.back());
+         d.objects.pop_back();
+         d.objects.insert(d.objects.begin() + 120, std::move(line));
+       }},
+      {"two objects swapped", [](auto& d) { std::swap(d.objects[40], d.objects[260]); }},
+      {"an object renamed, its stitches kept", [](auto& d) { d.objects[90].name = "Renamed"; }},
+      {"the same object moved twice over", [](auto& d) {
+         d.objects[250].translate(1.0, 0.0);
+         d.objects[250].translate(-1.0, 0.0);
+       }},
   };
   std::uint64_t generation = app.front.plan_generation;
   app.rebuild_in_frame();
@@ -882,6 +894,14 @@ TEST_F(BackgroundPlans, PlansAfterEditsReuseTheLastPlanAndSewAsAFreshPlanWould) 
     fresh.invalidate_all();
     EXPECT_TRUE(app.front.plan == tavelo::stitch::plan_design(fresh)) << "stitches, colours, notes and what made each";
     EXPECT_EQ(app.front.arrivals.size(), app.front.design.objects.size());
+    EXPECT_EQ(app.front.design.objects.size(), fresh.objects.size());
+    for (std::size_t i = 0; i < fresh.objects.size(); ++i) {
+      const auto& o = app.front.design.objects[i];
+      ASSERT_TRUE(o.cached_blocks);
+      const auto box = app.front.settled_boxes.find(o.id.value);
+      ASSERT_NE(box, app.front.settled_boxes.end());
+      EXPECT_EQ(box->second, tavelo::geom::BBox::of(*o.cached_blocks)) << "the box of object " << i;
+    }
   }
 }
 
@@ -910,6 +930,61 @@ TEST_F(BackgroundPlans, APlanGivenUpForANewerEditHandsOnWhatItSewed) {
   tavelo::design::Design fresh = app.front.design.clone();
   fresh.invalidate_all();
   EXPECT_TRUE(app.front.plan == tavelo::stitch::plan_design(fresh));
+}
+
+// What an edit hands to the worker is the design as it is, whatever the edit did; the
+// window's thread copies only the objects that differ from those the kept memory holds,
+// found by place or, after an insertion or removal, by id.
+TEST(Handover, TheWorkerGetsTheDesignAsItIsAndTheWindowCopiesOnlyWhatChanged) {
+  using tavelo::design::Design;
+  using tavelo::design::Node;
+  using tavelo::design::Path;
+  using tavelo::design::Style;
+  struct Edit {
+    const char* name;
+    std::function<void(Design&)> apply;
+    std::size_t copied;
+  };
+  const auto add_at = [](Design& d, std::size_t at) {
+    d.add(Path{{Node::corner({5.0, -8.0}), Node::corner({25.0, -8.0})}, false}, Style::Run, tavelo::ThreadIndex{0});
+    auto line = std::move(d.objects.back());
+    d.objects.pop_back();
+    d.objects.insert(d.objects.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
+  };
+  const std::vector<Edit> edits = {
+      {"nothing", [](Design&) {}, 0},
+      {"a line moved", [](Design& d) { d.objects[7].translate(0.5, 0.0); }, 1},
+      {"a line renamed, its stitches kept", [](Design& d) { d.objects[3].name = "Renamed"; }, 1},
+      {"a line's stitches dropped", [](Design& d) { d.objects[12].invalidate(); }, 1},
+      {"a line removed", [](Design& d) { d.objects.erase(d.objects.begin() + 5); }, 0},
+      {"a line put in the middle", [&](Design& d) { add_at(d, 9); }, 1},
+      {"two lines swapped", [](Design& d) { std::swap(d.objects[2], d.objects[15]); }, 0},
+      {"a thread added, the objects untouched", [](Design& d) {
+         d.threads.push_back(tavelo::design::Thread::make("Red", tavelo::Rgb{200, 10, 10}));
+       }, 0},
+      {"every line moved", [](Design& d) {
+         for (auto& o : d.objects) o.translate(0.0, 1.0);
+       }, 20},
+  };
+  tavelo::lettering::FontCache fonts;
+  for (const Edit& e : edits) {
+    SCOPED_TRACE(e.name);
+    Design live = design_with("Lines", 20);
+    tavelo::stitch::ensure_cache(live, fonts);
+    std::shared_ptr<tavelo::app::PlanMemory> memory;
+    (void)tavelo::app::assemble_again(live, memory);
+    e.apply(live);
+    const Design before = live.clone();
+    tavelo::app::Handover handed = tavelo::app::hand_over(live, memory.get());
+    EXPECT_TRUE(live == before) << "the live design is left as it was";
+    EXPECT_EQ(static_cast<std::size_t>(std::ranges::count(handed.kept_at, tavelo::app::Handover::none)), e.copied);
+    EXPECT_TRUE(std::move(handed).whole(memory.get()) == live);
+  }
+  // Without a memory the design is copied whole.
+  Design live = design_with("Lines", 5);
+  tavelo::app::Handover handed = tavelo::app::hand_over(live, nullptr);
+  EXPECT_TRUE(handed.kept_at.empty());
+  EXPECT_TRUE(std::move(handed).whole(nullptr) == live);
 }
 
 }  // namespace plan_test
