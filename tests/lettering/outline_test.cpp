@@ -278,8 +278,8 @@ TEST(OutlineFont, AFontWithoutACapHeightTakesItFromTheTopOfH) {
     if (std::string(font.begin() + static_cast<std::ptrdiff_t>(entry),
                     font.begin() + static_cast<std::ptrdiff_t>(entry + 4)) != "OS/2")
       continue;
-    const std::size_t at = static_cast<std::size_t>(font[entry + 8]) << 24 | font[entry + 9] << 16 |
-                           font[entry + 10] << 8 | font[entry + 11];
+    std::size_t at = 0;
+    for (std::size_t k = 8; k < 12; ++k) at = at << 8 | font[entry + k];
     font[at] = 0;
     font[at + 1] = 1;
     found = true;
