@@ -69,3 +69,29 @@ function(tavelo_precompile target)
     target_precompile_headers(${target} REUSE_FROM tavelo_pch)
   endif()
 endfunction()
+
+# A precompiled header of the standard headers and project headers that every source of
+# several targets reads before its first own line, for those targets: each unit then loads
+# the records instead of parsing them and instantiating their classes again. The owner
+# compiles with the include folders and definitions of `FROM`, whose headers they are.
+# Editing one of the headers compiles the owner again, then every unit of the targets,
+# which each include it anyway.
+#   tavelo_precompile_shared(tavelo_pch_app FROM tavelo_state_core
+#     HEADERS ${CMAKE_SOURCE_DIR}/src/app/state/core/app.hpp TARGETS tavelo_state_documents ...)
+function(tavelo_precompile_shared name)
+  if(NOT TAVELO_PCH)
+    return()
+  endif()
+  cmake_parse_arguments(S "" "FROM" "HEADERS;TARGETS" ${ARGN})
+  set(shared_pch_headers ${TAVELO_PCH_HEADERS} ${S_HEADERS})
+  _tavelo_pch_owner(${name} shared_pch_headers "")
+  target_include_directories(${name} PRIVATE
+    $<TARGET_PROPERTY:${S_FROM},INTERFACE_INCLUDE_DIRECTORIES>
+    $<TARGET_PROPERTY:${S_FROM},INCLUDE_DIRECTORIES>)
+  target_compile_definitions(${name} PRIVATE $<TARGET_PROPERTY:${S_FROM},INTERFACE_COMPILE_DEFINITIONS>)
+  foreach(target IN LISTS S_TARGETS)
+    if(TARGET ${target})
+      set_target_properties(${target} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM ${name})
+    endif()
+  endforeach()
+endfunction()
