@@ -19,6 +19,7 @@
 #include "app/state/properties/properties_lettering.hpp"
 #include "app/state/agents/workflow.hpp"
 #include "app/state/agents/staging.hpp"
+#include "app/state/documents/files.hpp"
 #include "formats/formats.hpp"
 #include "lettering/discovery.hpp"
 #include "product/tavelo.hpp"
@@ -208,7 +209,7 @@ void open_queue(App& app, Host& window) {
     if (startup_detail::is_artwork(ext)) {
       open_artwork(app, path, window);
     } else if (ext == "tavel" || ext == "qdx") {
-      app.open_project(path, window);
+      open_project(app, path, window);
     } else if (ext == "csv") {
       // A thread chart waits in the library sheet's import, read as "Choose a CSV file…" reads it.
       library_form::open_dropped_csv(app, path);

@@ -893,8 +893,6 @@ class App {
   void remove_tab(std::size_t position, Host& host);
   std::string document_title() const;
 
-  // ---- opening and saving ----
-  void open_project(const std::filesystem::path& path, Host& host);
   // ---- opening off the window's thread ----
   // A file this large or larger is read and planned on a worker.
   static constexpr std::uintmax_t background_open_bytes = 256 * 1024;
@@ -907,19 +905,9 @@ class App {
   void poll_openings(Host& host);
   // Stops opening the front tab's file and closes that tab.
   void cancel_opening(Host& host);
-  // The toast of a design opened under `title`.
-  static std::string opened_text(std::string_view title, bool upgraded, std::uint32_t format);
   // The workers' font caches.
   std::shared_ptr<FontPool> worker_fonts;
   FontPool& font_pool();
-  void open_project_dialog(Host& host);
-  void save_project(bool save_as);
-  // The name the save and export panels propose for the front design, without its
-  // extension (`discard::proposed_stem`).
-  std::string proposed_stem() const;
-  void save_project_to(const std::filesystem::path& path);
-  void note_recent(const std::filesystem::path& path);
-  void clear_recent();
   // The library saved to the data folder; a failure is the caller's to report.
   Status store_library() const;
 

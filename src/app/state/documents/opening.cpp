@@ -16,6 +16,7 @@
 
 #include "app/state/core/app.hpp"
 #include "app/state/documents/background.hpp"
+#include "app/state/documents/files.hpp"
 #include "project/project.hpp"
 #include "zorl/core/utf8.hpp"
 
@@ -85,8 +86,8 @@ void land(App& app, OpenRun& run, Host& window) {
   if (d.design.backdrop && !d.design.backdrop->path.empty()) {
     (void)app.load_backdrop(std::filesystem::path(d.design.backdrop->path), window, false);
   }
-  if (!run.reopen) app.note_recent(run.path);
-  app.toast(App::opened_text(app.document_title(), opened.upgraded, opened.format));
+  if (!run.reopen) note_recent(app, run.path);
+  app.toast(opened_text(app.document_title(), opened.upgraded, opened.format));
   app.note_missing_fonts();
 }
 

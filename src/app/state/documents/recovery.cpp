@@ -7,6 +7,7 @@
 #include "app/state/documents/start_files.hpp"
 #include "app/state/documents/discard.hpp"
 #include "app/state/documents/tabs.hpp"
+#include "app/state/documents/files.hpp"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -591,19 +592,19 @@ void App::answer_discard(DiscardAnswer answer, Host& window) {
     case DiscardAnswer::Save: {
       if (*position != front_index) switch_tab(*this, *position, window);
       if (front.path) {
-        save_project_to(fs::path(*front.path));
+        save_project_to(*this, fs::path(*front.path));
         recovery_detail::after_save(*this, window, closing, id);
         return;
       }
       // The panel answers on a later frame; the question stays pending until then, so a
       // second close request waits for it.
-      save_file(*this, "Tavelo design", "tavel", proposed_stem() + ".tavel",
+      save_file(*this, "Tavelo design", "tavel", proposed_stem(*this) + ".tavel",
                 [closing, id](App& app, Host& answered, std::optional<fs::path> path) {
                   if (!app.pending_close || *app.pending_close != closing) return;
                   const auto at = app.position_of(id);
                   if (path && at) {
                     switch_tab(app, *at, answered);
-                    app.save_project_to(*path);
+                    save_project_to(app, *path);
                   }
                   recovery_detail::after_save(app, answered, closing, id);
                 });

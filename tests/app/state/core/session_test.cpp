@@ -17,6 +17,7 @@
 #include "pattern/pattern.hpp"
 #include "project/project.hpp"
 #include "app/state/documents/document_forms.hpp"
+#include "app/state/documents/files.hpp"
 
 namespace {
 
@@ -124,10 +125,10 @@ TEST_F(SessionFile, TheListSkipsUntitledTabsAndCountsOnlyFiles) {
   EXPECT_EQ(app.session(), Session{});
   const fs::path rose = saved("rose");
   const fs::path tulip = saved("tulip");
-  app.open_project(rose, host);  // takes the untouched start-up tab
+  open_project(app, rose, host);  // takes the untouched start-up tab
   new_design(app, host);
   app.front.edited = true;  // touched, so the next file gets a tab of its own
-  app.open_project(tulip, host);
+  open_project(app, tulip, host);
   // Tabs: rose, Untitled 2, tulip (front).
   ASSERT_EQ(app.tab_count(), 3u);
   EXPECT_EQ(app.session(), (Session{{rose, tulip}, 1}));
@@ -148,8 +149,8 @@ TEST_F(SessionFile, WrittenOnlyOnceRestoredAndOnlyWhenTheListChanged) {
   app.write_session();
   EXPECT_EQ(on_disk(), Session{});
 
-  app.open_project(rose, host);
-  app.open_project(tulip, host);
+  open_project(app, rose, host);
+  open_project(app, tulip, host);
   app.write_session();
   EXPECT_EQ(on_disk(), (Session{{rose, tulip}, 1}));
 
@@ -178,7 +179,7 @@ TEST_F(SessionFile, AFailedWriteIsNotRetriedUntilTheListChanges) {
   fs::remove(file());
   app.write_session();
   EXPECT_FALSE(fs::exists(file()));
-  app.open_project(saved("rose"), host);
+  open_project(app, saved("rose"), host);
   app.write_session();
   EXPECT_TRUE(on_disk());
 }

@@ -15,6 +15,7 @@
 #include "app/state/documents/tabs.hpp"
 #include "app/state/panels/app_bar_model.hpp"
 #include "app/state/state_support.hpp"
+#include "app/state/documents/files.hpp"
 #include "project/project.hpp"
 #include "stitch/stitch.hpp"
 
@@ -69,7 +70,7 @@ class Opening : public ::testing::Test, public StateTest {
 // frame after plans it again.
 TEST_F(Opening, ALargeFileOpensInItsTabWhileAWorkerReadsAndPlansIt) {
   const fs::path big = large();
-  app.open_project(big, host);
+  open_project(app, big, host);
 
   ASSERT_TRUE(app.front.opening) << "the file is not read on the window's thread";
   EXPECT_EQ(app.tab_count(), 1u) << "the untouched start-up tab is used";
@@ -85,7 +86,7 @@ TEST_F(Opening, ALargeFileOpensInItsTabWhileAWorkerReadsAndPlansIt) {
   EXPECT_EQ(tab_with_file(app, big), std::optional<std::size_t>{0}) << "a second open finds the tab";
 
   // Saving now would write the empty tab over the file.
-  app.save_project(false);
+  save_project(app, false);
   EXPECT_EQ(texts().back(), "error: big.tavel is still opening: save it once it is open");
   ASSERT_TRUE(frames_until_open());
   EXPECT_EQ(tavelo::project::load(big)->design.objects.size(), 400u) << "the file is untouched";
@@ -113,7 +114,7 @@ TEST_F(Opening, ALargeFileOpensInItsTabWhileAWorkerReadsAndPlansIt) {
 // The tab's progress only ever rises while the worker reads, makes each object's
 // stitches and plans, and stands at the whole once the design is in.
 TEST_F(Opening, TheTabsProgressRisesToTheWhole) {
-  app.open_project(large(), host);
+  open_project(app, large(), host);
   ASSERT_TRUE(app.front.opening);
   const std::shared_ptr<tavelo::app::OpenRun> run = app.front.opening;
   std::vector<std::uint32_t> seen;
@@ -143,7 +144,7 @@ TEST_F(Opening, CancellingOrClosingTheTabDropsOnlyTheHalfOpenedTab) {
     app.front.edited = true;
     const std::uint64_t kept = app.front.id;
     const std::size_t tabs = app.tab_count();
-    app.open_project(large("big-" + std::to_string(c.close_tab) + ".tavel"), host);
+    open_project(app, large("big-" + std::to_string(c.close_tab) + ".tavel"), host);
     ASSERT_TRUE(app.front.opening);
     ASSERT_EQ(app.tab_count(), tabs + 1);
     const auto cancel = app.front.opening->cancel;
@@ -176,7 +177,7 @@ TEST_F(Opening, AnUnreadableLargeFileClosesItsTabAndSaysWhy) {
     std::ofstream out(bad, std::ios::binary);
     out << std::string(App::background_open_bytes + 10, '{');
   }
-  app.open_project(bad, host);
+  open_project(app, bad, host);
   ASSERT_TRUE(app.front.opening);
   ASSERT_TRUE(frames_until_open());
   EXPECT_EQ(app.tab_count(), 1u);
@@ -201,7 +202,7 @@ TEST_F(Opening, AnUnreadableLargeFileClosesItsTabAndSaysWhy) {
 // as it is; a tab drawn in while it waited keeps the drawing, and the design opens beside.
 TEST_F(Opening, TheDesignLandsInItsOwnTabWhereverTheFrontIs) {
   const fs::path big = large();
-  app.open_project(big, host);
+  open_project(app, big, host);
   const std::uint64_t opening = app.front.id;
   new_design(app, host);
   const std::uint64_t front = app.front.id;
@@ -214,7 +215,7 @@ TEST_F(Opening, TheDesignLandsInItsOwnTabWhereverTheFrontIs) {
   EXPECT_EQ(landed->path, big);
 
   const fs::path other = large("other.tavel");
-  app.open_project(other, host);
+  open_project(app, other, host);
   const std::uint64_t drawn = app.front.id;
   add(state_test::square(0, 0, 10));
   app.front.edited = true;
@@ -252,7 +253,7 @@ TEST_F(Opening, TheLastSessionsLargeFileReopensOnAWorker) {
 // Restoring over a tab still opening its file keeps the restored work.
 TEST_F(Opening, ARestoredLargeDesignShowsItsFirstPlanComingOnItsTab) {
   const fs::path big = large();
-  app.open_project(big, host);
+  open_project(app, big, host);
   ASSERT_TRUE(app.front.opening);
   RecoveredWork work;
   work.design = design_with("big", 350);

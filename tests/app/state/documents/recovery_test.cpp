@@ -26,6 +26,7 @@
 #include "app/state/documents/sheet_forms.hpp"
 #include "app/state/documents/tabs.hpp"
 #include "app/state/state_support.hpp"
+#include "app/state/documents/files.hpp"
 #include "project/project.hpp"
 
 extern char** environ;
@@ -187,7 +188,7 @@ TEST_F(Recovery, EachChangedDocumentIsCopiedAtMostEvery30SecondsWhileThePointerI
     // Saved, the document stops being copied and its copy goes.
     const fs::path path = scratch / "designs" / "tulip.tavel";
     fs::create_directories(path.parent_path());
-    app.save_project_to(path);
+    save_project_to(app, path);
     app.autosave(host);
     settle();
     EXPECT_FALSE(fs::exists(tavelo::project::recovery_file(data_dir(), tulip_tag)));
@@ -237,7 +238,7 @@ TEST_F(Recovery, AnUnsavedDesignLeftAloneIsNotCopiedAgain) {
     // Saved, its copy goes; changed again, it is copied again.
     const fs::path path = scratch / "designs" / "rose.tavel";
     fs::create_directories(path.parent_path());
-    app.save_project_to(path);
+    save_project_to(app, path);
     app.autosave(host);
     settle();
     EXPECT_FALSE(fs::exists(copy));
@@ -323,7 +324,7 @@ TEST_F(Recovery, RestoringOpensEachCopyAsUnsavedWorkUnderThisRun) {
   app.collect_recoveries();
   ASSERT_EQ(sheet_forms(app).recovered.size(), 3u);
   // The rose's file is open in a tab already: its design is replaced there.
-  app.open_project(rose, host);
+  open_project(app, rose, host);
   new_design(app, host);
   app.front.edited = true;
   const std::uint64_t rose_id = app.doc_at(0)->id;

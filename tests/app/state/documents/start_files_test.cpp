@@ -20,6 +20,7 @@
 #include "app/state/documents/sheet_forms.hpp"
 #include "app/state/documents/start_files.hpp"
 #include "app/state/state_support.hpp"
+#include "app/state/documents/files.hpp"
 #include "production/library.hpp"
 #include "project/project.hpp"
 #include "support/damage.hpp"
@@ -173,7 +174,7 @@ TEST_F(StartFiles, RecoveryCopiesAndTheSessionFileArePrivateToTheUser) {
   fs::create_directories(scratch / "designs");
   const fs::path rose = scratch / "designs" / "rose.tavel";
   ASSERT_TRUE(tavelo::project::save(design_with("rose", 1), rose, "test"));
-  app.open_project(rose, host);
+  open_project(app, rose, host);
   app.write_session();
   ASSERT_TRUE(fs::exists(data() / "session.json"));
   EXPECT_EQ(mode(data() / "session.json"), 0600u);
