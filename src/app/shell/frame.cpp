@@ -59,6 +59,7 @@
 #include "app/state/core/command_registry.hpp"
 #include "app/state/commands/frame_jobs.hpp"
 #include "app/state/commands/support.hpp"
+#include "app/state/documents/session_steps.hpp"
 
 namespace tavelo::app::shell {
 
@@ -277,10 +278,10 @@ void WindowApp::frame_ui(gui::Region& root) {
   step("nudge");  // arrow-key moves come with the arrange commands
 
   step("undo");
-  app_.autosave(host_);
+  autosave(app_, host_);
 
   step("session");
-  app_.write_session();
+  write_session(app_);
 
   step("end");
   end_of_frame();

@@ -20,6 +20,7 @@
 #include "app/state/agents/workflow.hpp"
 #include "app/state/agents/staging.hpp"
 #include "app/state/documents/files.hpp"
+#include "app/state/documents/session_steps.hpp"
 #include "formats/formats.hpp"
 #include "lettering/discovery.hpp"
 #include "product/tavelo.hpp"
@@ -176,11 +177,11 @@ App App::create(Host& window) {
   // Screen staging starts clean and leaves the person's session and recovery copies alone.
   if (startup_detail::staging()) return app;
 
-  app.session_lock = SessionLock::take(recovery::data_folder(app), app.session_id);
-  app.copy_writer = std::make_shared<CopyWriter>(app);
+  session_lock(app) = SessionLock::take(recovery::data_folder(app), app.session_id);
+  copy_writer(app) = std::make_shared<CopyWriter>(app);
   recovery::watch_termination(window.waker());
 
-  app.restore_session(window);
+  restore_session(app, window);
   app.collect_recoveries();
   if (!sheet_forms(app).recovered.empty()) {
     app.open_sheet(SheetKind::Recover);

@@ -28,7 +28,6 @@
 #include "app/state/core/optimize_model.hpp"
 #include "app/state/core/prefs.hpp"
 #include "app/state/core/slots.hpp"
-#include "app/state/core/session.hpp"
 #include "app/state/core/sheets.hpp"
 #include "autodigitize/options/options.hpp"
 #include "base/ids.hpp"
@@ -922,8 +921,6 @@ class App {
   void rebuild_in_frame();
   void continue_quit(Host& host);
   void answer_discard(DiscardAnswer answer, Host& host);
-  void autosave(Host& host);
-  void write_session();
 
   // ---- edit operations ----
   // Runs an operation on a copy of the design and the selection; a failure becomes one
@@ -1005,20 +1002,7 @@ class App {
   std::string web_host() const;
 
   // ---- session, recovery copies and quitting ----
-  // The open-files list last written to `session.json`, or taken at start.
-  std::optional<tabs::Session> last_session;
-  // This run's hold on its recovery copies, so a second window leaves them alone; and the
-  // worker that writes large copies off the window's thread. Both are made at start.
-  struct SessionLock;
-  std::shared_ptr<SessionLock> session_lock;
-  struct CopyWriter;
-  std::shared_ptr<CopyWriter> copy_writer;
-
-  // The current open-files list, in tab order.
-  tabs::Session session() const;
-  // Start-up: reopens the files of `session.json` with its messages, then lists the
-  // recovery copies no live window holds.
-  void restore_session(Host& host);
+  // Start-up: lists the recovery copies no live window holds.
   void collect_recoveries();
   // The recover sheet's two answers.
   void restore_recovered(Host& host);

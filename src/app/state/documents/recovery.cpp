@@ -192,13 +192,13 @@ bool termination_requested() { return recovery_detail::g_terminated.load(std::me
 
 // ---- the session lock ----
 
-App::SessionLock::~SessionLock() {
+SessionLock::~SessionLock() {
   if (fd < 0) return;
   ::unlink(path.c_str());
   ::close(fd);
 }
 
-std::shared_ptr<App::SessionLock> App::SessionLock::take(const fs::path& data_dir, std::string_view session_id) {
+std::shared_ptr<SessionLock> SessionLock::take(const fs::path& data_dir, std::string_view session_id) {
   (void)project::make_recovery_dir(data_dir);
   const fs::path path = recovery::lock_file(data_dir, session_id);
   // A tidy-up by another window may unlink the file between opening and locking it; the
@@ -223,7 +223,7 @@ std::shared_ptr<App::SessionLock> App::SessionLock::take(const fs::path& data_di
 
 // ---- the copy writer ----
 
-App::CopyWriter::CopyWriter(const App& app) {
+CopyWriter::CopyWriter(const App& app) {
   const project::AppInfo info = recovery_detail::app_info(app);
   version_ = info.version;
   data_dir_ = info.data_dir;
@@ -231,7 +231,7 @@ App::CopyWriter::CopyWriter(const App& app) {
   thread_ = std::thread([this] { run(); });
 }
 
-App::CopyWriter::~CopyWriter() {
+CopyWriter::~CopyWriter() {
   {
     std::lock_guard guard(lock_);
     stop_ = true;
@@ -240,17 +240,17 @@ App::CopyWriter::~CopyWriter() {
   thread_.join();
 }
 
-void App::CopyWriter::post(std::string tag, std::uint64_t doc, Design design, std::optional<fs::path> source) {
+void CopyWriter::post(std::string tag, std::uint64_t doc, Design design, std::optional<fs::path> source) {
   tags.insert_or_assign(tag, doc);
   push(Task{std::move(tag), Copy{std::move(design), std::move(source)}});
 }
 
-void App::CopyWriter::clear(std::string tag) {
+void CopyWriter::clear(std::string tag) {
   tags.erase(tag);
   push(Task{std::move(tag), std::nullopt});
 }
 
-void App::CopyWriter::push(Task task) {
+void CopyWriter::push(Task task) {
   {
     std::lock_guard guard(lock_);
     // A waiting copy of the same document is out of date before it was written.
@@ -260,22 +260,22 @@ void App::CopyWriter::push(Task task) {
   wake_.notify_all();
 }
 
-void App::CopyWriter::drain() {
+void CopyWriter::drain() {
   std::unique_lock guard(lock_);
   idle_.wait(guard, [&] { return queue_.empty() && !busy_; });
 }
 
-std::optional<std::string> App::CopyWriter::take_failure() {
+std::optional<std::string> CopyWriter::take_failure() {
   std::lock_guard guard(lock_);
   return std::exchange(failure_, std::nullopt);
 }
 
-std::uint64_t App::CopyWriter::written() const {
+std::uint64_t CopyWriter::written() const {
   std::lock_guard guard(lock_);
   return written_;
 }
 
-void App::CopyWriter::run() {
+void CopyWriter::run() {
   std::unique_lock guard(lock_);
   for (;;) {
     wake_.wait(guard, [&] { return stop_ || !queue_.empty(); });
@@ -303,9 +303,9 @@ void App::CopyWriter::run() {
 
 // ---- start-up: the restored session and the copies found ----
 
-void App::restore_session(Host& window) {
-  session_restored = true;
-  const fs::path file = tabs::session_file(data_dir);
+void restore_session(App& app, Host& window) {
+  app.session_restored = true;
+  const fs::path file = tabs::session_file(app.data_dir);
   std::error_code looked;
   if (!fs::exists(fs::symlink_status(file, looked))) return;  // no session yet
   const auto read = tabs::read_session(file);
@@ -318,17 +318,17 @@ void App::restore_session(Host& window) {
   std::vector<std::string> missing;
   for (std::size_t i = 0; i < read->files.size(); ++i) {
     const fs::path& path = read->files[i];
-    if (tab_with_file(*this, path)) continue;
-    if (open_in_background(path, window, true)) {
-      if (read->front == i) front_id = front.id;
+    if (tab_with_file(app, path)) continue;
+    if (app.open_in_background(path, window, true)) {
+      if (read->front == i) front_id = app.front.id;
       continue;
     }
     auto loaded = project::load(path);
     const std::string name = zorl::core::utf8::lossy(path.filename().string());
     if (loaded) {
-      show_in_tab(std::move(loaded->design), path, window);
-      note_missing_fonts();
-      if (read->front == i) front_id = front.id;
+      app.show_in_tab(std::move(loaded->design), path, window);
+      app.note_missing_fonts();
+      if (read->front == i) front_id = app.front.id;
       continue;
     }
     std::error_code ec;
@@ -336,21 +336,21 @@ void App::restore_session(Host& window) {
     if (ec) {
       missing.push_back(name);
     } else {
-      toast_err(fmt::format("Couldn't reopen {}: {}", name, loaded.error().message));
+      app.toast_err(fmt::format("Couldn't reopen {}: {}", name, loaded.error().message));
     }
   }
   if (front_id) {
-    if (const auto position = position_of(*front_id)) switch_tab(*this, *position, window);
+    if (const auto position = app.position_of(*front_id)) switch_tab(app, *position, window);
   }
   if (missing.size() == 1) {
-    toast_err(fmt::format("Couldn't reopen {}: it was moved, renamed or deleted", missing.front()));
+    app.toast_err(fmt::format("Couldn't reopen {}: it was moved, renamed or deleted", missing.front()));
   } else if (missing.size() > 1) {
     const std::string last = missing.back();
     missing.pop_back();
-    toast_err(fmt::format("Couldn't reopen {} and {}: they were moved, renamed or deleted",
-                          fmt::join(missing, ", "), last));
+    app.toast_err(fmt::format("Couldn't reopen {} and {}: they were moved, renamed or deleted",
+                              fmt::join(missing, ", "), last));
   }
-  last_session = session();
+  last_session(app) = session(app);
 }
 
 void App::collect_recoveries() {
@@ -414,28 +414,29 @@ void App::discard_recovered() {
 
 // ---- the frame's idle work ----
 
-void App::autosave(Host& window) {
+void autosave(App& app, Host& window) {
+  const std::shared_ptr<CopyWriter>& writer = copy_writer(app);
   // A copy handed to the writer outlives its document's save or close only until here:
   // the deletion then queues behind it.
-  if (copy_writer) {
+  if (writer) {
     std::vector<std::string> stale;
-    for (const auto& [tag, id] : copy_writer->tags) {
-      const auto position = position_of(id);
-      if (!position || !doc_at(*position)->edited) stale.push_back(tag);
+    for (const auto& [tag, id] : writer->tags) {
+      const auto position = app.position_of(id);
+      if (!position || !app.doc_at(*position)->edited) stale.push_back(tag);
     }
-    for (auto& tag : stale) copy_writer->clear(std::move(tag));
+    for (auto& tag : stale) writer->clear(std::move(tag));
   }
 
   // Neither a snapshot nor a file write ever interrupts a drag.
   if (window.pointer_down()) return;
   // A drag in the slot (a pan among them) is one undo step only once it has ended.
-  if (front.drag) return;
-  if (!typing) front.history.commit(front.design);
+  if (app.front.drag) return;
+  if (!app.typing) app.front.history.commit(app.front.design);
   // The agents' headless run keeps no copies, nor does a staging run of sample scenes.
-  if (headless || staging_frames > 0) return;
+  if (app.headless || app.staging_frames > 0) return;
 
   const double now = window.now();
-  const project::AppInfo info = recovery_detail::app_info(*this);
+  const project::AppInfo info = recovery_detail::app_info(app);
   std::optional<std::string> failure;
   double next_due = std::numeric_limits<double>::infinity();
   const auto copy = [&](Doc& doc) {
@@ -449,10 +450,10 @@ void App::autosave(Host& window) {
       // ask for until the next change comes with input of its own.
       if (doc.recovery_design && *doc.recovery_design == doc.design) return;
       doc.recovery_design = doc.design;
-      const std::string tag = doc.recovery_tag(session_id);
-      if (copy_writer) {
+      const std::string tag = doc.recovery_tag(app.session_id);
+      if (writer) {
         // The design as it is now; encoded and written on the writer's thread.
-        copy_writer->post(tag, doc.id, doc.design, doc.path);
+        writer->post(tag, doc.id, doc.design, doc.path);
       } else if (const Status written = project::write_recovery(info, tag, doc.design, doc.path); !written) {
         failure = written.error().message;
         doc.recovery_design.reset();
@@ -460,17 +461,17 @@ void App::autosave(Host& window) {
     }
     next_due = std::min(next_due, doc.recovery_written + recovery::copy_interval - now);
   };
-  copy(front);
-  for (Doc& doc : others) copy(doc);
-  if (copy_writer) {
-    if (auto failed = copy_writer->take_failure()) {
+  copy(app.front);
+  for (Doc& doc : app.others) copy(doc);
+  if (writer) {
+    if (auto failed = writer->take_failure()) {
       failure = std::move(failed);
       // Which copy failed is not known here: every one is tried again when due.
-      front.recovery_design.reset();
-      for (Doc& doc : others) doc.recovery_design.reset();
+      app.front.recovery_design.reset();
+      for (Doc& doc : app.others) doc.recovery_design.reset();
     }
   }
-  if (failure) toast_err(fmt::format("Couldn't write the recovery copy: {}", *failure));
+  if (failure) app.toast_err(fmt::format("Couldn't write the recovery copy: {}", *failure));
   // An idle window paints no frames, so a copy that falls due would wait for the next
   // input; a repaint at that time lets it be written. A little late, so the interval has
   // passed when the frame comes.
@@ -635,8 +636,8 @@ void App::on_exit() {
   // No worker may outlive the state it writes into.
   stop_jobs();
   // Copies still on their way reach the disk before this run decides what stays.
-  if (copy_writer) copy_writer->drain();
-  write_session();
+  if (const auto& writer = copy_writer(*this)) writer->drain();
+  write_session(*this);
   const project::AppInfo info = recovery_detail::app_info(*this);
   for (std::size_t i = 0; i < tab_count(); ++i) {
     const Doc* doc = doc_at(i);
@@ -649,7 +650,7 @@ void App::on_exit() {
   }
   (void)store_library();
   // The lock goes once every copy this run leaves is on the disk.
-  session_lock.reset();
+  session_lock(*this).reset();
   // A release kept for the quit is handed over now; this copy has no way to replace
   // itself, so with its configuration nothing starts.
   updater().start_helper_on_quit();

@@ -16,6 +16,7 @@
 #include "app/state/panels/app_bar_model.hpp"
 #include "app/state/state_support.hpp"
 #include "app/state/documents/files.hpp"
+#include "app/state/documents/session_steps.hpp"
 #include "project/project.hpp"
 #include "stitch/stitch.hpp"
 
@@ -236,7 +237,7 @@ TEST_F(Opening, TheLastSessionsLargeFileReopensOnAWorker) {
   const fs::path big = large();
   fs::create_directories(scratch / "data");
   std::ofstream(scratch / "data" / "session.json") << *tavelo::app::tabs::session_text({{small, big}, 1});
-  app.restore_session(host);
+  restore_session(app, host);
   ASSERT_EQ(app.tab_count(), 2u);
   EXPECT_EQ(app.front_index, 1u);
   EXPECT_TRUE(app.front.opening);

@@ -27,6 +27,7 @@
 #include "app/state/documents/tabs.hpp"
 #include "app/state/state_support.hpp"
 #include "app/state/documents/files.hpp"
+#include "app/state/documents/session_steps.hpp"
 #include "project/project.hpp"
 
 extern char** environ;
@@ -70,11 +71,11 @@ class Recovery : public ::testing::Test, public StateTest {
   void start_afresh(bool worker) {
     App fresh = App::with_library(host, {});
     std::swap(app, fresh);
-    if (worker) app.copy_writer = std::make_shared<App::CopyWriter>(app);
+    if (worker) copy_writer(app) = std::make_shared<tavelo::app::CopyWriter>(app);
   }
   // The copies handed to the writer are on disk.
   void settle() {
-    if (app.copy_writer) app.copy_writer->drain();
+    if (copy_writer(app)) copy_writer(app)->drain();
   }
   // A copy left by an earlier run: its session id, written `age` ago.
   fs::path left_copy(const std::string& tag, const std::string& name, std::optional<fs::path> source,
@@ -99,7 +100,7 @@ TEST_F(Recovery, ACopyIsNamedByTheSessionAndTheZeroPaddedDocumentId) {
   app.front.id = 7;
   edited_tab("rose", 1);
   host.clock = 31.0;
-  app.autosave(host);
+  autosave(app, host);
   EXPECT_EQ(copies(), std::set<std::string>{app.session_id + "-0007.tavel"});
   EXPECT_EQ(tavelo::app::recovery::session_of(folder() / (app.session_id + "-0007.tavel")), app.session_id);
 }
@@ -146,7 +147,7 @@ TEST_F(Recovery, EachChangedDocumentIsCopiedAtMostEvery30SecondsWhileThePointerI
     // first copy falls due.
     host.clock = 20.0;
     host.repaints_after.clear();
-    app.autosave(host);
+    autosave(app, host);
     settle();
     EXPECT_TRUE(copies().empty());
     ASSERT_EQ(host.repaints_after.size(), 1u);
@@ -155,13 +156,13 @@ TEST_F(Recovery, EachChangedDocumentIsCopiedAtMostEvery30SecondsWhileThePointerI
     // A pointer held down writes nothing, however late.
     host.clock = 100.0;
     host.button_down = true;
-    app.autosave(host);
+    autosave(app, host);
     settle();
     EXPECT_TRUE(copies().empty());
 
     host.button_down = false;
     host.repaints_after.clear();
-    app.autosave(host);
+    autosave(app, host);
     settle();
     EXPECT_EQ(copies(), (std::set<std::string>{rose_tag + ".tavel", tulip_tag + ".tavel"}));
     ASSERT_EQ(host.repaints_after.size(), 1u);
@@ -177,11 +178,11 @@ TEST_F(Recovery, EachChangedDocumentIsCopiedAtMostEvery30SecondsWhileThePointerI
     // 30 s later exactly is not more than 30 s: the copy waits.
     app.front.design.name = "tulip 2";
     host.clock = 130.0;
-    app.autosave(host);
+    autosave(app, host);
     settle();
     EXPECT_EQ(tavelo::project::load(tavelo::project::recovery_file(data_dir(), tulip_tag))->design.name, "tulip");
     host.clock = 130.5;
-    app.autosave(host);
+    autosave(app, host);
     settle();
     EXPECT_EQ(tavelo::project::load(tavelo::project::recovery_file(data_dir(), tulip_tag))->design.name, "tulip 2");
 
@@ -189,7 +190,7 @@ TEST_F(Recovery, EachChangedDocumentIsCopiedAtMostEvery30SecondsWhileThePointerI
     const fs::path path = scratch / "designs" / "tulip.tavel";
     fs::create_directories(path.parent_path());
     save_project_to(app, path);
-    app.autosave(host);
+    autosave(app, host);
     settle();
     EXPECT_FALSE(fs::exists(tavelo::project::recovery_file(data_dir(), tulip_tag)));
     EXPECT_EQ(copies().size(), 1u);
@@ -203,7 +204,7 @@ TEST_F(Recovery, AnUnsavedDesignLeftAloneIsNotCopiedAgain) {
     start_afresh(worker);
     const fs::path copy = copy_of(edited_tab("rose", 2));
     host.clock = 40.0;
-    app.autosave(host);
+    autosave(app, host);
     settle();
     ASSERT_TRUE(fs::exists(copy));
     // Marked old, so a rewrite would show in its time.
@@ -215,7 +216,7 @@ TEST_F(Recovery, AnUnsavedDesignLeftAloneIsNotCopiedAgain) {
     for (const double at : {75.0, 110.0, 300.0}) {
       host.clock = at;
       host.repaints_after.clear();
-      app.autosave(host);
+      autosave(app, host);
       settle();
       EXPECT_EQ(fs::last_write_time(copy), old) << at;
       EXPECT_TRUE(host.repaints_after.empty()) << at;
@@ -225,13 +226,13 @@ TEST_F(Recovery, AnUnsavedDesignLeftAloneIsNotCopiedAgain) {
     app.front.design.name = "rose 2";
     host.clock = 310.0;
     host.repaints_after.clear();
-    app.autosave(host);
+    autosave(app, host);
     settle();
     EXPECT_EQ(fs::last_write_time(copy), old);
     ASSERT_EQ(host.repaints_after.size(), 1u);
     EXPECT_NEAR(host.repaints_after[0], 20.05, 1e-9);
     host.clock = 330.1;
-    app.autosave(host);
+    autosave(app, host);
     settle();
     EXPECT_EQ(tavelo::project::load(copy)->design.name, "rose 2");
 
@@ -239,12 +240,12 @@ TEST_F(Recovery, AnUnsavedDesignLeftAloneIsNotCopiedAgain) {
     const fs::path path = scratch / "designs" / "rose.tavel";
     fs::create_directories(path.parent_path());
     save_project_to(app, path);
-    app.autosave(host);
+    autosave(app, host);
     settle();
     EXPECT_FALSE(fs::exists(copy));
     app.mark_changed();
     host.clock = 400.0;
-    app.autosave(host);
+    autosave(app, host);
     settle();
     EXPECT_TRUE(fs::exists(copy));
     fs::remove_all(folder());
@@ -258,16 +259,16 @@ TEST_F(Recovery, AFailedCopyGivesOneToastAndWaitsAnother30Seconds) {
   fs::create_directories(data_dir());
   test_support::write_file(folder(), "in the way");
   host.clock = 40.0;
-  app.autosave(host);
+  autosave(app, host);
   ASSERT_EQ(app.toasts.size(), 1u);
   EXPECT_TRUE(app.toasts[0].error);
   EXPECT_TRUE(app.toasts[0].text.starts_with("Couldn't write the recovery copy: ")) << app.toasts[0].text;
   app.toasts.clear();
   host.clock = 50.0;
-  app.autosave(host);
+  autosave(app, host);
   EXPECT_TRUE(app.toasts.empty());
   host.clock = 70.5;
-  app.autosave(host);
+  autosave(app, host);
   EXPECT_EQ(app.toasts.size(), 1u);
 }
 
@@ -275,7 +276,7 @@ TEST_F(Recovery, TheHeadlessRunKeepsNoCopies) {
   app.headless = true;
   edited_tab("rose", 1);
   host.clock = 40.0;
-  app.autosave(host);
+  autosave(app, host);
   EXPECT_TRUE(copies().empty());
   EXPECT_TRUE(host.repaints_after.empty());
 }
@@ -287,7 +288,7 @@ TEST_F(Recovery, StartOffersTheCopiesOfRunsThatEnded) {
   const fs::path rose = saved("rose");
   left_copy("1000000000000000-0002", "rose", rose, 30min);
   // Another window still runs and holds its session: its live work is not offered.
-  auto other = App::SessionLock::take(data_dir(), "2000000000000000");
+  auto other = tavelo::app::SessionLock::take(data_dir(), "2000000000000000");
   ASSERT_TRUE(other);
   left_copy("2000000000000000-0001", "live", std::nullopt);
   // A lock file of a run that ended without its exit steps.
@@ -369,7 +370,7 @@ TEST_F(Recovery, DiscardingDeletesTheListedCopiesOnly) {
   app.collect_recoveries();
   edited_tab("mine", 1);
   host.clock = 40.0;
-  app.autosave(host);
+  autosave(app, host);
   const fs::path mine = copy_of(app.front);
   ASSERT_TRUE(fs::exists(mine));
   app.discard_recovered();
@@ -396,7 +397,7 @@ class Quit : public Recovery {
     app.mark_changed();
     ids.push_back(app.front.id);
     host.clock = 40.0;
-    app.autosave(host);
+    autosave(app, host);
     ASSERT_EQ(copies().size(), 3u);
   }
   void close() {
@@ -551,9 +552,9 @@ TEST_F(Quit, ClosingATabAsksAboutThatTabOnly) {
 
 TEST_F(Quit, TheExitStepsKeepCopiesOfUnansweredWorkAndWriteTheSession) {
   app.session_restored = true;
-  auto lock = App::SessionLock::take(data_dir(), app.session_id);
+  auto lock = tavelo::app::SessionLock::take(data_dir(), app.session_id);
   ASSERT_TRUE(lock);
-  app.session_lock = lock;
+  session_lock(app) = lock;
   lock.reset();
   app.on_exit();
   // "one" and "three" keep copies (rewritten now), the empty "four" loses its own.
@@ -591,9 +592,9 @@ TEST(RecoveryChild, EditsAndLetsTheAutosaveWrite) {
     app.mark_changed();
     host.clock += 31.0;
     say(*fd, "s " + std::to_string(k));
-    app.autosave(host);
+    autosave(app, host);
     say(*fd, "w " + std::to_string(k));  // encoded; the writer's thread has it now
-    app.copy_writer->drain();
+    copy_writer(app)->drain();
     if (!app.toasts.empty()) {
       say(*fd, "failed " + app.toasts.back().text);
       return;
