@@ -182,7 +182,7 @@ App App::create(Host& window) {
   recovery::watch_termination(window.waker());
 
   restore_session(app, window);
-  app.collect_recoveries();
+  collect_recoveries(app);
   if (!sheet_forms(app).recovered.empty()) {
     app.open_sheet(SheetKind::Recover);
   } else if (!app.library.setup_done) {

@@ -105,9 +105,6 @@ struct BackgroundPlan;
 struct OpenRun;
 struct PlanMemory;
 class FontPool;
-namespace restore {
-struct Previews;
-}
 // The areas' records the core names only ahead: their accessors and the steps that take
 // or give them are defined in the areas.
 namespace canvas {
@@ -1002,11 +999,6 @@ class App {
   std::string web_host() const;
 
   // ---- session, recovery copies and quitting ----
-  // Start-up: lists the recovery copies no live window holds.
-  void collect_recoveries();
-  // The recover sheet's two answers.
-  void restore_recovered(Host& host);
-  void discard_recovered();
   // The frame's close request: the questions about unsaved work, or, after a
   // termination signal, closing at once with the exit steps to keep the copies.
   void close_request(Host& host);
@@ -1165,18 +1157,12 @@ class App {
   // Focus to give back after the last sheet closed, and the frames left until then.
   std::optional<WidgetId> focus_return;
   std::uint8_t focus_return_frames = 0;
-  // The restore sheet's preview textures, freed when that sheet is left.
-  std::vector<TextureId> recover_thumbs;
 
   // ---- stitch display ----
   // What the canvas's stitch layer built and keeps between frames, and the ghost lines
   // of the open sheet with their key; made by the canvas on its first frame.
   std::shared_ptr<canvas::StitchDisplay> stitch_display;
   std::shared_ptr<canvas::GhostCache> ghost_cache;
-
-  // ---- the question, the overlay, restore and setup ----
-  // The restore sheet's previews in the making and their stitch counts.
-  std::shared_ptr<restore::Previews> restore_previews;
 
  private:
   App();

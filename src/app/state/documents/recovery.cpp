@@ -353,8 +353,8 @@ void restore_session(App& app, Host& window) {
   last_session(app) = session(app);
 }
 
-void App::collect_recoveries() {
-  const project::AppInfo info = recovery_detail::app_info(*this);
+void collect_recoveries(App& app) {
+  const project::AppInfo info = recovery_detail::app_info(app);
   recovery::tidy_locks(info.data_dir);
   const auto now = recovery::Clock::now();
   std::vector<fs::path> unreadable;
@@ -362,49 +362,50 @@ void App::collect_recoveries() {
   for (const fs::path& copy : unreadable) {
     // Another window's copies are its own to judge.
     const std::string owner = recovery::session_of(copy);
-    if (owner == session_id || recovery::session_live(info.data_dir, owner)) continue;
+    if (owner == app.session_id || recovery::session_live(info.data_dir, owner)) continue;
     set_aside_start_file(StartFile::Recovery, copy);
   }
   for (auto& found : copies) {
     // A copy of this run, or of another window still open, is that window's live work.
     const std::string owner = recovery::session_of(found.path);
-    if (owner == session_id || recovery::session_live(info.data_dir, owner)) continue;
-    sheet_forms(*this).recovered.push_back(recovery_detail::from_disk(std::move(found), now));
+    if (owner == app.session_id || recovery::session_live(info.data_dir, owner)) continue;
+    sheet_forms(app).recovered.push_back(recovery_detail::from_disk(std::move(found), now));
   }
 }
 
 // ---- the recover sheet ----
 
-void App::restore_recovered(Host& window) {
-  std::vector<RecoveredWork> list = std::exchange(sheet_forms(*this).recovered, {});
-  const project::AppInfo info = recovery_detail::app_info(*this);
+void restore_recovered(App& app, Host& window) {
+  std::vector<RecoveredWork> list = std::exchange(sheet_forms(app).recovered, {});
+  const project::AppInfo info = recovery_detail::app_info(app);
   std::optional<std::uint64_t> first;
   for (RecoveredWork& work : list) {
-    const auto open = work.source ? tab_with_file(*this, *work.source) : std::nullopt;
+    const auto open = work.source ? tab_with_file(app, *work.source) : std::nullopt;
     if (open) {
-      switch_tab(*this, *open, window);
-    } else if (!front_untouched(*this)) {
-      push_tab(blank_doc(Design::make_default()), window);
+      switch_tab(app, *open, window);
+    } else if (!front_untouched(app)) {
+      app.push_tab(app.blank_doc(Design::make_default()), window);
     }
-    set_design(*this, std::move(work.design), window);
-    front.path = work.source;
-    front.edited = true;
-    front.recovery_written = window.now();
+    set_design(app, std::move(work.design), window);
+    app.front.path = work.source;
+    app.front.edited = true;
+    app.front.recovery_written = window.now();
     // The old copy goes only once the work is safe under this run's name.
-    const Status written = project::write_recovery(info, front.recovery_tag(session_id), front.design, front.path);
+    const Status written =
+        project::write_recovery(info, app.front.recovery_tag(app.session_id), app.front.design, app.front.path);
     if (written && !work.copy.empty()) {
       std::error_code ignored;
       fs::remove(work.copy, ignored);
     }
-    if (!first) first = front.id;
+    if (!first) first = app.front.id;
   }
   if (first) {
-    if (const auto position = position_of(*first)) switch_tab(*this, *position, window);
+    if (const auto position = app.position_of(*first)) switch_tab(app, *position, window);
   }
 }
 
-void App::discard_recovered() {
-  std::vector<RecoveredWork> list = std::exchange(sheet_forms(*this).recovered, {});
+void discard_recovered(App& app) {
+  std::vector<RecoveredWork> list = std::exchange(sheet_forms(app).recovered, {});
   for (const RecoveredWork& work : list) {
     if (work.copy.empty()) continue;
     std::error_code ignored;

@@ -1,5 +1,6 @@
 // The window's side of the session file: the open-files list of the tabs, and writing it
-// when it changed; and the slots' records of the session and the recovery copies.
+// when it changed; and the slots' records of the session, the recovery copies and the
+// recover sheet.
 #include <system_error>
 
 #include "app/state/core/app.hpp"
@@ -16,6 +17,7 @@ struct Kept {
   std::optional<tabs::Session> last_session;
   std::shared_ptr<SessionLock> session_lock;
   std::shared_ptr<CopyWriter> copy_writer;
+  std::vector<TextureId> recover_thumbs;
 };
 
 }  // namespace session_detail
@@ -27,6 +29,7 @@ const std::optional<tabs::Session>& last_session(const App& app) {
 }
 std::shared_ptr<SessionLock>& session_lock(App& app) { return app.slots.get<session_detail::Kept>().session_lock; }
 std::shared_ptr<CopyWriter>& copy_writer(App& app) { return app.slots.get<session_detail::Kept>().copy_writer; }
+std::vector<TextureId>& recover_thumbs(App& app) { return app.slots.get<session_detail::Kept>().recover_thumbs; }
 
 tabs::Session session(const App& app) {
   tabs::Session out;

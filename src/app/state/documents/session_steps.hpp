@@ -1,11 +1,13 @@
 // The documents' steps for the work that outlives a run: the open-files list written to
-// `session.json` and reopened at start, and the periodic recovery copies of changed
-// designs. The records they keep (the last list written, this run's lock on its copies
-// and the worker that writes them) live in the window's slots.
+// `session.json` and reopened at start, the periodic recovery copies of changed designs,
+// and the recover sheet's copies found at start. The records they keep (the last list
+// written, this run's lock on its copies, the worker that writes them, the recover sheet's
+// textures) live in the window's slots.
 #pragma once
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "app/state/core/host.hpp"
 #include "app/state/core/session.hpp"
@@ -39,5 +41,15 @@ std::shared_ptr<CopyWriter>& copy_writer(App& app);
 // The frame's idle work: commits the pending undo step unless a drag or typing runs, and
 // writes the copies of changed documents that fell due.
 void autosave(App& app, Host& host);
+
+// ---- the recover sheet ----
+
+// Lists the recovery copies no live window holds, for the recover sheet.
+void collect_recoveries(App& app);
+// The recover sheet's two answers: every copy reopened in a tab, or every copy deleted.
+void restore_recovered(App& app, Host& host);
+void discard_recovered(App& app);
+// The recover sheet's preview textures, freed when that sheet is left.
+std::vector<TextureId>& recover_thumbs(App& app);
 
 }  // namespace tavelo::app

@@ -260,7 +260,7 @@ TEST_F(Opening, ARestoredLargeDesignShowsItsFirstPlanComingOnItsTab) {
   work.design = design_with("big", 350);
   work.source = big;
   sheet_forms(app).recovered.push_back(std::move(work));
-  app.restore_recovered(host);
+  restore_recovered(app, host);
   EXPECT_FALSE(app.front.opening) << "the file being opened gives way to the restored work";
   app.rebuild_in_frame();
   ASSERT_TRUE(app.front.background_plan);

@@ -322,7 +322,7 @@ TEST_F(Recovery, RestoringOpensEachCopyAsUnsavedWorkUnderThisRun) {
   const fs::path a = left_copy("1000000000000000-0001", "lost", std::nullopt);
   const fs::path b = left_copy("1000000000000000-0002", "rose", rose);
   const fs::path c = left_copy("1000000000000000-0003", "tulip", std::nullopt);
-  app.collect_recoveries();
+  collect_recoveries(app);
   ASSERT_EQ(sheet_forms(app).recovered.size(), 3u);
   // The rose's file is open in a tab already: its design is replaced there.
   open_project(app, rose, host);
@@ -331,7 +331,7 @@ TEST_F(Recovery, RestoringOpensEachCopyAsUnsavedWorkUnderThisRun) {
   const std::uint64_t rose_id = app.doc_at(0)->id;
 
   host.clock = 12.0;
-  app.restore_recovered(host);
+  restore_recovered(app, host);
   EXPECT_TRUE(sheet_forms(app).recovered.empty());
   // Tabs: rose (replaced), Untitled 2, lost, tulip; the first record's tab in front.
   ASSERT_EQ(app.tab_count(), 4u);
@@ -355,10 +355,10 @@ TEST_F(Recovery, RestoringOpensEachCopyAsUnsavedWorkUnderThisRun) {
 
 TEST_F(Recovery, AnOldCopyStaysWhenItsNewOneCannotBeWritten) {
   const fs::path a = left_copy("1000000000000000-0001", "lost", std::nullopt);
-  app.collect_recoveries();
+  collect_recoveries(app);
   // The untouched start-up tab takes the work; its new copy's name is a folder.
   fs::create_directories(copy_of(app.front));
-  app.restore_recovered(host);
+  restore_recovered(app, host);
   EXPECT_EQ(app.front.design.name, "lost");
   EXPECT_TRUE(app.front.edited);
   EXPECT_EQ(app.tab_count(), 1u);
@@ -367,13 +367,13 @@ TEST_F(Recovery, AnOldCopyStaysWhenItsNewOneCannotBeWritten) {
 
 TEST_F(Recovery, DiscardingDeletesTheListedCopiesOnly) {
   const fs::path a = left_copy("1000000000000000-0001", "lost", std::nullopt);
-  app.collect_recoveries();
+  collect_recoveries(app);
   edited_tab("mine", 1);
   host.clock = 40.0;
   autosave(app, host);
   const fs::path mine = copy_of(app.front);
   ASSERT_TRUE(fs::exists(mine));
-  app.discard_recovered();
+  discard_recovered(app);
   EXPECT_TRUE(sheet_forms(app).recovered.empty());
   EXPECT_FALSE(fs::exists(a));
   EXPECT_TRUE(fs::exists(mine));
@@ -721,7 +721,7 @@ TEST(RecoveryKill, EveryCopyLeftByAKilledRunLoadsAndHoldsWorkThatWasComplete) {
     FakeHost host;
     test_support::ScopedEnv env("TAVELO_DATA_DIR", data.string());
     App next = App::with_library(host, {});
-    next.collect_recoveries();
+    collect_recoveries(next);
     ASSERT_EQ(sheet_forms(next).recovered.size(), 1u);
     const std::string name = sheet_forms(next).recovered[0].design.name;
     EXPECT_TRUE(name == "state-" + std::to_string(done) || (started > done && name == "state-" + std::to_string(started)))

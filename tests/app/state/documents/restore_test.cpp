@@ -12,6 +12,7 @@
 
 #include "app/state/documents/sheet_forms.hpp"
 #include "app/state/state_support.hpp"
+#include "app/state/documents/session_steps.hpp"
 
 namespace {
 
@@ -117,7 +118,7 @@ TEST_F(RestoreSheet, PreviewsComeFromTheJobAndLeavingFreesThem) {
   ASSERT_TRUE(p.textures[0]);
   EXPECT_FALSE(p.textures[1]);  // nothing to show: the fabric square alone
   EXPECT_EQ(host.textures.at(p.textures[0]->id), "recovery-0");
-  EXPECT_EQ(app.recover_thumbs, std::vector<TextureId>{p.textures[0]->id});
+  EXPECT_EQ(recover_thumbs(app), std::vector<TextureId>{p.textures[0]->id});
 
   // Later frames keep what was made.
   restore::poll(app, host);

@@ -72,7 +72,7 @@ class StartFiles : public ::testing::Test, public StateTest {
          }},
         {StartFile::Recovery, "a recovery copy", copy, copy_text,
          [this] {
-           app.collect_recoveries();
+           collect_recoveries(app);
            EXPECT_TRUE(sheet_forms(app).recovered.empty());
            sheet_forms(app).recovered.clear();
          }},
@@ -116,7 +116,7 @@ TEST_F(StartFiles, GoodAndMissingFilesSetNothingAside) {
     EXPECT_TRUE(tavelo::app::take_set_aside().empty()) << "missing";
     ASSERT_TRUE(zorl::product::write_atomic(r.path, r.good));
     if (r.what == StartFile::Recovery) {
-      app.collect_recoveries();
+      collect_recoveries(app);
       EXPECT_EQ(sheet_forms(app).recovered.size(), 1u);
       sheet_forms(app).recovered.clear();
     } else if (r.what == StartFile::Library) {
@@ -145,7 +145,7 @@ TEST_F(StartFiles, CopiesOfALiveWindowOrANewerVersionStayWhereTheyAre) {
   const auto end = text.find_first_not_of("0123456789", at + 10);
   text.replace(at, end - at, "\"version\":99");
   ASSERT_TRUE(zorl::product::write_atomic(newer, text));
-  app.collect_recoveries();
+  collect_recoveries(app);
   EXPECT_TRUE(tavelo::app::take_set_aside().empty());
   EXPECT_TRUE(fs::exists(live));
   EXPECT_TRUE(fs::exists(newer));
