@@ -29,6 +29,7 @@
 #include "app/state/shapes/shape_forms.hpp"
 #include "app/state/core/clipboard.hpp"
 #include "app/state/documents/files.hpp"
+#include "app/state/documents/quitting.hpp"
 
 namespace tavelo::app {
 
@@ -206,7 +207,7 @@ void exec(App& app, const MenuAction& action) {
     case Tag::ExportCutLines: export_cut_lines(app); return;
     case Tag::ExportPreview: export_png(app); return;
     case Tag::Quit:
-      if (window != nullptr) app.request_quit(*window);
+      if (window != nullptr) request_quit(app, *window);
       return;
 
     // ---- Edit ----

@@ -916,8 +916,6 @@ class App {
   // The frame's `rebuild`: a large design is planned on a worker while the window goes
   // on with the stitches it has; anything that needs the plan now calls `rebuild`.
   void rebuild_in_frame();
-  void continue_quit(Host& host);
-  void answer_discard(DiscardAnswer answer, Host& host);
 
   // ---- edit operations ----
   // Runs an operation on a copy of the design and the selection; a failure becomes one
@@ -997,17 +995,6 @@ class App {
   void check_for_updates_now();
   // The product's web host, as the updater's messages name it.
   std::string web_host() const;
-
-  // ---- session, recovery copies and quitting ----
-  // The frame's close request: the questions about unsaved work, or, after a
-  // termination signal, closing at once with the exit steps to keep the copies.
-  void close_request(Host& host);
-  // Quitting from inside the window (the Quit command and its key, the palette, an
-  // update's install): the same questions as the window's close button, one per changed
-  // design, and the window closes only once every one is answered.
-  void request_quit(Host& host);
-  // The window's exit steps, run once when it closes.
-  void on_exit();
 
   // ---- drawing and point editing ----
   void push_draft(double x, double y, bool curve, std::optional<geom::Pt> handle);

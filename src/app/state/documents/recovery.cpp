@@ -2,6 +2,7 @@
 // documents, the recover sheet's answers, the questions about unsaved work when a tab
 // or the window closes, and what runs once the window has closed.
 #include "app/state/documents/recovery.hpp"
+#include "app/state/documents/quitting.hpp"
 #include "app/state/documents/imports.hpp"
 #include "app/state/documents/sheet_forms.hpp"
 #include "app/state/documents/start_files.hpp"
@@ -481,67 +482,67 @@ void autosave(App& app, Host& window) {
 
 // ---- closing and quitting ----
 
-void App::close_request(Host& window) {
+void close_request(App& app, Host& window) {
   if (recovery::termination_requested()) {
     // Logout or a closed terminal asks no questions: the exit steps keep every changed
     // document's copy instead.
-    if (!quit_confirmed) {
-      quit_confirmed = true;
-      pending_close.reset();
-      quit_ids.clear();
-      if (sheet == SheetKind::ConfirmDiscard) close_sheet();
+    if (!app.quit_confirmed) {
+      app.quit_confirmed = true;
+      app.pending_close.reset();
+      app.quit_ids.clear();
+      if (app.sheet == SheetKind::ConfirmDiscard) app.close_sheet();
       window.send_close();
     }
     return;
   }
-  if (!window.close_requested() || quit_confirmed) return;
+  if (!window.close_requested() || app.quit_confirmed) return;
   // A question, or the save panel of one, is already waiting for the person.
-  if (pending_close) {
+  if (app.pending_close) {
     window.cancel_close();
     return;
   }
-  for (std::size_t i = 0; i < tab_count(); ++i) {
-    if (recovery_detail::needs_question(*doc_at(i))) {
+  for (std::size_t i = 0; i < app.tab_count(); ++i) {
+    if (recovery_detail::needs_question(*app.doc_at(i))) {
       window.cancel_close();
-      continue_quit(window);
+      continue_quit(app, window);
       return;
     }
   }
 }
 
-void App::request_quit(Host& window) {
+void request_quit(App& app, Host& window) {
   // The toolkit's own close ends the window at once, whatever is unsaved: it is sent only
   // once every changed design has been answered.
-  if (quit_confirmed) {
+  if (app.quit_confirmed) {
     window.send_close();
     return;
   }
   // A question, or the save panel of one, is already waiting for the person.
-  if (pending_close) return;
-  continue_quit(window);
+  if (app.pending_close) return;
+  continue_quit(app, window);
 }
 
-void App::continue_quit(Host& window) {
-  for (std::size_t i = 0; i < tab_count(); ++i) {
-    const Doc* doc = doc_at(i);
+void continue_quit(App& app, Host& window) {
+  for (std::size_t i = 0; i < app.tab_count(); ++i) {
+    const Doc* doc = app.doc_at(i);
     if (!recovery_detail::needs_question(*doc)) continue;
-    if (std::find(quit_ids.begin(), quit_ids.end(), doc->id) != quit_ids.end()) continue;
-    switch_tab(*this, i, window);
-    pending_close = Closing{Closing::Quit{}};
-    open_sheet(SheetKind::ConfirmDiscard);
+    if (std::find(app.quit_ids.begin(), app.quit_ids.end(), doc->id) != app.quit_ids.end()) continue;
+    switch_tab(app, i, window);
+    app.pending_close = Closing{Closing::Quit{}};
+    app.open_sheet(SheetKind::ConfirmDiscard);
     return;
   }
   // Every changed document is answered: the ones not saved lose their changes now.
-  const project::AppInfo info = recovery_detail::app_info(*this);
-  for (const std::uint64_t id : std::exchange(quit_ids, {})) {
-    const auto position = position_of(id);
+  const project::AppInfo info = recovery_detail::app_info(app);
+  for (const std::uint64_t id : std::exchange(app.quit_ids, {})) {
+    const auto position = app.position_of(id);
     if (!position) continue;
-    Doc* doc = doc_at(*position);
+    Doc* doc = app.doc_at(*position);
     doc->edited = false;
-    project::clear_recovery(info.data_dir, doc->recovery_tag(session_id));
+    project::clear_recovery(info.data_dir, doc->recovery_tag(app.session_id));
   }
-  pending_close.reset();
-  quit_confirmed = true;
+  app.pending_close.reset();
+  app.quit_confirmed = true;
   window.send_close();
 }
 
@@ -569,7 +570,7 @@ void after_save(App& app, Host& window, const Closing& closing, std::uint64_t id
   }
   app.pending_close.reset();
   if (std::holds_alternative<Closing::Quit>(closing.what)) {
-    app.continue_quit(window);
+    continue_quit(app, window);
   } else {
     app.remove_tab(*position, window);
   }
@@ -578,86 +579,86 @@ void after_save(App& app, Host& window, const Closing& closing, std::uint64_t id
 }  // namespace recovery_detail
 }  // namespace
 
-void App::answer_discard(DiscardAnswer answer, Host& window) {
-  close_sheet();
-  if (!pending_close) return;
-  const Closing closing = *pending_close;
+void answer_discard(App& app, DiscardAnswer answer, Host& window) {
+  app.close_sheet();
+  if (!app.pending_close) return;
+  const Closing closing = *app.pending_close;
   const bool quitting = std::holds_alternative<Closing::Quit>(closing.what);
   // The quit asks about the front document; a closing tab names its own.
-  const std::uint64_t id = quitting ? front.id : std::get<Closing::CloseTab>(closing.what).doc;
-  const auto position = position_of(id);
+  const std::uint64_t id = quitting ? app.front.id : std::get<Closing::CloseTab>(closing.what).doc;
+  const auto position = app.position_of(id);
   if (!position) {
-    recovery_detail::cancel_closing(*this);
+    recovery_detail::cancel_closing(app);
     return;
   }
   switch (answer) {
     case DiscardAnswer::Save: {
-      if (*position != front_index) switch_tab(*this, *position, window);
-      if (front.path) {
-        save_project_to(*this, fs::path(*front.path));
-        recovery_detail::after_save(*this, window, closing, id);
+      if (*position != app.front_index) switch_tab(app, *position, window);
+      if (app.front.path) {
+        save_project_to(app, fs::path(*app.front.path));
+        recovery_detail::after_save(app, window, closing, id);
         return;
       }
       // The panel answers on a later frame; the question stays pending until then, so a
       // second close request waits for it.
-      save_file(*this, "Tavelo design", "tavel", proposed_stem(*this) + ".tavel",
-                [closing, id](App& app, Host& answered, std::optional<fs::path> path) {
-                  if (!app.pending_close || *app.pending_close != closing) return;
-                  const auto at = app.position_of(id);
+      save_file(app, "Tavelo design", "tavel", proposed_stem(app) + ".tavel",
+                [closing, id](App& state, Host& answered, std::optional<fs::path> path) {
+                  if (!state.pending_close || *state.pending_close != closing) return;
+                  const auto at = state.position_of(id);
                   if (path && at) {
-                    switch_tab(app, *at, answered);
-                    save_project_to(app, *path);
+                    switch_tab(state, *at, answered);
+                    save_project_to(state, *path);
                   }
-                  recovery_detail::after_save(app, answered, closing, id);
+                  recovery_detail::after_save(state, answered, closing, id);
                 });
       return;
     }
     case DiscardAnswer::DontSave:
       if (quitting) {
-        quit_ids.push_back(id);
-        pending_close.reset();
-        continue_quit(window);
+        app.quit_ids.push_back(id);
+        app.pending_close.reset();
+        continue_quit(app, window);
       } else {
-        Doc* doc = doc_at(*position);
+        Doc* doc = app.doc_at(*position);
         doc->edited = false;
-        project::clear_recovery(recovery_detail::app_info(*this).data_dir, doc->recovery_tag(session_id));
-        pending_close.reset();
-        remove_tab(*position, window);
+        project::clear_recovery(recovery_detail::app_info(app).data_dir, doc->recovery_tag(app.session_id));
+        app.pending_close.reset();
+        app.remove_tab(*position, window);
       }
       return;
-    case DiscardAnswer::Cancel: recovery_detail::cancel_closing(*this); return;
+    case DiscardAnswer::Cancel: recovery_detail::cancel_closing(app); return;
   }
 }
 
 // ---- the window's last steps ----
 
-void App::on_exit() {
+void on_exit(App& app) {
   // Agents still waiting hear that the window is going before anything else happens.
-  if (bridge) bridge->stop("the app is closing");
+  if (app.bridge) app.bridge->stop("the app is closing");
   // No worker may outlive the state it writes into.
-  stop_jobs();
+  app.stop_jobs();
   // Copies still on their way reach the disk before this run decides what stays.
-  if (const auto& writer = copy_writer(*this)) writer->drain();
-  write_session(*this);
-  const project::AppInfo info = recovery_detail::app_info(*this);
-  for (std::size_t i = 0; i < tab_count(); ++i) {
-    const Doc* doc = doc_at(i);
-    const std::string tag = doc->recovery_tag(session_id);
+  if (const auto& writer = copy_writer(app)) writer->drain();
+  write_session(app);
+  const project::AppInfo info = recovery_detail::app_info(app);
+  for (std::size_t i = 0; i < app.tab_count(); ++i) {
+    const Doc* doc = app.doc_at(i);
+    const std::string tag = doc->recovery_tag(app.session_id);
     if (recovery_detail::needs_question(*doc)) {
       (void)project::write_recovery(info, tag, doc->design, doc->path);
     } else {
       project::clear_recovery(info.data_dir, tag);
     }
   }
-  (void)store_library();
+  (void)app.store_library();
   // The lock goes once every copy this run leaves is on the disk.
-  session_lock(*this).reset();
+  session_lock(app).reset();
   // A release kept for the quit is handed over now; this copy has no way to replace
   // itself, so with its configuration nothing starts.
-  updater().start_helper_on_quit();
+  app.updater().start_helper_on_quit();
   // The script's verdict comes last, once this run's files are all where they belong: a
   // run that fails, or quits before the script expected it, ends the process here.
-  workflow::on_exit(*this);
+  workflow::on_exit(app);
 }
 
 }  // namespace tavelo::app

@@ -28,6 +28,7 @@
 #include "app/state/commands/exec.hpp"
 #include "app/state/commands/support.hpp"
 #include "app/state/documents/files.hpp"
+#include "app/state/documents/quitting.hpp"
 
 namespace {
 
@@ -551,7 +552,7 @@ struct RunOnState {
   }
   std::optional<int> quit() {
     try {
-      app->on_exit();
+      on_exit(*app);
     } catch (const Exited& e) {
       return e.status;
     }

@@ -28,6 +28,7 @@
 #include "app/state/state_support.hpp"
 #include "app/state/documents/files.hpp"
 #include "app/state/documents/session_steps.hpp"
+#include "app/state/documents/quitting.hpp"
 #include "project/project.hpp"
 
 extern char** environ;
@@ -402,7 +403,7 @@ class Quit : public Recovery {
   }
   void close() {
     host.close_asked = true;
-    app.close_request(host);
+    close_request(app, host);
   }
   std::vector<std::uint64_t> ids;
 };
@@ -414,13 +415,13 @@ TEST_F(Quit, AsksFromTheLeftmostChangedTabAndDontSaveLeavesNoCopies) {
   EXPECT_EQ(app.front.id, ids[0]);
   EXPECT_EQ(app.pending_close, Closing{Closing::Quit{}});
 
-  app.answer_discard(DiscardAnswer::DontSave, host);
+  answer_discard(app, DiscardAnswer::DontSave, host);
   EXPECT_EQ(app.sheet, SheetKind::ConfirmDiscard);
   EXPECT_EQ(app.front.id, ids[2]);
   EXPECT_EQ(app.quit_ids, std::vector<std::uint64_t>{ids[0]});
   EXPECT_EQ(host.closes_sent, 0);
 
-  app.answer_discard(DiscardAnswer::DontSave, host);
+  answer_discard(app, DiscardAnswer::DontSave, host);
   EXPECT_TRUE(app.quit_confirmed);
   EXPECT_EQ(host.closes_sent, 1);
   EXPECT_EQ(app.sheet, SheetKind::None);
@@ -428,7 +429,7 @@ TEST_F(Quit, AsksFromTheLeftmostChangedTabAndDontSaveLeavesNoCopies) {
   EXPECT_FALSE(app.doc_at(0)->edited);
   EXPECT_FALSE(app.doc_at(2)->edited);
   // The empty changed design asked nothing; at exit it keeps no copy either.
-  app.on_exit();
+  on_exit(app);
   EXPECT_TRUE(copies().empty());
 
   // The next close request passes.
@@ -439,9 +440,9 @@ TEST_F(Quit, AsksFromTheLeftmostChangedTabAndDontSaveLeavesNoCopies) {
 
 TEST_F(Quit, CancelAtTheSecondQuestionKeepsEverythingAndALaterQuitStartsOver) {
   close();
-  app.answer_discard(DiscardAnswer::DontSave, host);
+  answer_discard(app, DiscardAnswer::DontSave, host);
   ASSERT_EQ(app.front.id, ids[2]);
-  app.answer_discard(DiscardAnswer::Cancel, host);
+  answer_discard(app, DiscardAnswer::Cancel, host);
   EXPECT_EQ(app.sheet, SheetKind::None);
   EXPECT_FALSE(app.pending_close);
   EXPECT_TRUE(app.quit_ids.empty());
@@ -462,7 +463,7 @@ TEST_F(Quit, SaveWritesTheFileOrACancelledPanelCancelsTheQuit) {
   close();
   // "one" has no file yet: the save panel asks, and cancelling it cancels the quit.
   host.panel_answers = {panel::Answer{panel::Status::Cancelled, {}}};
-  app.answer_discard(DiscardAnswer::Save, host);
+  answer_discard(app, DiscardAnswer::Save, host);
   ASSERT_EQ(host.panels_opened.size(), 1u);
   EXPECT_EQ(host.panels_opened[0].kind, panel::Kind::Save);
   EXPECT_EQ(host.panels_opened[0].save_name, "one.tavel");
@@ -478,7 +479,7 @@ TEST_F(Quit, SaveWritesTheFileOrACancelledPanelCancelsTheQuit) {
   const fs::path path = scratch / "designs" / "one.tavel";
   fs::create_directories(path.parent_path());
   host.panel_answers.push_back(panel::Answer{panel::Status::Chosen, {path}});
-  app.answer_discard(DiscardAnswer::Save, host);
+  answer_discard(app, DiscardAnswer::Save, host);
   poll_panels(app, host);
   EXPECT_TRUE(fs::exists(path));
   EXPECT_FALSE(app.doc_at(0)->edited);
@@ -487,11 +488,11 @@ TEST_F(Quit, SaveWritesTheFileOrACancelledPanelCancelsTheQuit) {
 
   // "three" saved where it has a file already, in place; then the window closes.
   app.front.path = scratch / "designs" / "three.tavel";
-  app.answer_discard(DiscardAnswer::Save, host);
+  answer_discard(app, DiscardAnswer::Save, host);
   EXPECT_TRUE(fs::exists(scratch / "designs" / "three.tavel"));
   EXPECT_TRUE(app.quit_confirmed);
   EXPECT_EQ(host.closes_sent, 1);
-  app.on_exit();
+  on_exit(app);
   EXPECT_TRUE(copies().empty());
 }
 
@@ -510,17 +511,17 @@ TEST_F(Quit, TheQuitCommandAsksAsTheCloseButtonDoes) {
   EXPECT_EQ(app.front.id, ids[0]);
 
   // Cancel keeps the window; a later quit asks from the first changed tab again.
-  app.answer_discard(DiscardAnswer::Cancel, host);
+  answer_discard(app, DiscardAnswer::Cancel, host);
   EXPECT_FALSE(host.closed);
   EXPECT_FALSE(app.pending_close);
   app.command("app.quit");
   EXPECT_EQ(app.front.id, ids[0]);
-  app.answer_discard(DiscardAnswer::DontSave, host);
+  answer_discard(app, DiscardAnswer::DontSave, host);
   EXPECT_FALSE(host.closed);
-  app.answer_discard(DiscardAnswer::DontSave, host);
+  answer_discard(app, DiscardAnswer::DontSave, host);
   EXPECT_TRUE(host.closed);
   EXPECT_EQ(host.closes_sent, 1);
-  app.on_exit();
+  on_exit(app);
   EXPECT_TRUE(copies().empty());
 }
 
@@ -535,14 +536,14 @@ TEST_F(Quit, NothingUnsavedQuitsAtOnce) {
 TEST_F(Quit, ClosingATabAsksAboutThatTabOnly) {
   close_tab(app, 0, host);
   ASSERT_EQ(app.pending_close, (Closing{Closing::CloseTab{ids[0]}}));
-  app.answer_discard(DiscardAnswer::Cancel, host);
+  answer_discard(app, DiscardAnswer::Cancel, host);
   EXPECT_EQ(app.tab_count(), 4u);
   EXPECT_FALSE(app.pending_close);
 
   close_tab(app, 0, host);
   const fs::path copy = copy_of(app.front);
   ASSERT_TRUE(fs::exists(copy));
-  app.answer_discard(DiscardAnswer::DontSave, host);
+  answer_discard(app, DiscardAnswer::DontSave, host);
   EXPECT_EQ(app.tab_count(), 3u);
   EXPECT_FALSE(app.position_of(ids[0]));
   EXPECT_FALSE(fs::exists(copy));
@@ -556,7 +557,7 @@ TEST_F(Quit, TheExitStepsKeepCopiesOfUnansweredWorkAndWriteTheSession) {
   ASSERT_TRUE(lock);
   session_lock(app) = lock;
   lock.reset();
-  app.on_exit();
+  on_exit(app);
   // "one" and "three" keep copies (rewritten now), the empty "four" loses its own.
   EXPECT_EQ(copies(), (std::set<std::string>{app.doc_at(0)->recovery_tag(app.session_id) + ".tavel",
                                              app.doc_at(2)->recovery_tag(app.session_id) + ".tavel"}));
@@ -615,9 +616,9 @@ TEST(RecoveryChild, WaitsForTheSignalAndCloses) {
   const auto give_up = std::chrono::steady_clock::now() + 20s;
   // The loop sleeps until the window is woken, as an idle window does.
   while (host.wakes->load() == wakes && std::chrono::steady_clock::now() < give_up) std::this_thread::sleep_for(1ms);
-  app.close_request(host);
+  close_request(app, host);
   if (host.closes_sent != 1 || !app.quit_confirmed || app.sheet == SheetKind::ConfirmDiscard) std::_Exit(3);
-  app.on_exit();
+  on_exit(app);
   say(*fd, "closed");
 }
 

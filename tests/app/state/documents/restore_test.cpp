@@ -135,6 +135,17 @@ TEST_F(RestoreSheet, PreviewsComeFromTheJobAndLeavingFreesThem) {
   EXPECT_EQ(host.textures.size(), 1u);
 }
 
+TEST_F(RestoreSheet, AStateClosedWhileThePreviewsAreMadeWaitsForTheirWorker) {
+  // The window closes with the restore sheet open and its job most likely still busy: the
+  // state's workers are joined before the previews' record goes, and the job writes only
+  // into what it holds itself, so nothing is left for it to write into (the sanitizer
+  // build checks it).
+  App closing = App::with_library(host, {});
+  sheet_forms(closing).recovered = {found("Badge", 40), found("Patch", 40), found("Label", 40)};
+  restore::poll(closing, host);
+  EXPECT_EQ(restore::previews_of(closing).count, 3u);
+}
+
 TEST_F(RestoreSheet, TheAnswers) {
   struct Case {
     const char* name;
