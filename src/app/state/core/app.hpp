@@ -892,15 +892,9 @@ class App {
   // ---- opening off the window's thread ----
   // A file this large or larger is read and planned on a worker.
   static constexpr std::uintmax_t background_open_bytes = 256 * 1024;
-  // Opens a large design file in a tab that shows its progress while a worker reads and
-  // plans it; false when the file is small, unreadable here or no thread is free, and
-  // the caller opens it at once.
-  bool open_in_background(const std::filesystem::path& path, Host& host, bool reopen);
   // Takes the designs the workers have opened into their tabs, or closes a tab whose
   // file could not be opened.
   void poll_openings(Host& host);
-  // Stops opening the front tab's file and closes that tab.
-  void cancel_opening(Host& host);
   // The workers' font caches.
   std::shared_ptr<FontPool> worker_fonts;
   FontPool& font_pool();

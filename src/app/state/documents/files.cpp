@@ -31,7 +31,7 @@ void open_project(App& app, const std::filesystem::path& path, Host& window) {
     app.toast(fmt::format("{} is already open", app.front.file_name()));
     return;
   }
-  if (app.open_in_background(path, window, false)) return;
+  if (open_in_background(app, path, window, false)) return;
   auto loaded = project::load(path);
   if (!loaded) {
     app.toast_err(fmt::format("Couldn't open the design: {}", loaded.error().message));

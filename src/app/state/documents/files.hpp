@@ -29,6 +29,13 @@ std::string proposed_stem(const App& app);
 // Puts `path` first in the recent-files list (at most 10, each once) and stores the library.
 void note_recent(App& app, const std::filesystem::path& path);
 void clear_recent(App& app);
+// Opens a design file of `App::background_open_bytes` or more in a tab that shows its
+// progress while a worker reads and plans it; false when the file is smaller, unreadable
+// here or no thread is free, and the caller opens it at once. A `reopen` (the session's
+// files) leaves the recent-files list alone.
+bool open_in_background(App& app, const std::filesystem::path& path, Host& host, bool reopen);
+// Stops opening the front tab's file and closes that tab.
+void cancel_opening(App& app, Host& host);
 // The toast of a design opened under `title`.
 std::string opened_text(std::string_view title, bool upgraded, std::uint32_t format);
 

@@ -320,7 +320,7 @@ void restore_session(App& app, Host& window) {
   for (std::size_t i = 0; i < read->files.size(); ++i) {
     const fs::path& path = read->files[i];
     if (tab_with_file(app, path)) continue;
-    if (app.open_in_background(path, window, true)) {
+    if (open_in_background(app, path, window, true)) {
       if (read->front == i) front_id = app.front.id;
       continue;
     }

@@ -153,7 +153,7 @@ TEST_F(Opening, CancellingOrClosingTheTabDropsOnlyTheHalfOpenedTab) {
     if (c.close_tab) {
       close_tab(app, app.front_index, host);
     } else {
-      app.cancel_opening(host);
+      cancel_opening(app, host);
     }
     EXPECT_TRUE(cancel->load()) << "the worker is told to stop";
     EXPECT_EQ(app.tab_count(), tabs);
@@ -188,7 +188,7 @@ TEST_F(Opening, AnUnreadableLargeFileClosesItsTabAndSaysWhy) {
   EXPECT_TRUE(app.library.recent.empty());
 
   app.toasts.clear();
-  ASSERT_TRUE(app.open_in_background(bad, host, true));
+  ASSERT_TRUE(open_in_background(app, bad, host, true));
   // Drawn in while it waited: the drawing keeps its tab, no longer taken for the file.
   add(state_test::square(0, 0, 10));
   app.front.edited = true;
