@@ -9,6 +9,7 @@
 
 #include "app/state/core/app.hpp"
 #include "app/state/core/fake_host.hpp"
+#include "app/state/documents/edit_ops.hpp"
 #include "ops/units.hpp"
 #include "production/library.hpp"
 #include "sample_designs.hpp"
@@ -37,7 +38,7 @@ void BM_SnappedMoveDragFrame(benchmark::State& state) {
   const tavelo::ObjectId moving = app.front.design.objects[105].id;
   app.front.selection = {moving};
   app.front.snap_units = tavelo::ops::other_units(app.front.design, app.front.selection);
-  const tavelo::geom::BBox start_box = app.selection_bbox();
+  const tavelo::geom::BBox start_box = selection_bbox(app);
   const tavelo::geom::Pt start = start_box.center();
 
   // Pointer positions of a drag wandering over the neighbours, some on a snap line, some not.

@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "app/canvas/layers.hpp"
+#include "app/state/canvas/canvas_state.hpp"
 #include "app/state/core/fake_host.hpp"
 #include "app/state/canvas/canvas_input.hpp"
 #include "design/design.hpp"
@@ -30,7 +31,7 @@ class QuietSurface final : public canvas::Surface {
   void lock_arrows(WidgetId) override {}
   void describe(WidgetId, std::string_view, bool, std::optional<std::string>) override {}
   canvas::ScreenPt content_size() const override { return {1280, 800}; }
-  App::NavFlags navigate(zorl::canvas::Camera2d&, const canvas::NavRequest&) override { return {}; }
+  CanvasState::NavFlags navigate(zorl::canvas::Camera2d&, const canvas::NavRequest&) override { return {}; }
   gui::Context& context() override { return *ctx; }
   const gui::Painter& painter() const override { return *recording; }
   void set_cursor(canvas::Cursor) override {}
@@ -58,7 +59,7 @@ void GuidesAndReadouts(benchmark::State& state) {
   tavelo::design::Area square;
   square.rings.push_back({Node::corner({-5, -5}), Node::corner({5, -5}), Node::corner({5, 5}), Node::corner({-5, 5})});
   d.selection = {d.design.add(std::move(square), tavelo::design::params::Style::Tatami, tavelo::ThreadIndex{0})};
-  app.flash_note = std::pair{std::string("Guide, 10.0 mm right of centre"), std::optional<double>{}};
+  canvas_state(app).flash_note = std::pair{std::string("Guide, 10.0 mm right of centre"), std::optional<double>{}};
   QuietSurface surface;
   gui::FrameDriver driver;
   const zorl::theme::Tokens tokens = zorl::theme::Tokens::get();

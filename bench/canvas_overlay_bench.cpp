@@ -11,6 +11,7 @@
 
 #include "app/canvas/layers.hpp"
 #include "app/canvas/marks.hpp"
+#include "app/state/canvas/canvas_state.hpp"
 #include "app/state/core/app.hpp"
 #include "zorl/gui/frame_driver.hpp"
 #include "zorl/gui/painter.hpp"
@@ -36,7 +37,7 @@ class BenchSurface final : public Surface {
   void lock_arrows(WidgetId) override {}
   void describe(WidgetId, std::string_view, bool, std::optional<std::string>) override {}
   ScreenPt content_size() const override { return {1280, 800}; }
-  App::NavFlags navigate(zorl::canvas::Camera2d&, const NavRequest&) override { return {}; }
+  CanvasState::NavFlags navigate(zorl::canvas::Camera2d&, const NavRequest&) override { return {}; }
   gui::Context& context() override { return *ctx; }
   const gui::Painter& painter() const override { return recording; }
   void set_cursor(Cursor) override {}

@@ -11,6 +11,7 @@
 
 #include "app/canvas/frame.hpp"
 #include "app/canvas/layers.hpp"
+#include "app/state/canvas/canvas_state.hpp"
 #include "app/state/core/fake_host.hpp"
 #include "app/state/auto/clickstitch.hpp"
 #include "app/state/canvas/canvas_input.hpp"
@@ -50,7 +51,7 @@ class QuietSurface final : public canvas::Surface {
   void lock_arrows(WidgetId) override {}
   void describe(WidgetId, std::string_view, bool, std::optional<std::string>) override {}
   canvas::ScreenPt content_size() const override { return {1440, 920}; }
-  App::NavFlags navigate(zorl::canvas::Camera2d&, const canvas::NavRequest&) override { return {}; }
+  CanvasState::NavFlags navigate(zorl::canvas::Camera2d&, const canvas::NavRequest&) override { return {}; }
   zorl::gui::Context& context() override { return *ctx; }
   const zorl::gui::Painter& painter() const override { return painter_; }
   void set_cursor(canvas::Cursor) override {}
@@ -118,7 +119,7 @@ void BM_RoutingHoverOverFiveThousandObjects(benchmark::State& state) {
       ++step;
       const canvas::LayerFrame f{rig.app, rig.surface, rig.painter, view, tokens, in, in.pointer};
       canvas::route_pointer(f);
-      benchmark::DoNotOptimize(rig.app.hover_object);
+      benchmark::DoNotOptimize(canvas_state(rig.app).hover_object);
     }
   });
 }

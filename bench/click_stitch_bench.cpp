@@ -14,6 +14,7 @@
 
 #include "app/state/auto/art_map.hpp"
 #include "app/state/auto/clickstitch.hpp"
+#include "app/state/documents/edit_ops.hpp"
 #include "app_window.hpp"
 #include "autodigitize/options/options.hpp"
 #include "image/image.hpp"
@@ -104,7 +105,7 @@ void BM_WindowFrame(benchmark::State& state) {
   a.front.design.backdrop = placed;
   a.front.art().key = map->key;
   a.front.art().current = map;
-  a.set_tool(app::Tool::Fill);
+  set_tool(a, app::Tool::Fill);
   a.click_stitch = true;
   const auto& part = map->analysis.regions[largest_part(*map)];
   const tavelo::geom::Pt at = part.centre;

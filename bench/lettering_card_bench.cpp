@@ -11,6 +11,7 @@
 #include "app/properties/cards.hpp"
 #include "app/state/properties/properties_lettering.hpp"
 #include "app/shell/frame.hpp"
+#include "app/state/properties/properties_state.hpp"
 #include "product/tavelo.hpp"
 #include "themes/themes.hpp"
 #include "ui/look.hpp"
@@ -94,7 +95,7 @@ void FontPopupKeystroke(benchmark::State& state) {
   const std::vector<std::string> keys = keystrokes();
   std::size_t k = 0;
   for (auto _ : state) {
-    if (open) card.app().font_query = keys[k++ % keys.size()];
+    if (open) properties_state(card.app()).font_query = keys[k++ % keys.size()];
     card.frame();
   }
   std::size_t rows = 0;

@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include "app/panels/panels.hpp"
+#include "app/state/documents/edit_ops.hpp"
 #include "app_window.hpp"
 #include "app/shell/frame.hpp"
 #include "app/state/properties/bar_values.hpp"
@@ -48,7 +49,7 @@ class Satins {
       d.get(id)->params.width = 2.0 + 0.01 * (i % 400);
       a.front.selection.push_back(id);
     }
-    a.set_tool(app::Tool::Satin);
+    set_tool(a, app::Tool::Satin);
   }
   app::App& app() { return window_->app(); }
   // The bar across the top of the window, as the options panel holds it.

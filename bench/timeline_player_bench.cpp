@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include "app_window.hpp"
+#include "app/shell/steps.hpp"
 #include "window_bench.hpp"
 
 #include "app/panels/panels.hpp"
@@ -65,7 +66,7 @@ struct Rig {
   // One frame of playing: the frame's advance, then a fresh start once the end is reached.
   void advance() const {
     host->clock += 1.0 / 60.0;
-    state->tick_simulation(*host);
+    tick_simulation(*state, *host);
     if (!sewout().playing) app::press_play(sewout(), stitch_count, false);
   }
 };

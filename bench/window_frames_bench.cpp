@@ -8,6 +8,7 @@
 // the frame and on a worker, and an object of it moved while the worker re-plans), and
 // a name typed into a field a key a frame. Last, the memory run: cycles of opening one of five designs,
 // zooming it, editing it and closing it, with the process's resident memory over time.
+// Beside the frames, the copy of the digitized design an edit hands to its worker.
 //   scripts/with-xvfb.sh build/bench/window_frames_bench
 //   TAVELO_MEMORY_CYCLES=1800 ... --benchmark_filter=Memory   (about an hour of use)
 // LP_NUM_THREADS=2 gives the renderer the cores of a small computer. On a software
@@ -302,14 +303,19 @@ BENCHMARK(BM_OpenLargeFile)->Unit(benchmark::kMillisecond)->Iterations(150)->Use
 // Moves the object at `moved` half a millimetre each time the plan of the last move is
 // in, and counts the frames while the worker re-plans, the time from each move to its
 // stitches, the longest frame and the longest work on the window's thread (and that of
-// the frame the plan lands in). `keep` false drops what the last plan kept before each
+// the frame the plan lands in); on average, the move itself, the work of the frame it is
+// made in and of the frame its plan lands in, and of each the part the document's update
+// takes. `keep` false drops what the last plan kept before each
 // move. Hands back the window, for counters read from its state.
 std::unique_ptr<gui::FrameApp> edit_rows(benchmark::State& state, const char* name, std::function<Design()> make,
                                          std::size_t moved, bool keep) {
   ::setenv("TAVELO_DATA_DIR", fresh_data_dir().c_str(), 1);
   std::unique_ptr<gui::FrameApp> window;
   double frame_start = 0, edited = -1, replan_sum = 0, longest = 0, longest_work = 0, landing_work = 0;
-  int replans = 0, frames = 0, replan_frames = 0;
+  // Sums over the edits and landings: the edit itself, the frame's work in both frames
+  // and the part of it the document's update takes (the plan handed out or taken in).
+  double edit_sum = 0, edit_work_sum = 0, edit_update_sum = 0, landing_work_sum = 0, landing_update_sum = 0;
+  int replans = 0, frames = 0, replan_frames = 0, edits = 0, landings = 0;
   std::uint64_t generation = 0;
   bench_window::run_in_window(
       state, name, window_size,
@@ -334,18 +340,36 @@ std::unique_ptr<gui::FrameApp> edit_rows(benchmark::State& state, const char* na
           if (edited < 0) {
             if (!keep) app.front.plan_memory.reset();
             app.front.selection = {app.front.design.objects[moved].id};
+            const double edit_start = now_ms();
             nudge(app, 0.5, 0.0);
+            edit_sum += now_ms() - edit_start;
+            ++edits;
             generation = app.front.plan_generation;
             edited = start;
             frames = 0;
           }
         }
+        const bool edit_frame = frames == 0 && edited == start;
         ++frames;
         const std::uint64_t before = app.front.plan_generation;
+        // The frame brings the document up to date first thing; done here once more it
+        // is timed alone, and the frame's own call finds nothing left to do.
+        const double update_start = now_ms();
+        app.rebuild_in_frame();
+        const double update = now_ms() - update_start;
         shell.ui(root);
         const double work = now_ms() - start;
         if (root.ctx().pass() > 4) longest_work = std::max(longest_work, work);
-        if (app.front.plan_generation != before) landing_work = std::max(landing_work, work);
+        if (app.front.plan_generation != before) {
+          landing_work = std::max(landing_work, work);
+          landing_work_sum += work;
+          landing_update_sum += update;
+          ++landings;
+        }
+        if (edit_frame) {
+          edit_work_sum += work;
+          edit_update_sum += update;
+        }
       },
       none);
   if (replans > 0) {
@@ -354,6 +378,11 @@ std::unique_ptr<gui::FrameApp> edit_rows(benchmark::State& state, const char* na
     state.counters["longest_frame_ms"] = longest;
     state.counters["longest_work_ms"] = longest_work;
     state.counters["landing_work_ms"] = landing_work;
+    state.counters["edit_ms"] = edit_sum / std::max(edits, 1);
+    state.counters["edit_frame_ms"] = edit_work_sum / std::max(edits, 1);
+    state.counters["edit_update_ms"] = edit_update_sum / std::max(edits, 1);
+    state.counters["landing_frame_ms"] = landing_work_sum / std::max(landings, 1);
+    state.counters["landing_update_ms"] = landing_update_sum / std::max(landings, 1);
     state.counters["replans"] = replans;
   }
   return window;
@@ -641,5 +670,55 @@ void BM_EditDigitized(benchmark::State& state) {
                                      : "digitized engraving, an object near the end");
 }
 BENCHMARK(BM_EditDigitized)->Unit(benchmark::kMillisecond)->Iterations(3000)->UseRealTime()->Arg(0)->Arg(1);
+
+}  // namespace
+
+namespace {
+
+// What an edit of the design hands to the worker that plans it, on the window's thread:
+// a copy of the whole design (0), as every edit made before, or the hand-over against the
+// memory the last plan kept (1), which copies only the object the edit moved; and what
+// the worker then does to have the whole design again (2).
+void BM_HandOverDigitized(benchmark::State& state) {
+  const Design* made = digitized();
+  if (made == nullptr) {
+    state.SkipWithError("the engraving could not be digitized");
+    return;
+  }
+  Design design = made->clone();
+  tavelo::lettering::FontCache fonts;
+  tavelo::stitch::ensure_cache(design, fonts, tavelo::app::worker_threads());
+  std::shared_ptr<tavelo::app::PlanMemory> memory;
+  (void)tavelo::app::assemble_again(design, memory);
+  auto& moved = design.objects[design.objects.size() / 2];
+  moved.translate(0.5, 0.0);
+  std::size_t copied = design.objects.size();
+  for (auto _ : state) {
+    switch (state.range(0)) {
+      case 0: benchmark::DoNotOptimize(design.clone()); break;
+      case 1: {
+        tavelo::app::Handover handed = tavelo::app::hand_over(design, memory.get());
+        copied = static_cast<std::size_t>(std::ranges::count(handed.kept_at, tavelo::app::Handover::none));
+        state.PauseTiming();
+        handed = {};  // freed on the worker
+        state.ResumeTiming();
+        break;
+      }
+      default: {
+        state.PauseTiming();
+        tavelo::app::Handover handed = tavelo::app::hand_over(design, memory.get());
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(std::move(handed).whole(memory.get()));
+        break;
+      }
+    }
+  }
+  state.counters["objects"] = static_cast<double>(design.objects.size());
+  state.counters["copied"] = static_cast<double>(copied);
+  state.SetLabel(state.range(0) == 0   ? "the whole design copied, window's thread"
+                 : state.range(0) == 1 ? "handed over against the kept memory, window's thread"
+                                       : "made whole again, worker");
+}
+BENCHMARK(BM_HandOverDigitized)->Unit(benchmark::kMillisecond)->Iterations(60)->Arg(0)->Arg(1)->Arg(2);
 
 }  // namespace

@@ -157,14 +157,16 @@ std::string shown(std::string_view text) { return zorl::core::utf8::lossy(text);
 
 std::string os_words(int error) { return std::system_category().message(error); }
 
-enum class FileKind : std::uint8_t { Other, Machine, Image, Design };
+enum class FileKind : std::uint8_t { Other, Machine, Image, Design, Drawing };
 
 FileKind kind_of(std::string_view path) {
   const std::string ext = ascii_lower(file_extension(path));
   if (ext == "tavel" || ext == "qdx") return FileKind::Design;
   for (const std::string_view image : {"png", "jpg", "jpeg", "bmp", "gif", "webp"})
     if (ext == image) return FileKind::Image;
-  // The SVG writer draws stitches; no command reads an SVG as a machine file.
+  // The SVG writer draws stitches; no command reads an SVG as a machine file, and the
+  // window imports SVG drawings.
+  if (ext == "svg") return FileKind::Drawing;
   if (const auto format = formats::from_ext(ext); format && *format != formats::Format::Svg) return FileKind::Machine;
   return FileKind::Other;
 }
@@ -306,6 +308,12 @@ Status write_output(const pattern::Pattern& pattern, std::string_view path, std:
 std::optional<std::string> wrong_input(std::string_view command, std::string_view path) {
   constexpr std::string_view machine_files = "machine files (DST, DSB, EXP, PES, PEC or JEF)";
   const FileKind kind = kind_of(path);
+  if (kind == FileKind::Drawing) {
+    const std::string_view reads = command == "convert"  ? "convert reads machine files (DST, DSB, EXP, PES, PEC or JEF)"
+                                   : command == "export" ? "export reads a design file (.tavel)"
+                                                         : "digitize reads images (PNG, JPEG, BMP, GIF or WebP)";
+    return fmt::format("{}; an SVG drawing is imported in the design window (Import artwork)", reads);
+  }
   if (command == "convert") {
     if (kind == FileKind::Image) return fmt::format("convert reads {}; digitize turns images into designs", machine_files);
     if (kind == FileKind::Design)
@@ -324,7 +332,7 @@ std::optional<std::string> wrong_input(std::string_view command, std::string_vie
 Status convert(std::string_view in, std::string_view out_path, std::FILE* out) {
   const std::string ext = file_extension(in);
   const auto kind = formats::from_ext(ext);
-  if (!kind) {
+  if (!kind || *kind == formats::Format::Svg) {
     if (auto hint = wrong_input("convert", in)) return fail_with(std::move(*hint));
     return fail_with(fmt::format("unknown input format .{}", shown(ext)));
   }
@@ -339,8 +347,8 @@ Status convert(std::string_view in, std::string_view out_path, std::FILE* out) {
   std::string().swap(*text);
   const pattern::Pattern& pattern = read->pattern;
   if (auto written = write_output(pattern, out_path, "converted"); !written) return written;
-  fmt::print(out, "{} stitches, {} colours \u2192 {}\n", pattern.count(pattern::Cmd::Stitch),
-             pattern.colours.size(), out_path);
+  fmt::print(out, "{}, {} \u2192 {}\n", count_phrase(pattern.count(pattern::Cmd::Stitch), "stitch", "stitches"),
+             count_phrase(pattern.colours.size(), "colour", "colours"), out_path);
   return {};
 }
 
@@ -389,18 +397,24 @@ fontgen::StitchFontRequest make_font_request(std::span<const std::string> args) 
 }
 
 std::string make_font_line(std::size_t letters, std::string_view name, double height, std::string_view dir) {
-  return fmt::format("{} letters of {} at {} mm \u2192 {}", letters, name, height, dir);
+  return fmt::format("{} of {} at {} mm \u2192 {}", count_phrase(letters, "letter", "letters"), name, height, dir);
 }
 
 std::string import_font_line(const fontgen::ImportSummary& summary, std::string_view dir) {
   std::vector<std::string> parts;
-  if (summary.left_out > 0) parts.push_back(fmt::format("{} elements Tavelo can't stitch", summary.left_out));
+  if (summary.left_out > 0)
+    parts.push_back(count_phrase(summary.left_out, "element", "elements") + " Tavelo can't stitch");
   if (summary.layers_left_out > 0)
-    parts.push_back(fmt::format("{} alternate or ligature layers", summary.layers_left_out));
-  const std::string left_out = parts.empty() ? "" : fmt::format(" ({} were left out)", join_list(parts, " and "));
+    parts.push_back(
+        count_phrase(summary.layers_left_out, "alternate or ligature layer", "alternate or ligature layers"));
+  // One thing left out was; two or more, or two kinds, were.
+  const bool one = summary.left_out + summary.layers_left_out == 1;
+  const std::string left_out =
+      parts.empty() ? "" : fmt::format(" ({} {} left out)", join_list(parts, " and "), one ? "was" : "were");
   const char* from = summary.cap_height_from == fontgen::CapHeightFrom::Capitals ? "the capitals" : "the caps guide";
-  return fmt::format("{} letters of {} \u2192 {}, cap height {:.1f} mm from {}{}", summary.letters, summary.name, dir,
-                     summary.cap_height_mm, from, left_out);
+  return fmt::format("{} of {} \u2192 {}, cap height {:.1f} mm from {}{}",
+                     count_phrase(summary.letters, "letter", "letters"), summary.name, dir, summary.cap_height_mm, from,
+                     left_out);
 }
 
 std::string preview_font_text(std::span<const std::string> args) {
@@ -514,6 +528,9 @@ Status preview_font(std::span<const std::string> args, std::FILE* notes) {
   if (auto ready = output_ready(out_path); !ready) return ready;
   lettering::FontCache fonts;
   const lettering::StitchFont* font = fonts.stitch_font(folder.string());
+  if (font == nullptr)
+    if (auto loaded = lettering::StitchFont::load(folder); !loaded)
+      return fail_with(fmt::format("{} isn't a stitch font: {}", args[1], loaded.error().message));
   const auto has_letter = [font](char32_t c) {
     return font != nullptr && (font->vector.contains(c) || font->stitched.contains(c));
   };

@@ -20,6 +20,7 @@
 
 #include "autodigitize/digitize/digitize.hpp"
 #include "image/image.hpp"
+#include "cli/bundle.hpp"
 #include "cli/cli.hpp"
 #include "cli/number.hpp"
 #include "cli/sheet.hpp"
@@ -325,11 +326,13 @@ std::string digitize_report(const autodigitize::AutoResult& result, const patter
       colours += std::find(pattern.colours.begin(), pattern.colours.begin() + static_cast<std::ptrdiff_t>(i),
                            pattern.colours[i]) == pattern.colours.begin() + static_cast<std::ptrdiff_t>(i);
   }
-  const std::string colour_text =
-      blocks > colours ? fmt::format("{} colours in {} blocks", colours, blocks) : fmt::format("{} colours", colours);
-  report += fmt::format("{} objects, {}, {} stitches, {} trims, {:.1f}\u00d7{:.1f} mm \u2192 {}\n", result.objects,
-                        colour_text, pattern.count(Cmd::Stitch), pattern.count(Cmd::Trim), width_mm, height_mm,
-                        out_path);
+  const std::string colour_text = blocks > colours
+                                      ? fmt::format("{} in {} blocks", count_phrase(colours, "colour", "colours"), blocks)
+                                      : count_phrase(colours, "colour", "colours");
+  report += fmt::format("{}, {}, {}, {}, {:.1f}\u00d7{:.1f} mm \u2192 {}\n",
+                        count_phrase(result.objects, "object", "objects"), colour_text,
+                        count_phrase(pattern.count(Cmd::Stitch), "stitch", "stitches"),
+                        count_phrase(pattern.count(Cmd::Trim), "trim", "trims"), width_mm, height_mm, out_path);
   return report;
 }
 

@@ -142,6 +142,21 @@ std::optional<Pt> place_in(const geom::BBox& b) {
   return b.center();
 }
 
+// Lettering in a stitch font: its letters bring their own stitches and settings, so the
+// object's spacing and stitch lengths do not reach them.
+bool stitch_font_lettering(const EmbObject& o) {
+  const auto* text = std::get_if<design::Text>(&o.shape);
+  return text != nullptr && design::font_reference(text->lettering().font).kind == design::FontRef::Kind::Stitched;
+}
+
+// Whether raising the object's shortest stitch to `value` changes what it sews: not when
+// it is there already, nor for stitch-font lettering (unless the object keeps an older
+// record's rules, which drop short stitches from every block). Offering it there would
+// say "Fixed" and change nothing.
+bool shortest_stitch_fixes(const EmbObject& o, double value) {
+  return o.params.min_len < value && (o.params.rev != 0 || !stitch_font_lettering(o));
+}
+
 // Whether an object's own findings read more than the object: a faux merrow's border
 // looks at the stitches of every other object, and lettering asks the font cache, which
 // may learn of a font between two runs.
@@ -325,13 +340,17 @@ void stitch_list_checks(const Design& d, const Pattern& pattern, std::span<const
     const EmbObject& o = d.objects[i];
     const Pt centre = boxes[i].center();
     if (shorts[i] >= 4)
-      out.push_back(make(&o, centre, Fix{FixKind::MinLen, o.id, 0.4},
+      out.push_back(make(&o, centre,
+                         shortest_stitch_fixes(o, 0.4) ? std::optional<Fix>(Fix{FixKind::MinLen, o.id, 0.4})
+                                                       : std::nullopt,
                          fill("{} has {} stitches under 0.3 mm; they pile up and can break thread.",
                               {o.name, std::to_string(shorts[i])}),
                          Severity::Warn, Category::StitchLength));
     if (longs[i] >= 1)
       out.push_back(make(&o, centre, Fix{FixKind::MaxLen, o.id, 7.0},
-                         fill("{} has {} stitches over 12.1 mm, longer than DST can store.", {o.name, std::to_string(longs[i])}),
+                         fill(longs[i] == 1 ? "{} has {} stitch over 12.1 mm, longer than DST can store."
+                                            : "{} has {} stitches over 12.1 mm, longer than DST can store.",
+                              {o.name, std::to_string(longs[i])}),
                          Severity::Error, Category::StitchLength));
   }
 
@@ -415,10 +434,16 @@ void stitch_list_checks(const Design& d, const Pattern& pattern, std::span<const
         }
       }
       std::optional<Fix> fix;
-      if (nearest) fix = Fix{FixKind::Spacing, nearest->id, std::min(nearest->params.spacing * 1.25, 1.0)};
+      // Opening the spacing is offered where it opens it: not at the widest spacing already,
+      // nor on stitch-font lettering, whose letters keep their own.
+      const double opened = nearest ? std::min(nearest->params.spacing * 1.25, 1.0) : 0.0;
+      if (nearest && nearest->params.spacing < opened && !stitch_font_lettering(*nearest))
+        fix = Fix{FixKind::Spacing, nearest->id, opened};
       out.push_back(make(nearest, worst_at, fix,
-                         fill("{} spots are denser than {} stitches/mm² (worst {}). Layers stack up there; open the "
-                              "spacing or remove overlaps.",
+                         fill(spots == 1 ? "{} spot is denser than {} stitches/mm² (worst {}). Layers stack up there; "
+                                           "open the spacing or remove overlaps."
+                                         : "{} spots are denser than {} stitches/mm² (worst {}). Layers stack up there; "
+                                           "open the spacing or remove overlaps.",
                               {std::to_string(spots), "11", num(worst, 0)}),
                          Severity::Warn, Category::Density));
     }

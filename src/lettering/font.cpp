@@ -203,7 +203,14 @@ Result<StitchFont> StitchFont::load(const fs::path& folder) {
   auto meta_text = read_file(folder / "font.json");
   if (!meta_text) return fail_with("font.json: " + meta_text.error().message);
   auto meta = read_font_meta(*meta_text);
-  if (!meta) return fail_with("font.json: " + meta.error().message);
+  if (!meta) {
+    // An Ink/Stitch font has a font.json of its own beside its drawing of the letters: its
+    // fields' names would only puzzle the person, who needs the import instead.
+    std::error_code ec;
+    if (fs::exists(folder / "ltr.svg", ec) || fs::exists(folder / fs::path(u8"\u2192.svg"), ec))
+      return fail_with("it is an Ink/Stitch font, which `tavelo import-inkstitch-font` turns into one");
+    return fail_with("font.json: " + meta.error().message);
+  }
 
   StitchFont font;
   font.name = std::move(meta->name);

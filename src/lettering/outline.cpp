@@ -164,6 +164,23 @@ Flatten outline_of(FT_Face face, FT_UInt glyph) {
   return f;
 }
 
+// The capitals' height in font units, which the lettering's height is: the OS/2 table's
+// when it gives one (version 2 on), else the top of H. Fonts with an older OS/2 table
+// (DejaVu's among them) reach well above their capitals with the ascender, so that
+// fallback comes last: it would sew 12 mm capitals at under 10 mm.
+double cap_units(FT_Face face) {
+  const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+  if (os2 != nullptr && os2->version != 0xFFFF && os2->version >= 2 && os2->sCapHeight > 0) return os2->sCapHeight;
+  const FT_UInt h = glyph_of(face, U'H');
+  if (h != 0 && FT_Load_Glyph(face, h, FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP) == 0 &&
+      face->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
+    FT_BBox box{};
+    FT_Outline_Get_CBox(&face->glyph->outline, &box);
+    if (box.yMax > 0) return static_cast<double>(box.yMax);
+  }
+  return face->ascender;
+}
+
 thread_local std::size_t table_reads = 0;
 
 // The tables are read on the first kerned pair, so a layout without kerning never does.
@@ -198,10 +215,7 @@ Result<std::vector<Placed>> place_outline(std::span<const std::uint8_t> font, co
   }
   FT_Face face = ft.face;
 
-  double units = face->ascender;
-  const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
-  if (os2 != nullptr && os2->version != 0xFFFF && os2->version >= 2 && os2->sCapHeight > 0) units = os2->sCapHeight;
-  const double s = lettering.height / std::fmax(units, 1.0);
+  const double s = lettering.height / std::fmax(cap_units(face), 1.0);
 
   LineModel lines(lettering, lettering.letter_spacing);
   Kerning kerning{face, {}, {}, std::nullopt};

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <ranges>
 
 #include "zorl/core/numeric.hpp"
 
@@ -139,11 +140,27 @@ std::size_t Pattern::count(Cmd cmd) const {
 }
 
 Bounds Pattern::bounds() const {
+  // Jumps that step in from the hoop centre before sewing starts, or go back to it after
+  // the last stitch, move the frame but sew nothing: counting them made a design placed
+  // off centre measure as reaching the centre. The jump that brings the needle to where
+  // sewing starts counts, as do the jumps between stitches.
+  const auto sews = [](const Stitch& s) { return s.cmd == Cmd::Stitch; };
+  auto first = std::ranges::find_if(stitches, sews);
+  auto last = std::ranges::find_if(stitches | std::views::reverse, sews).base();
+  if (first == stitches.end()) {
+    first = stitches.begin();
+    last = stitches.end();
+  } else {
+    const auto lead = std::ranges::find(std::ranges::subrange(stitches.begin(), first) | std::views::reverse, Cmd::Jump,
+                                        &Stitch::cmd);
+    if (lead.base() != stitches.begin()) first = std::prev(lead.base());
+  }
   std::int32_t min_x = std::numeric_limits<std::int32_t>::max();
   std::int32_t min_y = min_x;
   std::int32_t max_x = std::numeric_limits<std::int32_t>::min();
   std::int32_t max_y = max_x;
-  for (const Stitch& s : stitches) {
+  for (auto it = first; it != last; ++it) {
+    const Stitch& s = *it;
     if (s.cmd != Cmd::Stitch && s.cmd != Cmd::Jump) continue;
     min_x = std::min(min_x, s.x);
     min_y = std::min(min_y, s.y);

@@ -95,6 +95,8 @@ struct Pattern {
   // entered from the hoop centre in machine steps and, when asked, returning to it.
   std::vector<Pattern> split_at_pauses(bool return_to_start) const;
   std::size_t count(Cmd cmd) const;
+  // The box of the stitches, the jumps between them and the jump to where sewing starts;
+  // a pattern that sews nothing is boxed by its jumps.
   Bounds bounds() const;
 };
 

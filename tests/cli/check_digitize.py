@@ -19,7 +19,7 @@ tavelo, samples, out = sys.argv[1:4]
 p = output_folder(out)
 logo = os.path.join(samples, "logo.png")
 env = private_home(p)
-summary = re.compile(r"\d+ objects, \d+ colours(?: in \d+ blocks)?, (\d+) stitches, \d+ trims, (\d+\.\d)\u00d7(\d+\.\d) mm \u2192 (.*)")
+summary = re.compile(r"\d+ objects?, \d+ colours?(?: in \d+ blocks)?, (\d+) stitch(?:es)?, \d+ trims?, (\d+\.\d)\u00d7(\d+\.\d) mm \u2192 (.*)")
 
 
 def run(*args, stderr=subprocess.PIPE, env=env):
@@ -84,14 +84,14 @@ for patch in ("auto", "on", "off"):
     notes, m = expect_success([heart, p("heart.tavel"), "--patch", patch])
     with open(p("heart.tavel"), encoding="utf-8") as f:
         threads = {o["color"] for o in json.load(f)["design"]["objects"]}
-    colours = int(re.search(r"objects, (\d+) colours", m.group(0)).group(1)) if m else -1
+    colours = int(re.search(r"objects?, (\d+) colours?", m.group(0)).group(1)) if m else -1
     check(colours == len(threads), f"heart: summary says {colours} colours for objects in {len(threads)} threads")
     check(not any("Nothing to sew" in n for n in notes), f"heart: nothing-to-sew note with stitches: {notes}")
     check(not any("twill patch" in n for n in notes), f"heart: an outlined figure sewn as a patch: {notes}")
     _, m = expect_success([heart, p("heart.dst"), "--patch", patch])
     dst = open(p("heart.dst"), "rb").read()
     changes = sum(1 for i in range(512, len(dst) - 2, 3) if dst[i + 2] & 0xC0 == 0xC0 and dst[i:i + 3] != b"\0\0\xf3")
-    blocks = re.search(r"colours in (\d+) blocks", m.group(0)) if m else None
+    blocks = re.search(r"colours? in (\d+) blocks", m.group(0)) if m else None
     check(m is not None and changes + 1 == (int(blocks.group(1)) if blocks else colours),
           f"heart: {changes} colour changes in the DST for {m and m.group(0)}")
     # One scale: the heart itself is the 90 mm asked, with Patch off as with it automatic.

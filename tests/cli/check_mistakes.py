@@ -18,6 +18,7 @@ from process_checks import check, expect_failure as refused, finish, output_fold
 tavelo, samples, out = sys.argv[1:4]
 p = output_folder(out)
 logo = os.path.join(samples, "logo.png")
+logo_svg = os.path.join(samples, "logo.svg")
 badge_dst = os.path.join(samples, "badge.dst")
 badge_tavel = os.path.join(samples, "badge.tavel")
 env = private_home(p)
@@ -115,6 +116,7 @@ check(not os.path.exists(p("empty.dst")), "nothing to sew: a machine file was wr
 
 # ---- the wrong kind of file names the command that takes it ----
 machine = "machine files (DST, DSB, EXP, PES, PEC or JEF)"
+svg_in_window = "an SVG drawing is imported in the design window (Import artwork)"
 for args, message in (
         (["export", badge_dst, p("o.dst")], "export reads a design file (.tavel); convert reads machine files"),
         (["export", logo, p("o.dst")], "export reads a design file (.tavel); digitize turns images into designs"),
@@ -124,6 +126,11 @@ for args, message in (
          "digitize reads images (PNG, JPEG, BMP, GIF or WebP); convert reads machine files"),
         (["digitize", badge_tavel, p("o.dst")],
          "digitize reads images (PNG, JPEG, BMP, GIF or WebP); export reads design files"),
+        # An SVG drawing had been called a damaged image, or "not supported" by convert.
+        (["digitize", logo_svg, p("o.dst")],
+         f"digitize reads images (PNG, JPEG, BMP, GIF or WebP); {svg_in_window}"),
+        (["convert", logo_svg, p("o.dst")], f"convert reads {machine}; {svg_in_window}"),
+        (["export", logo_svg, p("o.dst")], f"export reads a design file (.tavel); {svg_in_window}"),
 ):
     expect_failure(args, message, written=p("o.dst"))
 
@@ -157,7 +164,7 @@ expect_kept(["import-inkstitch-font", inkstitch, inkstitch],
             os.path.join(inkstitch, "font.json"))
 # Imported into a folder of its own, the letter is there.
 r = expect_success(["import-inkstitch-font", inkstitch, p("hand-out")])
-check(r.stdout.decode() == f"1 letters of Hand \u2192 {p('hand-out')}, cap height 70.0 mm from the caps guide\n",
+check(r.stdout.decode() == f"1 letter of Hand \u2192 {p('hand-out')}, cap height 70.0 mm from the caps guide\n",
       f"import-inkstitch-font printed {r.stdout!r}")
 
 # ---- a damaged design file says what is wrong where ----

@@ -185,7 +185,9 @@ os.makedirs(p("folder.dst"), exist_ok=True)
 expect_failure(["convert", "a.txt", "b.dst"], "unknown input format .txt")
 expect_failure(["convert", "A.TXT", "b.dst"], "unknown input format .TXT")
 expect_failure(["convert", "noext", "b.dst"], "unknown input format .")
-expect_failure(["convert", p("a.svg"), p("b.dst")], "SVG import is not supported")
+expect_failure(["convert", p("a.svg"), p("b.dst")],
+               "convert reads machine files (DST, DSB, EXP, PES, PEC or JEF); "
+               "an SVG drawing is imported in the design window (Import artwork)")
 expect_failure(["convert", p("missing.dst"), p("b.dst")], f"could not open {p('missing.dst')}", prefix=True)
 expect_failure(["convert", p("folder.dst"), p("b.dst")], f"could not open {p('folder.dst')}", prefix=True)
 expect_failure(["convert", p("junk.pes"), p("b.dst")], "", prefix=True)

@@ -263,7 +263,9 @@ TEST(Convert, FailsWithTheReasonAndPrintsNothing) {
       {"a.txt", "b.dst", "unknown input format .txt"},
       {"A.TXT", "b.dst", "unknown input format .TXT"},
       {"dir.d/noext", "b.dst", "unknown input format ."},
-      {(dir / "a.svg").string(), "b.dst", "SVG import is not supported"},
+      {(dir / "a.svg").string(), "b.dst",
+       "convert reads machine files (DST, DSB, EXP, PES, PEC or JEF); an SVG drawing is imported in the design "
+       "window (Import artwork)"},
       {missing, "b.dst", "could not open " + missing},
       {(dir / "bad.dst").string(), (dir / "b.pes").string(), ""},
       {(dir / "dialect.dsb").string(), (dir / "b.dst").string(),
@@ -403,7 +405,7 @@ TEST(FontCommands, ReportLines) {
   };
   const Case cases[] = {
       {make_font_line(78, "Serif", 10.0, "out/serif"), "78 letters of Serif at 10 mm \u2192 out/serif"},
-      {make_font_line(1, "Title", 12.5, "d"), "1 letters of Title at 12.5 mm \u2192 d"},
+      {make_font_line(1, "Title", 12.5, "d"), "1 letter of Title at 12.5 mm \u2192 d"},
       {make_font_line(2, "T", 7.25, "d"), "2 letters of T at 7.25 mm \u2192 d"},
       {import_font_line({.name = "Hand", .letters = 40, .cap_height_mm = 12.34}, "fonts/hand"),
        "40 letters of Hand \u2192 fonts/hand, cap height 12.3 mm from the caps guide"},
@@ -417,8 +419,14 @@ TEST(FontCommands, ReportLines) {
        "147 letters of Hand \u2192 d, cap height 20.0 mm from the caps guide (3 elements Tavelo can't stitch and 115 "
        "alternate or ligature layers were left out)"},
       {import_font_line({.name = "Hand", .letters = 2, .layers_left_out = 1, .cap_height_mm = 20}, "d"),
-       "2 letters of Hand \u2192 d, cap height 20.0 mm from the caps guide (1 alternate or ligature layers were left "
+       "2 letters of Hand \u2192 d, cap height 20.0 mm from the caps guide (1 alternate or ligature layer was left "
        "out)"},
+      {import_font_line({.name = "Hand", .letters = 2, .left_out = 1, .cap_height_mm = 20}, "d"),
+       "2 letters of Hand \u2192 d, cap height 20.0 mm from the caps guide (1 element Tavelo can't stitch was left "
+       "out)"},
+      {import_font_line({.name = "Hand", .letters = 2, .left_out = 1, .layers_left_out = 1, .cap_height_mm = 20}, "d"),
+       "2 letters of Hand \u2192 d, cap height 20.0 mm from the caps guide (1 element Tavelo can't stitch and 1 "
+       "alternate or ligature layer were left out)"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.got, c.want);
 }
@@ -512,7 +520,13 @@ TEST(FontCommands, MakeThenPreviewAFont) {
   };
   const std::string absolute = std::filesystem::canonical(folder).string();
   const std::string missing = (scratch / "nowhere").string();
+  // An Ink/Stitch font folder is named for what it is, not for its font.json's fields.
+  const std::string inkstitch = (scratch / "chopin").string();
+  test_support::write_file(scratch / "chopin" / "font.json", R"({"name": "Chopin"})");
+  test_support::write_file(scratch / "chopin" / "ltr.svg", "<svg/>");
   const Failure failures[] = {
+      {{"preview-font", inkstitch, png},
+       inkstitch + " isn't a stitch font: it is an Ink/Stitch font, which `tavelo import-inkstitch-font` turns into one"},
       {{"preview-font", folder, png, "--text", "xyz"}, absolute + " has no letters for that text"},
       {{"preview-font", missing, png}, missing + ": "},
       {{"preview-font", folder, (scratch / "p.txt").string(), "--text", "AB"}, "unknown output format .txt"},
@@ -551,7 +565,7 @@ TEST(FontCommands, ImportAnInkstitchFolder) {
   Capture out;
   const Status imported = cli(Args{"import-inkstitch-font", (scratch / "in").string(), out_dir}, out.file);
   ASSERT_TRUE(imported) << imported.error().message;
-  EXPECT_EQ(out.text(), "1 letters of Hand \u2192 " + out_dir +
+  EXPECT_EQ(out.text(), "1 letter of Hand \u2192 " + out_dir +
                             ", cap height 70.0 mm from the caps guide (2 elements Tavelo can't stitch were left out)\n");
 }
 

@@ -174,21 +174,30 @@ TEST(DigitizeReport, PrintsNotesTheHeightNoteAndTheSummary) {
   // Only stitches and jumps count for the extents: the colour change at (900, 900) does not.
   EXPECT_EQ(digitize_report(result, small_pattern(509), "out.dst", std::nullopt),
             "note: Two colours were merged.\n"
-            "3 objects, 2 colours, 3 stitches, 1 trims, 30.0\u00d750.9 mm \u2192 out.dst\n");
+            "3 objects, 2 colours, 3 stitches, 1 trim, 30.0\u00d750.9 mm \u2192 out.dst\n");
   EXPECT_EQ(digitize_report(result, small_pattern(509), "out.dst", 50.0),
             digitize_report(result, small_pattern(509), "out.dst", std::nullopt));
   EXPECT_EQ(digitize_report({}, small_pattern(511), "a/b.png", 50.0),
             "note: the height follows the artwork: 51.1 mm, not the 50.0 mm asked for.\n"
-            "0 objects, 2 colours, 3 stitches, 1 trims, 30.0\u00d751.1 mm \u2192 a/b.png\n");
+            "0 objects, 2 colours, 3 stitches, 1 trim, 30.0\u00d751.1 mm \u2192 a/b.png\n");
   EXPECT_EQ(digitize_report({}, pattern::Pattern{}, "e.dst", std::nullopt),
             "0 objects, 0 colours, 0 stitches, 0 trims, 0.0\u00d70.0 mm \u2192 e.dst\n");
+  // Each count is singular for exactly one: a one-thread line drawing read "1 colours".
+  pattern::Pattern one;
+  one.stitches = {{0, 0, pattern::Cmd::Stitch}, {0, 0, pattern::Cmd::End}};
+  one.colours = {{Rgb{0, 0, 0}, "Black"}};
+  one.threads = {0};
+  autodigitize::AutoResult single;
+  single.objects = 1;
+  EXPECT_EQ(digitize_report(single, one, "one.dst", std::nullopt),
+            "1 object, 1 colour, 1 stitch, 0 trims, 0.0\u00d70.0 mm \u2192 one.dst\n");
   // Colours count threads, not colour blocks: one thread sewn in two blocks is one colour,
   // also for a pattern that names its blocks' colours only.
   pattern::Pattern again = small_pattern(509);
   again.threads = {4, 4};
   EXPECT_EQ(digitize_report(result, again, "out.dst", std::nullopt),
             "note: Two colours were merged.\n"
-            "3 objects, 1 colours in 2 blocks, 3 stitches, 1 trims, 30.0\u00d750.9 mm \u2192 out.dst\n");
+            "3 objects, 1 colour in 2 blocks, 3 stitches, 1 trim, 30.0\u00d750.9 mm \u2192 out.dst\n");
   again.threads.clear();
   again.colours[1] = again.colours[0];
   EXPECT_EQ(digitize_report(result, again, "out.dst", std::nullopt),

@@ -496,13 +496,48 @@ TEST(StitchListChecks, StitchLengths) {
     }
   }
 
+  // The short-stitch fix is offered only where it changes what is sewn: not where the
+  // shortest stitch is already the fix's, nor for lettering in a stitch font, whose letters
+  // keep their own settings; "Fixed" would be said with nothing changed.
+  struct Offer {
+    const char* name;
+    std::function<void(Design&)> edit;
+    bool fix;
+  };
+  const auto lettering = [](const char* font) {
+    return [font](Design& d) {
+      design::Lettering l = design::Lettering::make("Hi", {0, 0}, 10.0);
+      l.font = font;
+      d.objects[0].shape = design::Shape{design::Text{l}};
+      d.objects[0].style = Style::SatinFill;
+    };
+  };
+  const Offer offers[] = {
+      {"a run", [](Design&) {}, true},
+      {"a run already at 0.4 mm", [](Design& d) { d.objects[0].params.min_len = 0.4; }, false},
+      {"lettering in an outline font", lettering("Built-in Sans"), true},
+      {"lettering in a stitch font", lettering("stitched:/fonts/script"), false},
+  };
+  for (const Offer& c : offers) {
+    SCOPED_TRACE(c.name);
+    Design d = two_objects();
+    c.edit(d);
+    Rec r;
+    r.add(0, 0, S, 0);
+    for (int i = 1; i <= 4; ++i) r.add(0.2 * i, 0, S, 0);
+    std::vector<Warning> ws = run(d, r.done());
+    std::erase_if(ws, [](const Warning& w) { return w.category != Category::StitchLength; });
+    ASSERT_EQ(ws.size(), 1u);
+    EXPECT_EQ(ws[0].fix.has_value(), c.fix);
+  }
+
   Design d = two_objects();
   d.objects[1].visible = false;  // hidden objects still get their stitch-length warnings
   Rec r;
   r.add(0, 0, S, 1).add(12.2, 0, S, 1).add(12.2, 0, T).add(32.2, 0, J, 1, kind_travel).add(32.2, 0, S, 1).add(44.3, 0, S, 1);
   const auto ws = run(d, r.done());
   ASSERT_EQ(ws.size(), 1u);
-  EXPECT_EQ(ws[0].message, "B has 1 stitches over 12.1 mm, longer than DST can store.");
+  EXPECT_EQ(ws[0].message, "B has 1 stitch over 12.1 mm, longer than DST can store.");
   EXPECT_EQ(ws[0].severity, Severity::Error);
   EXPECT_EQ(ws[0].fix, (Fix{FixKind::MaxLen, d.objects[1].id, 7.0}));
 }
@@ -602,13 +637,43 @@ TEST(StitchListChecks, Density) {
     }
     ASSERT_EQ(dense.size(), 1u);
     EXPECT_EQ(dense[0].message,
-              "1 spots are denser than 11 stitches/mm² (worst 11). Layers stack up there; open the spacing or remove "
+              "1 spot is denser than 11 stitches/mm² (worst 11). Layers stack up there; open the spacing or remove "
               "overlaps.");
     EXPECT_EQ(dense[0].at, (Pt{1, 1}));
     EXPECT_EQ(dense[0].object, d.objects[0].id);  // the nearer box centre
     ASSERT_TRUE(dense[0].fix);
     EXPECT_EQ(dense[0].fix->kind, FixKind::Spacing);
     EXPECT_DOUBLE_EQ(dense[0].fix->value, 0.5);
+  }
+  // Opening the spacing is offered only where it opens it.
+  struct Offer {
+    const char* name;
+    std::function<void(EmbObject&)> edit;
+    bool fix;
+  };
+  const Offer offers[] = {
+      {"at the widest spacing", [](EmbObject& o) { o.params.spacing = 1.0; }, false},
+      {"stitch-font lettering",
+       [](EmbObject& o) {
+         design::Lettering l = design::Lettering::make("Hi", {0, 0}, 10.0);
+         l.font = "stitched:/fonts/script";
+         o.shape = design::Shape{design::Text{l}};
+         o.style = Style::SatinFill;
+       },
+       false},
+  };
+  for (const Offer& c : offers) {
+    SCOPED_TRACE(c.name);
+    Design d = two_objects();
+    d.objects[0].params.spacing = 0.4;
+    c.edit(d.objects[0]);
+    Rec r;
+    for (int i = 0; i < 45; ++i) r.add(0.1 * (i % 19), 0.1 * (i % 7), S, 0, StitchKind::Top);
+    std::vector<Warning> ws = run(d, r.done());
+    std::erase_if(ws, [](const Warning& w) { return w.category != Category::Density; });
+    ASSERT_EQ(ws.size(), 1u);
+    EXPECT_EQ(ws[0].object, d.objects[0].id);
+    EXPECT_EQ(ws[0].fix.has_value(), c.fix);
   }
 }
 

@@ -389,6 +389,16 @@ TEST(StitchFontLoad, Failures) {
     EXPECT_TRUE(font.error().message.starts_with("font.json: ")) << font.error().message;
     EXPECT_NE(font.error().message.find("cap_height_mm"), std::string::npos) << font.error().message;
   }
+  for (const char* drawing : {"ltr.svg", "\u2192.svg"}) {
+    // An Ink/Stitch font's own font.json lacks the stitch font's fields; its drawing of the
+    // letters beside it says what the folder is and what reads it.
+    Folder f(R"({"name":"Chopin","default_glyph":"","kerning":{}})");
+    f.put(drawing, "<svg/>");
+    const auto font = f.load();
+    ASSERT_FALSE(font.has_value());
+    EXPECT_EQ(font.error().message, "it is an Ink/Stitch font, which `tavelo import-inkstitch-font` turns into one")
+        << drawing;
+  }
   {
     // The machine reader's own words, without a path.
     Folder f;

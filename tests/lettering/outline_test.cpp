@@ -267,6 +267,34 @@ TEST(OutlineFont, CapHeightSetsTheScaleAndAdvancesMoveThePen) {
   EXPECT_NEAR(top, -6.93, 1e-9);
 }
 
+TEST(OutlineFont, AFontWithoutACapHeightTakesItFromTheTopOfH) {
+  // An OS/2 table older than version 2 has no cap height (DejaVu's is version 1); its
+  // ascender reaches well above the capitals, so H measures the height asked instead.
+  std::vector<std::uint8_t> font = builtin();
+  const std::size_t tables = static_cast<std::size_t>(font[4] << 8 | font[5]);
+  bool found = false;
+  for (std::size_t i = 0; i < tables; ++i) {
+    const std::size_t entry = 12 + 16 * i;
+    if (std::string(font.begin() + static_cast<std::ptrdiff_t>(entry),
+                    font.begin() + static_cast<std::ptrdiff_t>(entry + 4)) != "OS/2")
+      continue;
+    const std::size_t at = static_cast<std::size_t>(font[entry + 8]) << 24 | font[entry + 9] << 16 |
+                           font[entry + 10] << 8 | font[entry + 11];
+    font[at] = 0;
+    font[at + 1] = 1;
+    found = true;
+  }
+  ASSERT_TRUE(found) << "the built-in font has no OS/2 table";
+  for (const double height : {6.93, 12.0}) {
+    const auto placed = lettering::place_outline(font, text("H", height));
+    ASSERT_TRUE(placed.has_value());
+    ASSERT_EQ(placed->size(), 1u);
+    double top = 0;
+    for (const Pt& q : (*placed)[0].outline[0]) top = std::min(top, q.y);
+    EXPECT_NEAR(top, -height, 1e-9) << height;
+  }
+}
+
 TEST(OutlineFont, SpacesAndUnmappedCharactersPlaceNothing) {
   // A space has an advance (228 units) but no contours; U+2603 is not in the font and
   // advances half the height, without letter spacing.

@@ -45,7 +45,7 @@ function cli(...args) {
 // "N stitches, M colours → out" from `convert`, which reads the machine file.
 function stitchesRead(file) {
   const line = cli("convert", file, `${file}.exp`);
-  const found = /^(\d+) stitches, (\d+) colours /.exec(line);
+  const found = /^(\d+) stitch(?:es)?, (\d+) colours? /.exec(line);
   check(found !== null, `convert ${file}: ${line}`);
   return found ? { stitches: Number(found[1]), colours: Number(found[2]) } : undefined;
 }

@@ -235,6 +235,19 @@ TEST(Bounds, CoverStitchesAndJumpsOnly) {
   EXPECT_EQ(p.bounds(), (Bounds{-30, -5, 10, 40}));
 }
 
+TEST(Bounds, LeaveOutTheJumpsFromAndBackToTheHoopCentre) {
+  // Lettering placed up and left of the centre, entered and left by jumps from (0, 0).
+  const Pattern placed = make({{-200, -150, J}, {-431, -421, J}, {-431, -421, S}, {313, -302, S},
+                               {313, -302, T}, {0, 0, J}, {0, 0, E}});
+  EXPECT_EQ(placed.bounds(), (Bounds{-431, -421, 313, -302}));
+  // The jump to where sewing starts counts: a drawing starts its thread there.
+  EXPECT_EQ(make({{-100, 0, J}, {0, 0, T}, {0, 0, S}, {0, 0, E}}).bounds(), (Bounds{-100, 0, 0, 0}));
+  // A jump between two stitches still counts, though nothing is sewn where it lands.
+  EXPECT_EQ(make({{0, 0, S}, {90, 90, J}, {10, 0, S}, {10, 0, E}}).bounds(), (Bounds{0, 0, 90, 90}));
+  // Nothing sewn: the jumps are all there is to box.
+  EXPECT_EQ(make({{-20, 5, J}, {40, -5, J}, {40, -5, E}}).bounds(), (Bounds{-20, -5, 40, 5}));
+}
+
 TEST(Invariants, CheckerAcceptsPlannedShapesAndNamesFaults) {
   EXPECT_EQ(planned_fault(make({{0, 0, E}})), std::nullopt);
   Pattern good = make({{1, 0, S}, {1, 0, T}, {1, 0, C}, {2, 0, S}, {2, 0, E}}, {red, blue}, {0, 1});

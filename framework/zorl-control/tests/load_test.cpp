@@ -5,6 +5,7 @@
 
 #include <arpa/inet.h>
 #include <dirent.h>
+#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -14,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -21,6 +23,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -54,6 +57,31 @@ std::size_t entries_in(const char* dir) {
   return n;
 }
 std::size_t open_fds() { return entries_in("/proc/self/fd"); }
+
+// The server's end of a client's connection: the server runs in this process, so it is
+// the socket here whose peer is the client's own address. -1 when none is found.
+int server_end_of(int client_fd) {
+  sockaddr_in mine{};
+  socklen_t len = sizeof mine;
+  if (::getsockname(client_fd, reinterpret_cast<sockaddr*>(&mine), &len) != 0) return -1;
+  DIR* d = ::opendir("/proc/self/fd");
+  if (d == nullptr) return -1;
+  int found = -1;
+  while (const dirent* e = ::readdir(d)) {
+    if (e->d_name[0] == '.') continue;
+    const int fd = std::atoi(e->d_name);
+    sockaddr_in peer{};
+    socklen_t plen = sizeof peer;
+    if (fd == client_fd || ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &plen) != 0) continue;
+    if (plen == sizeof peer && peer.sin_family == AF_INET && peer.sin_port == mine.sin_port &&
+        peer.sin_addr.s_addr == mine.sin_addr.s_addr) {
+      found = fd;
+      break;
+    }
+  }
+  ::closedir(d);
+  return found;
+}
 std::size_t threads() { return entries_in("/proc/self/task"); }
 // Resident memory in KiB.
 std::size_t rss_kib() {
@@ -522,6 +550,11 @@ TEST_F(Load, ASubscriberThatStopsReadingGetsOneDroppedNoticeWhenItResumes) {
   // then all that is posted below fits in the socket and the queue is never full.
   const int receive_buffer = 64 << 10;
   ASSERT_EQ(::setsockopt(sub->fd(), SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer), 0);
+  // The same for the server's end: its send buffer otherwise keeps growing with the acks of
+  // the window probes, and the events thread, which looked stuck, writes on long after.
+  const int server_end = server_end_of(sub->fd());
+  ASSERT_GE(server_end, 0) << "the server's end of the connection was not found";
+  ASSERT_EQ(::setsockopt(server_end, SOL_SOCKET, SO_SNDBUF, &receive_buffer, sizeof receive_buffer), 0);
   ASSERT_TRUE(sub->send(R"({"id":1,"method":"events.subscribe"})" "\n"));
   ASSERT_EQ(protocol::write(sub->json()), R"({"id":1,"ok":true,"result":{}})");
   // Far more than the socket's buffers and the queue hold, while nothing is read. While
@@ -533,15 +566,20 @@ TEST_F(Load, ASubscriberThatStopsReadingGetsOneDroppedNoticeWhenItResumes) {
     big["n"] = i;
     listener->post("document.changed", big);
   }
-  // The events thread is stuck once what waits to be read stops growing: on a busy
-  // machine it may still be writing well after the posts, and a fixed pause then ends
-  // while it still frees places in the queue.
-  int waiting = -1;
+  // The events thread is stuck once what waits on both ends of the connection stops
+  // growing: on a busy machine it may still be writing well after the posts, and a fixed
+  // pause then ends while it still frees places in the queue. The reading end alone is
+  // not enough: once it is full, the server's end still takes lines, and its buffer grows
+  // on its own.
+  std::pair<int, int> waiting{-1, -1};
   for (int quiet = 0, tries = 0; quiet < 3 && tries < 100; ++tries) {
     std::this_thread::sleep_for(100ms);
-    int now = 0;
-    ASSERT_EQ(::ioctl(sub->fd(), FIONREAD, &now), 0);
-    quiet = now > 0 && now == waiting ? quiet + 1 : 0;
+    int read_side = 0;
+    ASSERT_EQ(::ioctl(sub->fd(), FIONREAD, &read_side), 0);
+    int unsent = 0;
+    ASSERT_EQ(::ioctl(server_end, SIOCOUTQ, &unsent), 0);
+    const std::pair<int, int> now{read_side, unsent};
+    quiet = now.first > 0 && now == waiting ? quiet + 1 : 0;
     waiting = now;
   }
   for (int i = 1500; i < 1700; ++i) {

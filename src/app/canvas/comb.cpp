@@ -5,6 +5,7 @@
 
 #include "app/canvas/layers.hpp"
 #include "app/canvas/paint.hpp"
+#include "app/state/canvas/canvas_state.hpp"
 #include "app/state/canvas/comb_rules.hpp"
 #include "app/state/canvas/paint_pieces.hpp"
 #include "production/units.hpp"
@@ -15,10 +16,10 @@ namespace tavelo::app::canvas {
 void paint_combs(const LayerFrame& f) {
   App& app = f.app;
   if (!app.show_curvature) {
-    app.comb_cache.reset();
+    canvas_state(app).comb_cache.reset();
     return;
   }
-  if (!app.comb_cache) app.comb_cache = std::make_shared<CombCache>();
+  if (!canvas_state(app).comb_cache) canvas_state(app).comb_cache = std::make_shared<CombCache>();
   const Color accent = f.tokens.accent;
   // The colours are scaled step by step, each step rounded, as the look defines them.
   const Color tooth = faded(faded(accent, 0.75), 0.7);
@@ -26,7 +27,7 @@ void paint_combs(const LayerFrame& f) {
   for (const ObjectId id : app.front.selection) {
     const design::EmbObject* o = app.front.design.get(id);
     if (o == nullptr) continue;
-    const Comb comb = curvature_comb(app.comb_cache->reports(*o), f.view);
+    const Comb comb = curvature_comb(canvas_state(app).comb_cache->reports(*o), f.view);
     for (std::size_t r = 0; r < comb.teeth.size(); ++r) {
       std::vector<Vec2> ends;
       ends.reserve(comb.teeth[r].size());
@@ -48,7 +49,7 @@ void paint_combs(const LayerFrame& f) {
                    "R " + production::fmt(app.library.units, comb.tightest->second), f.tokens);
     }
   }
-  app.comb_cache->keep_only(app.front.selection);
+  canvas_state(app).comb_cache->keep_only(app.front.selection);
 }
 
 }  // namespace tavelo::app::canvas

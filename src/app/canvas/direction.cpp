@@ -4,8 +4,10 @@
 
 #include "app/canvas/layers.hpp"
 #include "app/canvas/paint.hpp"
+#include "app/state/canvas/canvas_state.hpp"
 #include "app/state/canvas/direction_rules.hpp"
 #include "app/state/canvas/points_rules.hpp"
+#include "app/state/documents/edit_ops.hpp"
 
 namespace tavelo::app::canvas {
 
@@ -16,11 +18,11 @@ void direction_tool_input(const LayerFrame& f, double tolerance) {
 void direction_handle(const LayerFrame& f) {
   App& app = f.app;
   // The handle runs first of the canvas's knobs: the list starts afresh each frame.
-  app.canvas_knobs.clear();
+  canvas_state(app).canvas_knobs.clear();
   const auto shown = direction_handle_state(app);
   if (!shown) {
     // The targets went (deleted, or their boxes emptied): the turn ends where it is.
-    if (app.front.drag && app.front.drag->as<Drag::Direction>() != nullptr) app.finish_direction_drag();
+    if (app.front.drag && app.front.drag->as<Drag::Direction>() != nullptr) finish_direction_drag(app);
     return;
   }
   const std::string value = angle_text(shown->angle) + "\u00b0";
@@ -32,7 +34,7 @@ void direction_handle(const LayerFrame& f) {
     const KnobInput k = f.surface.knob(KnobRequest{"stitch-direction", grip, at, grip_size,
                                                 grip > 0 ? direction_tip_label : direction_tail_label, value, std::nullopt,
                                                 KnobSense::Knob});
-    app.canvas_knobs.push_back(k.id);
+    canvas_state(app).canvas_knobs.push_back(k.id);
     const GripEffect e = direction_grip_input(app, *shown, grip, k, f.view, f.input.time);
     if (e.cursor) f.surface.set_cursor(*e.cursor);
     if (e.repaint_after) f.surface.request_repaint_after(*e.repaint_after);

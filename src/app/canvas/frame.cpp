@@ -7,6 +7,7 @@
 #include "app/canvas/field.hpp"
 #include "app/canvas/layers.hpp"
 #include "app/canvas/stitch_mesh.hpp"
+#include "app/state/canvas/canvas_state.hpp"
 #include "app/state/shapes/shape_edits.hpp"
 #include "ui/look.hpp"
 #include "zorl/gui/geometry.hpp"
@@ -57,7 +58,7 @@ Rect fit_target(const Rect& canvas, std::optional<Rect> array_sheet) {
   return target;
 }
 
-zorl::canvas::Point compensation(const std::optional<App::CanvasFrame>& before, ScreenPt content, ScreenPt centre) {
+zorl::canvas::Point compensation(const std::optional<CanvasState::CanvasFrame>& before, ScreenPt content, ScreenPt centre) {
   if (!before || before->width != content.x || before->height != content.y) return {0.0, 0.0};
   return {static_cast<double>(centre.x) - static_cast<double>(before->centre_x), static_cast<double>(centre.y) - static_cast<double>(before->centre_y)};
 }
@@ -71,21 +72,21 @@ void frame(App& app, Surface& surface, std::vector<std::string_view>* log) {
   Doc& d = app.front;
 
   phase();  // keys
-  if (app.canvas_id) {
+  if (canvas_state(app).canvas_id) {
     const auto f = surface.focused();
-    if (f && *f == *app.canvas_id) surface.drop_enter_and_space();
+    if (f && *f == *canvas_state(app).canvas_id) surface.drop_enter_and_space();
   }
 
   phase();  // allocate
   const Allocation a = surface.allocate();
-  app.canvas_id = a.id;
+  canvas_state(app).canvas_id = a.id;
 
   phase();  // focus
-  if (std::exchange(app.focus_canvas, false)) {
+  if (std::exchange(canvas_state(app).focus_canvas, false)) {
     const auto f = surface.focused();
     if (f && *f != a.id) {
       // Another widget keeps the keyboard; the request waits until it lets go.
-      app.focus_canvas = app.tool == Tool::Points;
+      canvas_state(app).focus_canvas = app.tool == Tool::Points;
     } else if (!f && app.tool == Tool::Points) {
       surface.take_focus(a.id);
     }
@@ -101,10 +102,10 @@ void frame(App& app, Surface& surface, std::vector<std::string_view>* log) {
   phase();  // compensate
   const ScreenPt content = surface.content_size();
   const ScreenPt centre{(a.rect.min_x + a.rect.max_x) * 0.5f, (a.rect.min_y + a.rect.max_y) * 0.5f};
-  const zorl::canvas::Point shift = compensation(app.canvas_frame, content, centre);
+  const zorl::canvas::Point shift = compensation(canvas_state(app).canvas_frame, content, centre);
   d.camera.pan.x -= shift.x;
   d.camera.pan.y -= shift.y;
-  app.canvas_frame = App::CanvasFrame{content.x, content.y, centre.x, centre.y};
+  canvas_state(app).canvas_frame = CanvasState::CanvasFrame{content.x, content.y, centre.x, centre.y};
   app.canvas_rect = a.rect;
   const zorl::canvas::Box screen = frame_detail::box_of(a.rect);
 
@@ -116,8 +117,8 @@ void frame(App& app, Surface& surface, std::vector<std::string_view>* log) {
   }
 
   phase();  // fit
-  if (app.fit_request) {
-    App::FitRequest& r = *app.fit_request;
+  if (canvas_state(app).fit_request) {
+    CanvasState::FitRequest& r = *canvas_state(app).fit_request;
     std::optional<Rect> sheet;
     if (app.sheet == SheetKind::Array && app.dialog_rect.first == static_cast<std::uint8_t>(SheetKind::Array)) {
       sheet = app.dialog_rect.second;
@@ -130,16 +131,16 @@ void frame(App& app, Surface& surface, std::vector<std::string_view>* log) {
     if (r.frames_left >= 2) {
       --r.frames_left;
     } else {
-      app.fit_request.reset();
+      canvas_state(app).fit_request.reset();
     }
   }
 
   phase();  // navigate
-  app.nav_flags = surface.navigate(d.camera, NavRequest{app.navigation, app.tool == Tool::Pan, true, true});
+  canvas_state(app).nav_flags = surface.navigate(d.camera, NavRequest{app.navigation, app.tool == Tool::Pan, true, true});
   const bool pan_in_slot = d.drag && std::holds_alternative<Drag::Pan>(d.drag->what);
-  if (app.nav_flags.panning && !d.drag) {
+  if (canvas_state(app).nav_flags.panning && !d.drag) {
     d.drag = Drag{Drag::Pan{}};
-  } else if (!app.nav_flags.panning && pan_in_slot) {
+  } else if (!canvas_state(app).nav_flags.panning && pan_in_slot) {
     d.drag.reset();
   }
 

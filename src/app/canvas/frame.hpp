@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/state/canvas/canvas_state.hpp"
 #include "app/state/core/app.hpp"
 #include "app/state/canvas/canvas_input.hpp"
 #include "app/state/core/canvas_view.hpp"
@@ -65,7 +66,7 @@ class Surface {
   // The window's content size this frame.
   virtual ScreenPt content_size() const = 0;
   // One frame of wheel, pinch and drag navigation on the canvas widget.
-  virtual App::NavFlags navigate(zorl::canvas::Camera2d& camera, const NavRequest& request) = 0;
+  virtual CanvasState::NavFlags navigate(zorl::canvas::Camera2d& camera, const NavRequest& request) = 0;
   // Text layout for the layers' labels.
   virtual zorl::gui::Context& context() = 0;
   // The panel's painter; the frame narrows it to the canvas rect.
@@ -121,6 +122,6 @@ Rect fit_target(const Rect& canvas, std::optional<Rect> array_sheet);
 // The pan change that keeps the design in place when the canvas moved inside an
 // unchanged window (a side panel opened or closed); zero when the window changed size or
 // there is no earlier frame.
-zorl::canvas::Point compensation(const std::optional<App::CanvasFrame>& before, ScreenPt content, ScreenPt centre);
+zorl::canvas::Point compensation(const std::optional<CanvasState::CanvasFrame>& before, ScreenPt content, ScreenPt centre);
 
 }  // namespace tavelo::app::canvas

@@ -5,7 +5,9 @@
 
 #include "app/canvas/layers.hpp"
 #include "app/canvas/paint.hpp"
+#include "app/state/canvas/canvas_state.hpp"
 #include "app/state/canvas/guide_rules.hpp"
+#include "app/state/documents/edit_ops.hpp"
 #include "zorl/gui/painter.hpp"
 #include "app/state/canvas/arrange.hpp"
 
@@ -147,7 +149,7 @@ void rulers_and_guides(const LayerFrame& f) {
           if (const auto to = nudged(d.design.guides[i], keys); to && *to != d.design.guides[i].at) {
             d.design.guides[i].at = *to;
             app.mark_changed();
-            app.flash_note = std::pair{guide_name(inches, *to, g.down), std::optional<double>{}};
+            canvas_state(app).flash_note = std::pair{guide_name(inches, *to, g.down), std::optional<double>{}};
           }
           if (knob.delete_key) remove = i;
         }
@@ -175,7 +177,7 @@ void rulers_and_guides(const LayerFrame& f) {
   }
 
   if (rulers) {
-    const geom::BBox box = app.selection_bbox();
+    const geom::BBox box = selection_bbox(app);
     f.surface.rulers(d.camera, inches ? zorl::canvas::rulers::RulerUnit::inches()
                                       : zorl::canvas::rulers::RulerUnit::millimetres(),
                      box.is_empty() ? std::nullopt : std::optional<geom::BBox>{box});

@@ -10,8 +10,10 @@
 
 #include "app/canvas/layers.hpp"
 #include "app/canvas/overlay.hpp"
+#include "app/state/canvas/canvas_state.hpp"
 #include "app/state/canvas/hit_snap.hpp"
 #include "app/state/canvas/measure_rules.hpp"
+#include "app/state/documents/edit_ops.hpp"
 #include "ops/units.hpp"
 #include "zorl/gui/context.hpp"
 #include "zorl/gui/painter.hpp"
@@ -104,15 +106,15 @@ void hover_gaps(const LayerFrame& f) {
   std::optional<geom::Pt> point;
   if (f.hover && f.input.alt()) {
     point = f.view.w(*f.hover);
-  } else if (app.staged_hover) {
-    point = app.staged_hover;
+  } else if (canvas_state(app).staged_hover) {
+    point = canvas_state(app).staged_hover;
   }
   if (!point || app.tool != Tool::Select || d.selection.empty() || d.drag || !app.library.distances.value) {
-    app.hover_gaps.clear();
+    canvas_state(app).hover_gaps.clear();
     return;
   }
   const auto hit = hit_test(app, d.design.objects, point->x, point->y, pick_points / f.view.zoom);
-  app.hover_gaps = gaps_toward(d.design, d.selection, hit);
+  canvas_state(app).hover_gaps = gaps_toward(d.design, d.selection, hit);
 }
 
 void snap_lines(const LayerFrame& f, const geom::BBox& selection) {
@@ -166,7 +168,7 @@ void gap_dimensions(const LayerFrame& f, const geom::BBox& selection) {
   const App& app = f.app;
   const Doc& d = app.front;
   const bool moving = d.drag && d.drag->as<Drag::Move>() != nullptr;
-  const auto gaps = shown_gaps(d.gaps, d.gaps_until, f.input.time, moving, app.hover_gaps);
+  const auto gaps = shown_gaps(d.gaps, d.gaps_until, f.input.time, moving, canvas_state(app).hover_gaps);
   if (gaps.empty()) return;
   gui::Context& ctx = f.surface.context();
   struct Shown {
@@ -233,7 +235,7 @@ void paint_marks(const LayerFrame& f) {
   marks_paint::hover_gaps(f);
   const App& app = f.app;
   if (app.tool != Tool::Select || app.front.selection.empty() || app.front.sewout.held) return;
-  const geom::BBox selection = app.selection_bbox();
+  const geom::BBox selection = selection_bbox(app);
   marks_paint::snap_lines(f, selection);
   marks_paint::key_object(f);
   marks_paint::gap_dimensions(f, selection);

@@ -1,6 +1,7 @@
 // The Measure tool: a line dragged between two snapped points, which stays on the canvas
 // after the button comes up; the marks draw it.
 #include "app/canvas/layers.hpp"
+#include "app/state/canvas/canvas_state.hpp"
 #include "app/state/canvas/measure_rules.hpp"
 #include "app/state/canvas/canvas_rules.hpp"
 
@@ -11,7 +12,7 @@ void measure_input(const LayerFrame& f) {
   Doc& d = app.front;
   if (f.input.hovered) f.surface.set_cursor(Cursor::Crosshair);
   // The snap doors read whether Ctrl suspends snapping this frame.
-  app.free_move = f.input.command();
+  canvas_state(app).free_move = f.input.command();
   const float zoom = f.view.zoom_f32;
   const ButtonFacts& primary = f.input.primary();
   if (primary.drag_started && primary.down && f.input.press_origin) {

@@ -3,6 +3,7 @@
 
 #include "app/canvas/layers.hpp"
 #include "app/canvas/paint.hpp"
+#include "app/state/canvas/canvas_state.hpp"
 #include "app/state/canvas/offset_knob_rules.hpp"
 #include "zorl/gui/painter.hpp"
 
@@ -16,7 +17,7 @@ void offset_knob(const LayerFrame& f) {
   const std::string label = offset_label(before->distance, app.library.units);
   const KnobInput k =
       f.surface.knob(KnobRequest{offset_knob_id, 0, at, offset_knob_size, offset_knob_name, label, std::nullopt, KnobSense::Knob});
-  app.canvas_knobs.push_back(k.id);
+  canvas_state(app).canvas_knobs.push_back(k.id);
   if (const auto cursor = offset_knob_input(app, *before, k, f.view)) f.surface.set_cursor(*cursor);
 
   const auto place = offset_knob_place(app);

@@ -9,9 +9,12 @@
 #include <vector>
 
 #include "app/canvas/layers.hpp"
+#include "app/state/canvas/canvas_state.hpp"
 #include "app/state/canvas/overlay_rules.hpp"
 #include "app/state/canvas/points_tool.hpp"
 #include "app/state/canvas/glyph_boxes.hpp"
+#include "app/state/documents/drawing.hpp"
+#include "app/state/documents/edit_ops.hpp"
 #include "design/paths/node_path.hpp"
 #include "ops/width_stops.hpp"
 #include "ui/look.hpp"
@@ -142,7 +145,7 @@ void outlines(const LayerFrame& f) {
 
 void hover(const LayerFrame& f) {
   const Doc& d = f.app.front;
-  const std::optional<ObjectId> id = f.app.hover_object ? f.app.hover_object : f.app.list_hover;
+  const std::optional<ObjectId> id = canvas_state(f.app).hover_object ? canvas_state(f.app).hover_object : canvas_state(f.app).list_hover;
   if (!id || selected(d, *id) || d.drag) return;
   const std::vector<ObjectId> unit = d.design.unit_of(*id);
   const auto entries = with_copies(d.design.arrays, unit);
@@ -256,7 +259,7 @@ void angle_marks(const LayerFrame& f) {
 
 void transform_frame(const LayerFrame& f) {
   const App& app = f.app;
-  const geom::BBox box = app.selection_bbox();
+  const geom::BBox box = selection_bbox(app);
   if (box.is_empty()) return;
   const gui::Rect r = gui::expanded(screen_rect(f.view, box), 4.0f);
   gui::shape::Path frame;
@@ -318,7 +321,7 @@ void points_marks(const LayerFrame& f) {
   const EmbObject* o = d.selection.empty() ? nullptr : d.design.get(d.selection.front());
   if (o != nullptr && std::holds_alternative<design::Text>(o->shape)) {
     const std::vector<LetterBox> boxes = letter_boxes(app);
-    paint_letter_boxes(f.painter, f.view, boxes, app.hover_letter, accent);
+    paint_letter_boxes(f.painter, f.view, boxes, canvas_state(app).hover_letter, accent);
   } else if (o != nullptr && !std::holds_alternative<design::Stitches>(o->shape)) {
     // 1. The node list a bend started from, as a ghost of where the curve was.
     if (const auto* bend = d.drag ? d.drag->as<Drag::Bend>() : nullptr; bend && bend->id == o->id) {
@@ -357,7 +360,7 @@ void points_marks(const LayerFrame& f) {
     // 4. The nodes: smaller on dense content, the picked ones larger in the accent.
     const std::vector<design::Node> nodes = o->edit_nodes();
     const float base = node_marker_size(nodes.size(), f.view.zoom);
-    const std::vector<std::size_t> picked = app.picked_points();
+    const std::vector<std::size_t> picked = picked_points(app);
     for (std::size_t i = 0; i < nodes.size(); ++i) {
       const Vec2 p = at(f.view, nodes[i].p);
       const bool is_picked = std::binary_search(picked.begin(), picked.end(), i);

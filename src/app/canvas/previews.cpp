@@ -13,6 +13,7 @@
 
 #include "app/canvas/layers.hpp"
 #include "app/canvas/paint.hpp"
+#include "app/state/canvas/canvas_state.hpp"
 #include "app/state/canvas/creation_rules.hpp"
 #include "app/state/auto/clickstitch.hpp"
 #include "design/paths/node_path.hpp"
@@ -101,7 +102,7 @@ void paint_draft(const LayerFrame& f) {
 
   const auto rgb = d.design.thread(d.new_color).rgb;
   const Color colour = app.continuing ? f.tokens.accent : Color{rgb.r, rgb.g, rgb.b, 255};
-  const bool flipped = app.modifiers.alt != (app.new_point_kind == 1);
+  const bool flipped = app.modifiers.alt != (canvas_state(app).new_point_kind == 1);
   const auto& draft = d.draft;
 
   // Where the next point would go, or that the next click closes the shape.
@@ -112,7 +113,7 @@ void paint_draft(const LayerFrame& f) {
     cursor = CursorPoint{pull->anchor, true, geom::Pt{pull->current.x - pull->anchor.x, pull->current.y - pull->anchor.y},
                          true};
   } else if (f.hover) {
-    const auto [p, snapped] = app.place(view.w(*f.hover), view.zoom_f32, flipped);
+    const auto [p, snapped] = placed_point(app, view.w(*f.hover), view.zoom_f32, flipped);
     if (snapped && closes_draft(app, p)) {
       closing = true;
     } else {
@@ -211,7 +212,7 @@ void paint_hover_marker(const LayerFrame& f) {
   const bool shape_idle = app.tool == Tool::Shape && !d.drag;
   if (!lines_tool && !shape_idle && !d.point_pick) return;
   if (app.modifiers.shift && !d.draft.empty()) return;
-  const bool curve = lines_tool && app.modifiers.alt != (app.new_point_kind == 1);
+  const bool curve = lines_tool && app.modifiers.alt != (canvas_state(app).new_point_kind == 1);
   const geom::Pt pointer = f.view.w(*f.hover);
   const auto [p, snapped] = snap_to(app, pointer.x, pointer.y, f.view.zoom_f32, std::nullopt, !curve);
   const ScreenPt at = f.view.s(p);

@@ -7,6 +7,7 @@
 #include "app/canvas/paint.hpp"
 #include "app/state/canvas/area_rules.hpp"
 #include "app/state/canvas/bar_place.hpp"
+#include "app/state/canvas/canvas_state.hpp"
 #include "app/state/canvas/help_line.hpp"
 #include "app/state/canvas/readout_rules.hpp"
 #include "zorl/gui/painter.hpp"
@@ -74,7 +75,7 @@ void readouts_and_areas(const LayerFrame& f) {
 
   const float top = pill_top(c, app.show_rulers);
   if (app.tool == Tool::Select && !d.selection.empty()) {
-    if (const auto text = layout_readout(app, app.hover_gaps, now)) {
+    if (const auto text = layout_readout(app, canvas_state(app).hover_gaps, now)) {
       const Rect pill = paint_pill(f, *text, top);
       KnobRequest node;
       node.id = "layout readout";

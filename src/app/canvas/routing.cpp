@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "app/canvas/layers.hpp"
+#include "app/state/canvas/canvas_state.hpp"
 #include "app/state/canvas/creation_rules.hpp"
 #include "app/state/canvas/hit_snap.hpp"
 #include "app/state/canvas/routing_rules.hpp"
@@ -21,10 +22,10 @@ void route_pointer(const LayerFrame& f) {
   const CanvasInput& in = f.input;
   const View& view = f.view;
 
-  // 1-2. A fresh hint and the modifiers every handler, `place` and snapping read.
+  // 1-2. A fresh hint and the modifiers every handler, `placed_point` and snapping read.
   app.canvas_hint.reset();
   app.modifiers = App::Modifiers{in.shift(), in.alt(), in.command()};
-  app.free_move = app.modifiers.command;
+  canvas_state(app).free_move = app.modifiers.command;
 
   // 3. The pointer over the canvas, in mm. The canvas layer has no transform of its own.
   const std::optional<ScreenPt> hover = in.hovered && in.pointer ? in.pointer : std::nullopt;
@@ -37,7 +38,7 @@ void route_pointer(const LayerFrame& f) {
   };
 
   // 4. Navigation owns the pointer: nobody acts, the hover stays as it was.
-  if (app.nav_flags.pointer_taken) return;
+  if (canvas_state(app).nav_flags.pointer_taken) return;
 
   // 5. The entry or exit pick takes the click at its snapped place.
   if (d.point_pick) {
@@ -52,7 +53,7 @@ void route_pointer(const LayerFrame& f) {
   // 7. Taking settings from the object clicked, hit or miss.
   if (app.taking_settings) {
     show(Cursor::PointingHand);
-    if (in.primary().clicked && pointer_mm) app.take_settings_from(*pointer_mm, tolerance);
+    if (in.primary().clicked && pointer_mm) take_settings_at(app, *pointer_mm, tolerance);
     return;
   }
 

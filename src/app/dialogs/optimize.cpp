@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "app/state/core/optimize_model.hpp"
+#include "app/state/documents/edit_ops.hpp"
 #include "zorl/gui/text.hpp"
 #include "zorl/theme/tokens.hpp"
 #include "zorl/ui/sections.hpp"
@@ -80,7 +81,7 @@ SheetBody optimize_sheet() {
                   if (zui::widgets::secondary_button(f, changed ? "Keep mine" : "Close").clicked) choice = Choice::Keep;
                 });
             if (choice == Choice::Use) {
-              app.apply_proposal();
+              apply_proposal(app);
             } else if (choice == Choice::Keep) {
               document_forms(app).optimize.proposal.reset();
               app.close_sheet();

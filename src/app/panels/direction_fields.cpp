@@ -95,7 +95,7 @@ void direction_fields(gui::Region& row, App& app, bool) {
   hint(row, direction_count_text(section.targets.size()));
 
   // After the last control: the targets all take the one angle, normalised.
-  if (chosen) app.set_direction(section.targets, *chosen);
+  if (chosen) set_direction(app, section.targets, *chosen);
 }
 
 }  // namespace tavelo::app::panels

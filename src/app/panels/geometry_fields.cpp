@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "app/panels/panels.hpp"
+#include "app/state/canvas/canvas_state.hpp"
+#include "app/state/documents/edit_ops.hpp"
 #include "app/state/properties/geometry_model.hpp"
 #include "app/state/shapes/array_form.hpp"
 #include "app/state/shapes/offset_form.hpp"
@@ -189,17 +191,17 @@ void place_and_size(gui::Region& row, App& app, const geom::BBox& box, bool cove
   gap(row, 6.0f);
   if (!covers_array) {
     (void)letter_field(row, inches, "W", typed.w, geometry::w_tip);
-    const bool keep = app.keep_proportions;
+    const bool keep = canvas_state(app).keep_proportions;
     const gui::Response lock = kit::icon_button_sized(row, keep ? "\uE2FA" : "\uE306", geometry::keep_tip, keep ? 1 : 0,
                                                       icon_side);
-    if (lock.clicked) app.keep_proportions = !app.keep_proportions;
+    if (lock.clicked) canvas_state(app).keep_proportions = !canvas_state(app).keep_proportions;
     (void)letter_field(row, inches, "H", typed.h, geometry::h_tip);
   }
   if (const auto move = geometry::typed_move(box, anchor, before, typed.x, typed.y)) {
     geometry::move_selection(app, *move);
   }
   if (!covers_array) {
-    if (const auto sizing = geometry::typed_size(box, anchor, before, typed.w, typed.h, app.keep_proportions)) {
+    if (const auto sizing = geometry::typed_size(box, anchor, before, typed.w, typed.h, canvas_state(app).keep_proportions)) {
       geometry::size_selection(app, *sizing);
     }
   }
@@ -268,7 +270,7 @@ void snaps_and_summary(gui::Region& row, App& app) {
   snap_controls(row, app);
   vsep(row);
   const zorl::theme::Tokens t = zorl::theme::Tokens::get();
-  const std::string words = geometry::summary(app.front.selection.size(), app.selection_is_one_group());
+  const std::string words = geometry::summary(app.front.selection.size(), selection_is_one_group(app));
   const gui::Response label = kit::text_label(row, words, row.style().font(gui::TextStyle::Body), t.form_dim,
                                               kit::Lines::One, zorl::theme::measure::control_height(t));
   kit::announce(row, label, app.said ? std::string_view(app.said->first) : std::string_view(words));
@@ -279,7 +281,7 @@ void snaps_and_summary(gui::Region& row, App& app) {
 
 void geometry_fields(gui::Region& row, App& app, bool inches) {
   namespace here = geometry_fields_cpp;
-  const geom::BBox box = app.selection_bbox();
+  const geom::BBox box = selection_bbox(app);
   if (box.is_empty()) return;
   if (app.front.selection.size() == 1) {
     const design::EmbObject* one = app.front.design.get(app.front.selection.front());
@@ -294,7 +296,7 @@ void geometry_fields(gui::Region& row, App& app, bool inches) {
     curvature_readout(row, app, inches);
     vsep(row);
   }
-  if (const std::optional<std::size_t> at = app.selected_array()) {
+  if (const std::optional<std::size_t> at = selected_array(app)) {
     const design::ArrayRec array = app.front.design.arrays[*at];
     here::array_block(row, app, array);
   }

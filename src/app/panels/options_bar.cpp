@@ -12,6 +12,7 @@
 
 #include "app/canvas/paint.hpp"
 #include "app/panels/panels.hpp"
+#include "app/state/canvas/canvas_state.hpp"
 #include "app/state/properties/bar_values.hpp"
 #include "app/state/auto/clickstitch.hpp"
 #include "design/design.hpp"
@@ -374,8 +375,8 @@ void point_kind(gui::Region& row, App& app) {
   const std::string corner = bar::point_kind_hover(false);
   const std::string curve = bar::point_kind_hover(true);
   const std::vector<Option<std::uint8_t>> kinds{{0, "Corner", corner}, {1, "Curve", curve}};
-  if (const auto picked = zui::widgets::segmented_of<std::uint8_t>(row, "Points", app.new_point_kind, kinds)) {
-    app.new_point_kind = *picked;
+  if (const auto picked = zui::widgets::segmented_of<std::uint8_t>(row, "Points", canvas_state(app).new_point_kind, kinds)) {
+    canvas_state(app).new_point_kind = *picked;
   }
 }
 

@@ -110,7 +110,7 @@ void scrub_slider(gui::Region& row, Sewout& s, const SewoutPlan& figures, std::s
 std::shared_ptr<const SewoutPlan> figures_of(gui::Context& ctx, const Doc& d) {
   auto& kept = ctx.memory().temp<std::shared_ptr<const SewoutPlan>>(gui::WidgetId::named("sew-out figures"));
   if (!kept || kept->doc != d.id || kept->generation != d.plan_generation || kept->n != d.plan.stitches.size()) {
-    SewoutPlan made = sewout_plan(d.plan);
+    SewoutPlan made = sewout_plan(d);
     made.doc = d.id;
     made.generation = d.plan_generation;
     kept = std::make_shared<const SewoutPlan>(std::move(made));

@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "app/panels/panels.hpp"
+#include "app/state/documents/drawing.hpp"
 #include "app/state/properties/point_fields.hpp"
 #include "app/state/shapes/offset_form.hpp"
 #include "app/state/shapes/shape_edits.hpp"
@@ -219,7 +220,7 @@ void point_state(gui::Region& row, App& app, const design::EmbObject& object, bo
   const std::vector<design::Node> nodes = object.edit_nodes();
   const std::size_t i = *app.front.primary_point;
   const design::Node& node = nodes[i];
-  const std::vector<std::size_t> picks = app.picked_points();
+  const std::vector<std::size_t> picks = picked_points(app);
   const gui::Response title = dim(row, pfields::point_count_label(i, nodes.size(), object.on_guide(i), picks.size()));
   announce_pick(row, title, picks.size() <= 1 ? stop_description(app) : std::nullopt);
 
@@ -231,7 +232,7 @@ void point_state(gui::Region& row, App& app, const design::EmbObject& object, bo
   (void)dim(row, "Y");
   const bool focus_y = pfields::take_keyboard(app);
   const bool moved_y = length_field(row, y, 0.05, -1000.0, 1000.0, inches, "Y", "", focus_y);
-  if (moved_x || moved_y) app.move_points(object.id, x - node.p.x, y - node.p.y);
+  if (moved_x || moved_y) move_points(app, object.id, x - node.p.x, y - node.p.y);
 
   vsep(row);
   const std::vector<zui::widgets::ChoiceOption<std::uint8_t>> kinds{
@@ -261,7 +262,7 @@ void point_state(gui::Region& row, App& app, const design::EmbObject& object, bo
   if (tavelo::ui::widgets::icon_button_sized(
           row, delete_glyph, fmt::format("Delete point  (Delete; {} keeps the curve as it was)", alt), 2, icon_size)
           .clicked) {
-    app.delete_node(true);
+    delete_node(app, true);
   }
   if (std::holds_alternative<design::Path>(object.shape)) {
     const gui::Response r = zui::widgets::secondary_button(row, "Split here");

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "app/panels/panels.hpp"
+#include "app/state/canvas/canvas_state.hpp"
 #include "app/state/properties/stitch_sections.hpp"
 #include "production/units.hpp"
 #include "ui/widgets.hpp"
@@ -106,16 +107,16 @@ void stitches_section(gui::Region& row, App& app, bool inches) {
 
 void width_section(gui::Region& row, App& app, bool inches) {
   using namespace stitch_sections_draw;
-  (void)bar_check(row, app.width_brush, "Brush", ss::brush_tip);
+  (void)bar_check(row, canvas_state(app).width_brush, "Brush", ss::brush_tip);
   // The state as the check box left it: a click shows the brush's fields at once.
   const ss::WidthView view = ss::width_view(app);
   ss::WidthRequests asked;
   switch (view.mode) {
     case ss::WidthMode::Brush: {
       (void)label(row, "Size");
-      if (const auto size = length_field(row, "Brush size", app.brush_size, 0.1, {0.5, 30.0}, inches,
+      if (const auto size = length_field(row, "Brush size", canvas_state(app).brush_size, 0.1, {0.5, 30.0}, inches,
                                          ss::brush_size_tip)) {
-        app.brush_size = *size;
+        canvas_state(app).brush_size = *size;
       }
       vsep(row);
       (void)hint(row, ss::brush_hint);

@@ -9,6 +9,7 @@
 
 #include "app/properties/cards.hpp"
 #include "app/state/properties/properties_lettering.hpp"
+#include "app/state/properties/properties_state.hpp"
 #include "ui/widgets.hpp"
 #include "zorl/gui/layers.hpp"
 #include "zorl/ui/choice.hpp"
@@ -94,7 +95,7 @@ struct FontPopup {
   }
 
   void rows(Region& ui, float wide) {
-    (void)zui::fields::text_field(ui, app.font_query, "Search fonts");
+    (void)zui::fields::text_field(ui, properties_state(app).font_query, "Search fonts");
     const design::FontRef ref = design::font_reference(font);
     if (row(ui, std::string(design::builtin_font), ref.kind == design::FontRef::Kind::BuiltIn, wide)) {
       font.reset();
@@ -109,7 +110,7 @@ struct FontPopup {
     }
     zui::sections::divider(ui, "fonts");
     // The paths were lowered once with the list; each keystroke lowers only the query.
-    for (const std::size_t i : matching_lowered(app.system_fonts_lowered, app.font_query)) {
+    for (const std::size_t i : matching_lowered(app.system_fonts_lowered, properties_state(app).font_query)) {
       if (i >= app.system_fonts.size()) break;
       const std::string path = app.system_fonts[i].string();
       const bool marked = font && *font == path;

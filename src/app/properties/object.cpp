@@ -9,6 +9,7 @@
 #include "app/panels/panels.hpp"
 #include "app/properties/cards.hpp"
 #include "app/properties/text.hpp"
+#include "app/state/documents/drawing.hpp"
 #include "app/state/production/worksheet.hpp"
 #include "app/state/properties/properties_object.hpp"
 #include "app/state/properties/properties_settings.hpp"
@@ -173,7 +174,7 @@ void hand_edit_notice(Region& ui, App& app, ObjectId id) {
     });
   });
   if (edit) app.command(stitch_tool_command);
-  if (discard) app.discard_hand_edits(id);
+  if (discard) discard_hand_edits(app, id);
 }
 
 // ---- the plain stitches card ----

@@ -9,6 +9,7 @@
 #include "app/state/properties/properties_frame.hpp"
 #include "app/state/properties/properties_notice.hpp"
 #include "app/state/properties/properties.hpp"
+#include "app/state/properties/properties_state.hpp"
 #include "ui/widgets.hpp"
 #include "zorl/gui/context.hpp"
 #include "zorl/gui/scroll.hpp"
@@ -56,10 +57,10 @@ void nothing_selected_view(Region& ui, App& app) {
     (void)zui::container::backing_on_hover_text(*heading, quiet, nothing_selected_tip);
   }
   zui::sections::add_space(ui, 4.0f);
-  (void)zui::widgets::segmented(ui, tab_control, app.panel_tab, {tab_segments[0], tab_segments[1]});
+  (void)zui::widgets::segmented(ui, tab_control, properties_state(app).panel_tab, {tab_segments[0], tab_segments[1]});
   zui::sections::add_space(ui, 4.0f);
   (void)zui::sections::divider(ui, "hairline");
-  if (app.panel_tab == PanelTab::Design) {
+  if (properties_state(app).panel_tab == PanelTab::Design) {
     design_tab_ui(ui, app);
   } else {
     production_tab_ui(ui, app);
@@ -94,7 +95,7 @@ void arrange_body(Region& ui, const ArrangeModel& m, App& app, ArrangeAsks& asks
     (void)text_label(*row, gap_label, row->style().font(gui::TextStyle::Body), t.form_dim, Lines::One,
                      zorl::theme::measure::control_height(t));
     const gui::Response field = zui::layout::named_control(*row, gap_label, [&](Region& named) {
-      return zui::widgets::length(named, app.typed_gap, gap_step, {-gap_limit, gap_limit}, m.inches);
+      return zui::widgets::length(named, properties_state(app).typed_gap, gap_step, {-gap_limit, gap_limit}, m.inches);
     });
     (void)with_tip(*row, field, gap_tip);
     for (const SpacingButton& b : gap_buttons) {

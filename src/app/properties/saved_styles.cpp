@@ -6,6 +6,7 @@
 
 #include "app/properties/cards.hpp"
 #include "app/state/properties/properties_saved.hpp"
+#include "app/state/properties/properties_state.hpp"
 #include "app/state/properties/selection_edits.hpp"
 #include "design/object.hpp"
 #include "ui/widgets.hpp"
@@ -65,8 +66,8 @@ SavedRequests body(Region& ui, App& app, const SavedList& list, std::span<const 
     zui::fields::TextBox box;
     box.width = 170.0f;
     box.hint = "Name these settings";
-    (void)zui::widgets::text_box(*name, app.new_style_name, box);
-    const SaveButton save = save_button(list, app.new_style_name);
+    (void)zui::widgets::text_box(*name, properties_state(app).new_style_name, box);
+    const SaveButton save = save_button(list, properties_state(app).new_style_name);
     out.save = kit::secondary_button_if(*name, save.label(), save.enabled).clicked && save.enabled;
   }
   {

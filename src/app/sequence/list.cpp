@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "app/sequence/sequence.hpp"
+#include "app/state/canvas/canvas_state.hpp"
 #include "app/state/properties/properties_thread.hpp"
 #include "app/state/panels/sequence_model.hpp"
+#include "app/state/panels/timeline_model.hpp"
 #include "design/design.hpp"
 #include "ui/look.hpp"
 #include "ui/widgets.hpp"
@@ -233,7 +235,7 @@ void rows_of(gui::Region& rows, const gui::Painter& painter, App& app, Frame& f,
       }
       const std::string tip = row_tip(o) + array_clause(design, o.id);
       const zui::tree::TreeResponse row =
-          object_row(rows, o, i, thread.rgb, is_selected, app.hover_object == o.id, tip);
+          object_row(rows, o, i, thread.rgb, is_selected, canvas_state(app).hover_object == o.id, tip);
       note_row(f, rows, row, o.id, true, is_selected);
       bottom = row.response.rect.max.y;
     }
@@ -266,7 +268,7 @@ void rows_of(gui::Region& rows, const gui::Painter& painter, App& app, Frame& f,
       continue;
     }
     const zui::tree::TreeResponse row = object_row(rows, o, std::nullopt, design.thread(o.color).rgb, is_selected,
-                                                   app.hover_object == o.id, row_tip(o));
+                                                   canvas_state(app).hover_object == o.id, row_tip(o));
     note_row(f, rows, row, o.id, false, is_selected);
   }
 }
@@ -333,8 +335,10 @@ void sequence_panel(gui::Region& ui, App& app) {
     const gui::Rect rect = ui.allocate({width, 32.0f}, gui::Sense::hover()).rect;
     const float text_width = std::fmax(width - 40.0f, 60.0f);
     auto text = ui.child_at({rect.min, {rect.min.x + text_width, rect.max.y}}, gui::Layout::across().centred(), "summary");
+    // The stops as the timeline counted them for this plan: counting them here would walk
+    // every record of a large plan in every frame.
     (void)zui::widgets::faint(*text, summary_text(doc.design.objects.size(), doc.plan.colours.size(),
-                                                  doc.plan.pauses().size()));
+                                                  timeline::front_figures(app).stops));
     auto end = ui.child_at(rect, gui::Layout::right_to_left().centred(), "optimize");
     const std::string tip =
         "Optimize the order: fewer colour changes and jumps, keeping locked objects, overlaps and patch stages in place";
@@ -374,7 +378,7 @@ void sequence_panel(gui::Region& ui, App& app) {
   // with the press, so the arrow keys nudge the selection as after a pick on the canvas.
   if (f.picked_row) {
     ui.ctx().surrender_focus(*f.picked_row);
-    app.focus_canvas = true;
+    canvas_state(app).focus_canvas = true;
   }
   apply_pending(app, f.pending);
 }

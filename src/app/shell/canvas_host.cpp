@@ -2,6 +2,7 @@
 
 #include "app/shell/canvas_areas.hpp"
 #include "app/shell/gui_host.hpp"
+#include "app/state/canvas/canvas_state.hpp"
 #include "ui/widgets.hpp"
 #include "zorl/gui/layers.hpp"
 #include "zorl/canvas_gui/navigate.hpp"
@@ -105,7 +106,7 @@ void CanvasSurface::describe(WidgetId id, std::string_view name, bool enabled, s
 
 cv::ScreenPt CanvasSurface::content_size() const { return {window_.width(), window_.height()}; }
 
-App::NavFlags CanvasSurface::navigate(zorl::canvas::Camera2d& camera, const cv::NavRequest& request) {
+CanvasState::NavFlags CanvasSurface::navigate(zorl::canvas::Camera2d& camera, const cv::NavRequest& request) {
   const zorl::canvas_gui::NavOptions options{request.navigation, request.primary_pans, request.secondary_pans,
                                              request.wheel_and_pinch};
   const zorl::canvas_gui::NavOutcome out = zorl::canvas_gui::navigate(area_, response_, camera, options);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/canvas/frame.hpp"
+#include "app/state/canvas/canvas_state.hpp"
 #include "app/state/core/app.hpp"
 #include "zorl/gui/context.hpp"
 #include "zorl/gui/region.hpp"
@@ -29,7 +30,7 @@ class CanvasSurface final : public cv::Surface {
   void lock_arrows(WidgetId id) override;
   void describe(WidgetId id, std::string_view name, bool enabled, std::optional<std::string> value) override;
   cv::ScreenPt content_size() const override;
-  App::NavFlags navigate(zorl::canvas::Camera2d& camera, const cv::NavRequest& request) override;
+  CanvasState::NavFlags navigate(zorl::canvas::Camera2d& camera, const cv::NavRequest& request) override;
   zorl::gui::Context& context() override;
   const zorl::gui::Painter& painter() const override;
   void set_cursor(cv::Cursor cursor) override;

@@ -3,6 +3,7 @@
 #include "app/shell/import_sheets.hpp"
 #include "app/shell/production_sheets.hpp"
 #include "app/shell/shape_sheets.hpp"
+#include "app/shell/steps.hpp"
 #include "app/shell/tutorials_sheet.hpp"
 #include "app/shell/updates_sheet.hpp"
 
@@ -233,7 +234,7 @@ void WindowApp::frame_ui(gui::Region& root) {
   app_.rebuild_in_frame();
 
   step("player");
-  app_.tick_simulation(host_);
+  tick_simulation(app_, host_);
 
   step("panels");
   PanelContents contents;

@@ -8,6 +8,7 @@
 #include "app/shell/canvas_areas.hpp"
 #include "app/shell/pill_sep.hpp"
 #include "app/state/canvas/area_rules.hpp"
+#include "app/state/documents/edit_ops.hpp"
 #include "ui/widgets.hpp"
 #include "zorl/gui/painter.hpp"
 #include "zorl/theme/tokens.hpp"
@@ -71,7 +72,7 @@ void thread_swatch(gui::Region& row, App& app) {
   (void)popup.show(row, [&](gui::Region& menu) { picked = thread_rows(menu, design, current); });
   // After every row, so a click on the current thread applies it all the same.
   if (picked) {
-    app.set_selected_color(ThreadIndex{*picked});
+    set_selected_color(app, ThreadIndex{*picked});
     zui::container::close(row.ctx(), popup.id);
   }
 }
@@ -101,7 +102,7 @@ void item(gui::Region& row, App& app, rules::BarItem it) {
 void selection_bar(gui::Region& ui, App& app) {
   using namespace selection_bar_detail;
   areas::floating_bar(ui, "selection_bar", 6.0f, 4.0f, [&](gui::Region& row) {
-    for (const rules::BarItem it : rules::bar_head(app.front.selection.size(), app.selection_is_one_group())) {
+    for (const rules::BarItem it : rules::bar_head(app.front.selection.size(), selection_is_one_group(app))) {
       item(row, app, it);
     }
     // Read again: Group or Ungroup may have changed the selection in this frame.

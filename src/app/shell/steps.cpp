@@ -5,9 +5,13 @@
 #include <cmath>
 #include <map>
 
+#include "app/shell/steps.hpp"
+
 #include "app/shell/rules.hpp"
 #include "app/state/auto/clickstitch.hpp"
+#include "app/state/canvas/arrange.hpp"
 #include "app/state/core/app.hpp"
+#include "app/state/documents/edit_ops.hpp"
 #include "diagnostics/diagnostics.hpp"
 #include "stitch/plan/survey/survey.hpp"
 #include "stitch/stitch.hpp"
@@ -32,13 +36,13 @@ float clock_step(const Host& window) {
 }  // namespace steps_detail
 }  // namespace
 
-void App::tick_simulation(Host& window) {
+void tick_simulation(App& app, Host& window) {
   // The clock is read every frame, so that the first advance after a press of play is
   // that frame's length and not the time since the player last ran.
   const float dt = steps_detail::clock_step(window);
-  Sewout& s = front.sewout;
+  Sewout& s = app.front.sewout;
   if (!s.playing) return;
-  const shell::PlayerStep step = shell::advance_player(dt, s.speed, s.carry, s.position, front.plan.stitches.size());
+  const shell::PlayerStep step = shell::advance_player(dt, s.speed, s.carry, s.position, app.front.plan.stitches.size());
   s.position = static_cast<std::size_t>(step.position);
   s.carry = step.carry;
   if (step.finished) {
@@ -60,9 +64,9 @@ void App::run_toast_action(const ToastAction& action, Host& window) {
   const ToastAction what = action;
   std::erase_if(toasts, [&](const Toast& t) { return t.action && t.action->second == what; });
   if (const auto* centre = std::get_if<ToastAction::CentreObjects>(&what.what)) {
-    centre_objects(centre->ids);
+    centre_objects(*this, centre->ids);
   } else if (const auto* again = std::get_if<ToastAction::StitchRegion>(&what.what)) {
-    set_tool(again->tool);
+    set_tool(*this, again->tool);
     stitch_region_at(*this, again->at, again->tool, false, false);
   }
   (void)window;

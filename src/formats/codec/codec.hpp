@@ -185,7 +185,9 @@ struct Summary {
   std::size_t records = 0;                 // records, with those fitting adds
   std::array<std::size_t, 6> counts{};     // records of each command, by its value
   std::array<std::size_t, 6> before_end{};  // the same, up to the first End
-  pattern::Bounds bounds;             // of the Stitch and Jump records; zero when none
+  // Of every Stitch and Jump record, the moves from and back to the hoop centre among
+  // them: the reach a header gives. Zero when none.
+  pattern::Bounds bounds;
   std::optional<pattern::Stitch> last_not_end;  // the last record that is not End
 
   bool as_they_are() const { return fit_listed && fit_at.empty(); }  // no record needs fitting

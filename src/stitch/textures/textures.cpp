@@ -7,6 +7,7 @@
 #include <limits>
 #include <numbers>
 #include <optional>
+#include <queue>
 #include <utility>
 
 #include "polyops/polyops.hpp"
@@ -322,36 +323,65 @@ std::vector<Run> join_inside(std::vector<std::vector<Pt>> pieces, double gap, co
 // A needle point may be left out where the stitch that replaces the two beside it passes
 // this close to it: a twentieth of a millimetre, an eighth of a thread's width.
 constexpr double thinning_reach = 0.05;
+// How far a stitch that keeps inside the shape may pass from a needle point it replaces.
+constexpr double corner_reach = 0.25;
+
+// The grid of the stitch file the plan writes: needle points are placed on whole tenths
+// of a millimetre, which makes a stitch up to 0.14 mm shorter than drawn.
+constexpr double file_grid = 0.1;
+
+// Whether the stitch from a to b is shorter than `shortest`, as drawn or as sewn once its
+// ends are placed on the stitch file's grid.
+bool short_stitch(Pt a, Pt b, double shortest) {
+  if (Pt::dist(a, b) < shortest) return true;
+  const auto on_grid = [](Pt p) { return Pt{std::round(p.x / file_grid), std::round(p.y / file_grid)}; };
+  return Pt::dist(on_grid(a), on_grid(b)) * file_grid < shortest;
+}
+
+// The pieces without those shorter in all than `shortest`: a row that only clips the
+// corner of the outline or grazes a hole leaves a sliver that sews as one short stitch
+// with a turn at each end and covers nothing to see. A shape of slivers alone keeps them.
+// Taken out once the pieces are in their sewing order, so the order is the same without.
+std::vector<std::vector<Pt>> without_slivers(std::vector<std::vector<Pt>> pieces, double shortest) {
+  const auto sliver = [&](const std::vector<Pt>& piece) { return geom::polyline_len(piece) < shortest; };
+  if (!std::all_of(pieces.begin(), pieces.end(), sliver)) std::erase_if(pieces, sliver);
+  return pieces;
+}
 
 // The runs with stitches shorter than `shortest` taken out where that changes nothing a
 // person could see: following an outline point by point, or sewing a line in two at a
 // corner, leaves needle points closer together than a machine sews well, and short
 // stitches pile up and break thread. A point goes where the stitch past it, or the one
-// before it, can take its place and pass within the reach of it; at a sharp corner it
+// before it, can take its place and pass within the reach of it, or within a quarter of
+// a millimetre of it while keeping inside the shape (where a row grazes a hole's corner,
+// its two ends lie either side of the corner a few hundredths apart); at a sharp turn it
 // stays, short stitch and all.
-std::vector<Run> without_short_stitches(std::vector<Run> runs, double shortest) {
+std::vector<Run> without_short_stitches(std::vector<Run> runs, double shortest, const polyops::ClipRegion& region) {
+  const auto replaces = [&](Pt p, Pt a, Pt b) {
+    const double d = geom::dist_to_segment(p, a, b);
+    return d <= thinning_reach || (d <= corner_reach && stays_inside(region, a, b));
+  };
   for (Run& run : runs) {
     if (run.size() < 3) continue;
     Run out;
     out.reserve(run.size());
     out.push_back(run[0]);
     for (std::size_t i = 1; i + 1 < run.size(); ++i) {
-      if (!(Pt::dist(out.back(), run[i]) < shortest)) {
+      if (!short_stitch(out.back(), run[i], shortest)) {
         out.push_back(run[i]);
         continue;
       }
       // Left out: the stitch from the last point kept to the next one takes its place.
-      if (geom::dist_to_segment(run[i], out.back(), run[i + 1]) <= thinning_reach) continue;
+      if (replaces(run[i], out.back(), run[i + 1])) continue;
       // Or the last point kept goes, when the stitch before it can reach this one.
-      if (out.size() >= 2 && geom::dist_to_segment(out.back(), out[out.size() - 2], run[i]) <= thinning_reach) {
+      if (out.size() >= 2 && replaces(out.back(), out[out.size() - 2], run[i])) {
         out.back() = run[i];
         continue;
       }
       out.push_back(run[i]);
     }
     const Pt end = run.back();
-    if (out.size() >= 2 && Pt::dist(out.back(), end) < shortest &&
-        geom::dist_to_segment(out.back(), out[out.size() - 2], end) <= thinning_reach) {
+    if (out.size() >= 2 && short_stitch(out.back(), end, shortest) && replaces(out.back(), out[out.size() - 2], end)) {
       out.back() = end;
     } else {
       out.push_back(end);
@@ -669,8 +699,9 @@ std::vector<Run> motif(const Rings& rings, const Params& params) {
   }
   const double gap = std::fmax(2.0 * p, 1.2 * q);
   const double shortest = std::fmax(params.min_len, 0.3);
-  std::vector<Run> runs =
-      without_short_stitches(join_inside(nearest_first(std::move(stitched), gap, shape), gap, shape), shortest);
+  std::vector<Run> runs = without_short_stitches(
+      join_inside(without_slivers(nearest_first(std::move(stitched), gap, shape), shortest), gap, shape), shortest,
+      region);
 
   std::vector<Run> out;
   out.reserve(runs.size());
@@ -750,7 +781,8 @@ std::vector<Run> guided(const Rings& rings, const std::optional<std::vector<Pt>>
           sewn_inside(piece, region, [&](std::span<const Pt> stretch) { return run_shifted(stretch, w, shift); }));
     }
   }
-  return without_short_stitches(join_inside(nearest_first(std::move(stitched), gap, shape), gap, shape), 0.3);
+  return without_short_stitches(
+      join_inside(without_slivers(nearest_first(std::move(stitched), gap, shape), 0.3), gap, shape), 0.3, region);
 }
 
 // ---- contour ----
@@ -1075,6 +1107,264 @@ std::pair<std::size_t, double> nearest_point(const Ring& ring, Pt p) {
   return {best, best_d};
 }
 
+// Travel inside a contour fill from where one chain of rings ends to where the next
+// begins, along the rings themselves: along a ring still to come, which is sewn over it
+// later, or along one sewn, on its own stitches, with hops between rings that lie within
+// a hop of each other. A hop between two rings still to come lies under them as travel
+// under a tatami fill's later rows does; one from or to a ring sewn shows. A way may show
+// as much as the travel between a tatami fill's sections (1 mm), or, where the move
+// would be long enough to be cut, as much as the cut's tie-off and tie-in would (4 mm).
+// Every needle point of the travel lies on a ring. The search's work is bounded per
+// travel and per fill; past it, or for rings of too many points, the fill jumps as it
+// would without.
+class RingTravel {
+ public:
+  // Where a way enters the ring it leads to: on the edge from point `edge` to the next.
+  struct Way {
+    std::vector<Pt> points;  // from the start to the entry, both included
+    std::size_t edge = 0;
+  };
+
+  RingTravel(const Rings& rings, double spacing) {
+    const double step = std::fmax(spacing, 0.5);
+    reach_ = std::fmax(1.5 * spacing, std::hypot(spacing, 0.5 * step) + 0.05);
+    // Each ring without the points that lie within the reach of a short stitch of the
+    // line between those kept (the round joins' arcs give points every few hundredths of
+    // a millimetre), then with points set along the edges left at most a step apart.
+    // A step apart, the rings would pass the nodes allowed: no travel, nothing thinned.
+    double all_length = 0.0;
+    for (const Ring& ring : rings)
+      for (std::size_t k = 0; k < ring.size(); ++k) all_length += Pt::dist(ring[k], ring[(k + 1) % ring.size()]);
+    if (!(all_length / step <= static_cast<double>(node_limit))) return;
+    std::vector<std::vector<std::size_t>> kept(rings.size());
+    std::size_t total = 0;
+    for (std::size_t r = 0; r < rings.size(); ++r) {
+      const Ring& ring = rings[r];
+      std::vector<std::size_t>& keep = kept[r];
+      if (ring.empty()) continue;
+      keep.push_back(0);
+      for (std::size_t i = 1; i < ring.size(); ++i) {
+        const Pt next = ring[(i + 1) % ring.size()];
+        bool near = i - keep.back() < 64;
+        for (std::size_t j = keep.back() + 1; j <= i && near; ++j)
+          near = geom::dist_to_segment(ring[j], ring[keep.back()], next) <= thinning_reach;
+        if (!near) keep.push_back(i);
+      }
+      for (std::size_t k = 0; k < keep.size(); ++k)
+        total += std::max<std::size_t>(1, ceil_count(Pt::dist(ring[keep[k]], ring[keep[(k + 1) % keep.size()]]) / step));
+      if (total > node_limit) return;
+    }
+    first_.reserve(rings.size() + 1);
+    nodes_.reserve(total);
+    boxes_.resize(rings.size());
+    for (std::size_t r = 0; r < rings.size(); ++r)
+      for (const Pt q : rings[r]) boxes_[r].include(q);
+    BBox box;
+    for (std::size_t r = 0; r < rings.size(); ++r) {
+      first_.push_back(nodes_.size());
+      const Ring& ring = rings[r];
+      const std::vector<std::size_t>& keep = kept[r];
+      // Between two points kept, nodes at equal steps along the ring itself, each on
+      // the edge of the ring it falls on.
+      for (std::size_t k = 0; k < keep.size(); ++k) {
+        const std::size_t from = keep[k];
+        const std::size_t to = k + 1 < keep.size() ? keep[k + 1] : keep[0] + ring.size();
+        double length = 0.0;
+        for (std::size_t e = from; e < to; ++e) length += Pt::dist(ring[e % ring.size()], ring[(e + 1) % ring.size()]);
+        const std::size_t parts = std::max<std::size_t>(1, ceil_count(Pt::dist(ring[from], ring[to % ring.size()]) / step));
+        const double gap_len = length / static_cast<double>(parts);
+        nodes_.push_back({ring[from], static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(from), true});
+        box.include(ring[from]);
+        double walked = 0.0;  // along the ring up to the start of edge e
+        std::size_t e = from;
+        for (std::size_t i = 1; i < parts; ++i) {
+          const double want = gap_len * static_cast<double>(i);
+          while (e + 1 < to && walked + Pt::dist(ring[e % ring.size()], ring[(e + 1) % ring.size()]) < want) {
+            walked += Pt::dist(ring[e % ring.size()], ring[(e + 1) % ring.size()]);
+            ++e;
+          }
+          const Pt a = ring[e % ring.size()];
+          const Pt b = ring[(e + 1) % ring.size()];
+          const double len = Pt::dist(a, b);
+          const Pt q = len > 0.0 ? a + (b - a) * std::clamp((want - walked) / len, 0.0, 1.0) : a;
+          nodes_.push_back({q, static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(e % ring.size()), false});
+          box.include(q);
+        }
+      }
+    }
+    first_.push_back(nodes_.size());
+    if (nodes_.empty()) return;
+    // The nodes filed by cells a hop wide, at most about a million of them.
+    cell_ = std::fmax(reach_, std::fmax(box.width(), box.height()) / 1024.0);
+    origin_ = box.min;
+    nx_ = static_cast<std::size_t>(box.width() / cell_) + 1;
+    ny_ = static_cast<std::size_t>(box.height() / cell_) + 1;
+    starts_.assign(nx_ * ny_ + 1, 0);
+    for (const Node& node : nodes_) ++starts_[cell_index(node.p) + 1];
+    for (std::size_t c = 0; c + 1 < starts_.size(); ++c) starts_[c + 1] += starts_[c];
+    filed_.resize(nodes_.size());
+    std::vector<std::size_t> fill(starts_.begin(), starts_.end() - 1);
+    for (std::size_t i = 0; i < nodes_.size(); ++i) filed_[fill[cell_index(nodes_[i].p)]++] = static_cast<std::uint32_t>(i);
+    // Each node's hops: the nodes of other rings within reach, found once for every search.
+    hop_first_.reserve(nodes_.size() + 1);
+    for (std::size_t u = 0; u < nodes_.size(); ++u) {
+      hop_first_.push_back(hops_.size());
+      const Node& node = nodes_[u];
+      const std::size_t c = cell_index(node.p);
+      const std::size_t cx = c % nx_;
+      const std::size_t cy = c / nx_;
+      for (std::size_t y = cy > 0 ? cy - 1 : 0; y <= std::min(cy + 1, ny_ - 1); ++y) {
+        for (std::size_t x = cx > 0 ? cx - 1 : 0; x <= std::min(cx + 1, nx_ - 1); ++x) {
+          const std::size_t cell = y * nx_ + x;
+          for (std::size_t k = starts_[cell]; k < starts_[cell + 1]; ++k) {
+            const std::uint32_t v = filed_[k];
+            if (nodes_[v].ring == node.ring) continue;
+            const Pt delta = nodes_[v].p - node.p;
+            const double d2 = delta.x * delta.x + delta.y * delta.y;
+            if (d2 <= reach_ * reach_) hops_.push_back({v, static_cast<float>(std::sqrt(d2))});
+          }
+        }
+      }
+    }
+    hop_first_.push_back(hops_.size());
+    cost_.assign(nodes_.size(), 0.0f);
+    shown_.assign(nodes_.size(), 0.0f);
+    back_.assign(nodes_.size(), -1);
+    mark_.assign(nodes_.size(), 0);
+  }
+
+  bool usable() const { return !nodes_.empty(); }
+
+  // The way from the point `at` on ring `from` (its node nearest to it) onto ring `to`,
+  // showing at most `most_shown` mm; none when the search finds none within its bounds.
+  std::optional<Way> way(std::size_t from, Pt at, std::size_t to, double most_shown, const std::vector<bool>& sewn,
+                         const polyops::ClipRegion& region) {
+    if (!usable() || settled_ >= fill_limit || from + 1 >= first_.size() || to + 1 >= first_.size()) return std::nullopt;
+    std::optional<std::size_t> start;
+    double start_d = std::numeric_limits<double>::infinity();
+    for (std::size_t i = first_[from]; i < first_[from + 1]; ++i) {
+      const Pt delta = nodes_[i].p - at;
+      if (const double d = delta.x * delta.x + delta.y * delta.y; d < start_d) {
+        start_d = d;
+        start = i;
+      }
+    }
+    if (!start || start_d > reach_ * reach_) return std::nullopt;
+    ++stamp_;
+    // Searched towards the ring's box: a way costs at least its length, so a node whose
+    // cost and distance to the box pass the longest way allowed leads nowhere wanted.
+    const BBox& box = boxes_[to];
+    const auto ahead = [&](Pt p) { return static_cast<float>(std::sqrt(box_d2(box, p))); };
+    const auto longest = static_cast<float>(1.5 * std::sqrt(box_d2(box, at)) + detour + static_cast<double>(shown_weight) * most_shown);
+    using Entry = std::pair<float, std::size_t>;
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<>> queue;
+    const auto reach = [&](std::size_t v, float cost, float shown, std::int64_t back) {
+      if (mark_[v] == stamp_ && cost_[v] <= cost) return;
+      const float key = cost + ahead(nodes_[v].p);
+      if (key > longest) return;
+      mark_[v] = stamp_;
+      cost_[v] = cost;
+      shown_[v] = shown;
+      back_[v] = back;
+      queue.push({key, v});
+    };
+    reach(*start, 0.0f, 0.0f, -1);
+    std::optional<std::size_t> goal;
+    std::uint64_t settled = 0;
+    while (!queue.empty()) {
+      const auto [key, u] = queue.top();
+      queue.pop();
+      const float cost = cost_[u];
+      if (key > cost + ahead(nodes_[u].p)) continue;  // reached more cheaply since
+      if (nodes_[u].ring == to) {
+        goal = u;
+        break;
+      }
+      if (++settled > travel_limit) break;
+      const Node& node = nodes_[u];
+      // Along the ring, both ways.
+      const std::size_t begin = first_[node.ring];
+      const std::size_t count = first_[node.ring + 1] - begin;
+      for (const std::size_t v : {begin + (u - begin + 1) % count, begin + (u - begin + count - 1) % count}) {
+        if (v == u) continue;
+        reach(v, cost + static_cast<float>(Pt::dist(node.p, nodes_[v].p)), shown_[u], static_cast<std::int64_t>(u));
+      }
+      // Hops to the other rings within reach.
+      for (std::size_t k = hop_first_[u]; k < hop_first_[u + 1]; ++k) {
+        const auto [v, d] = hops_[k];
+        const bool hidden = !sewn[node.ring] && !sewn[nodes_[v].ring];
+        const float shown = shown_[u] + (hidden ? 0.0f : d);
+        if (shown > static_cast<float>(most_shown)) continue;
+        reach(v, cost + d * (hidden ? hop_weight : shown_weight), shown, static_cast<std::int64_t>(u));
+      }
+    }
+    settled_ += settled;
+    if (!goal) return std::nullopt;
+    // The way back, node by node: every node lies on a ring, at most a step from the
+    // next along it.
+    std::vector<std::size_t> chain;
+    for (std::int64_t v = static_cast<std::int64_t>(*goal); v >= 0; v = back_[static_cast<std::size_t>(v)])
+      chain.push_back(static_cast<std::size_t>(v));
+    std::reverse(chain.begin(), chain.end());
+    Way out;
+    out.points.push_back(at);
+    for (std::size_t i = 0; i < chain.size(); ++i) {
+      const Node& node = nodes_[chain[i]];
+      if ((i == 0 || nodes_[chain[i - 1]].ring != node.ring) && !stays_inside(region, out.points.back(), node.p))
+        return std::nullopt;
+      if (node.p != out.points.back()) out.points.push_back(node.p);
+    }
+    out.edge = nodes_[*goal].edge;
+    return out;
+  }
+
+ private:
+  struct Node {
+    Pt p;
+    std::uint32_t ring;
+    std::uint32_t edge;  // the ring's edge it lies on, from point `edge`
+    bool vertex;         // the edge's first point itself
+  };
+
+  static constexpr float hop_weight = 1.5f;
+  // How much longer than twice the distance to the ring a way may be, mm.
+  static constexpr double detour = 5.0;
+  static constexpr float shown_weight = 4.0f;
+  static constexpr std::size_t node_limit = 1'000'000;
+  static constexpr std::uint64_t travel_limit = 200'000;
+  static constexpr std::uint64_t fill_limit = 4'000'000;
+
+  std::size_t cell_index(Pt p) const {
+    const auto x = std::min(static_cast<std::size_t>(std::fmax(0.0, (p.x - origin_.x) / cell_)), nx_ - 1);
+    const auto y = std::min(static_cast<std::size_t>(std::fmax(0.0, (p.y - origin_.y) / cell_)), ny_ - 1);
+    return y * nx_ + x;
+  }
+
+  double reach_ = 0.0;
+  std::vector<BBox> boxes_;  // each ring's
+  std::vector<Node> nodes_;
+  std::vector<std::size_t> first_;  // each ring's first node, and the end
+  double cell_ = 1.0;
+  Pt origin_;
+  std::size_t nx_ = 0;
+  std::size_t ny_ = 0;
+  std::vector<std::size_t> starts_;  // each cell's first filed node, and the end
+  std::vector<std::uint32_t> filed_;
+  std::vector<std::size_t> hop_first_;  // each node's first hop, and the end
+  std::vector<std::pair<std::uint32_t, float>> hops_;
+  std::vector<float> cost_;
+  std::vector<float> shown_;
+  std::vector<std::int64_t> back_;
+  std::vector<std::uint32_t> mark_;
+  std::uint32_t stamp_ = 0;
+  std::uint64_t settled_ = 0;
+};
+
+// What a travel inside a fill may show: as much as the travel between a tatami fill's
+// sections, or, where the move would be long enough to be cut (3 mm, the default trim
+// length), as much as the cut's tie-off and tie-in would.
+double travel_shown_limit(double move) { return move > 3.0 ? 4.0 : 1.0; }
+
 }  // namespace
 
 // Level after level, the rings of a level lie far apart wherever the shape has holes or
@@ -1085,7 +1375,9 @@ std::pair<std::size_t, double> nearest_point(const Ring& ring, Pt p) {
 // after the other. Otherwise the fill goes on at the nearest ring it may begin with: one
 // next to a ring already sewn, one of the outermost level, or an innermost one, so that
 // a chain of rings is begun at one of its ends and never in its middle. A shape whose
-// every level is one ring is sewn level after level.
+// every level is one ring is sewn level after level. Where the ring the fill goes on at
+// would begin a new run, the thread travels there along the rings when a way shows
+// little enough, and the ring is begun where the way meets it.
 std::vector<Run> contour(const Rings& rings, const Params& params) {
   const double f = std::fmax(params.spacing, 0.2);
   const double gap = 2.5 * f;
@@ -1111,6 +1403,8 @@ std::vector<Run> contour(const Rings& rings, const Params& params) {
 
   std::vector<std::vector<Pt>> stitched;
   stitched.reserve(n);
+  std::optional<RingTravel> travel;  // made when a first ring would begin a new run
+  std::size_t last_ring = 0;         // the ring sewn last
   std::optional<Pt> last_end;
   constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
   std::size_t next = 0;
@@ -1118,14 +1412,36 @@ std::vector<Run> contour(const Rings& rings, const Params& params) {
     if (out_of_room()) break;
     const std::size_t current = next;
     const Ring& ring = levels.rings[current];
-    const std::size_t start = last_end && ring.size() >= 2 ? nearest_point(ring, *last_end).first : 0;
+    std::size_t start = 0;
+    std::vector<Pt> travelled;
+    if (last_end && ring.size() >= 2) {
+      double d = 0.0;
+      std::tie(start, d) = nearest_point(ring, *last_end);
+      // A ring that would begin a new run is reached along the rings where a way shows
+      // little enough: its run then begins where the way meets it.
+      if (d > gap || !shape.between(*last_end, ring[start], 2.0 * gap)) {
+        if (!travel) travel.emplace(levels.rings, f);
+        if (auto way = travel->way(last_ring, *last_end, current, travel_shown_limit(d), sewn, region)) {
+          start = way->edge;
+          travelled = std::move(way->points);
+        }
+      }
+    }
+    // The ring from its start round to it again; a way may meet it on an edge, between
+    // two of its points.
+    const Pt entry = travelled.empty() ? ring[start] : travelled.back();
     std::vector<Pt> turned;
-    turned.reserve(ring.size() + 1);
-    turned.insert(turned.end(), ring.begin() + static_cast<std::ptrdiff_t>(start), ring.end());
-    turned.insert(turned.end(), ring.begin(), ring.begin() + static_cast<std::ptrdiff_t>(start));
-    turned.push_back(turned.front());
+    turned.reserve(ring.size() + 2);
+    turned.push_back(entry);
+    for (std::size_t i = 1; i <= ring.size(); ++i) turned.push_back(ring[(start + i) % ring.size()]);
+    if (entry != ring[start]) turned.push_back(entry);
     std::vector<Pt> run =
         sewn_inside(turned, region, [&](std::span<const Pt> stretch) { return run::run_stitch(stretch, params.stitch_len); });
+    if (!travelled.empty() && !run.empty() && budget::take(travelled.size())) {
+      travelled.pop_back();  // where the ring's run begins
+      run.insert(run.begin(), travelled.begin(), travelled.end());
+    }
+    last_ring = current;
     if (!run.empty()) last_end = run.back();
     stitched.push_back(std::move(run));
     sewn[current] = true;
@@ -1156,7 +1472,7 @@ std::vector<Run> contour(const Rings& rings, const Params& params) {
     }
     for (const std::size_t r : frontier) consider(r);
   }
-  return without_short_stitches(join_inside(std::move(stitched), gap, shape), 0.3);
+  return without_short_stitches(join_inside(std::move(stitched), gap, shape), 0.3, shape.region);
 }
 
 // ---- stipple ----

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/canvas/frame.hpp"
+#include "app/state/canvas/canvas_state.hpp"
 #include "app/state/state_support.hpp"
 #include "app/state/canvas/canvas_input.hpp"
 #include "zorl/gui/frame_driver.hpp"
@@ -28,7 +29,7 @@ class FakeSurface final : public canvas::Surface {
   Rect rect{0.0f, 0.0f, 800.0f, 600.0f};
   canvas::ScreenPt content{1000.0f, 700.0f};
   std::optional<WidgetId> focus;
-  App::NavFlags nav;
+  CanvasState::NavFlags nav;
   canvas::CanvasInput input;  // the canvas widget's pointer facts each frame
   // What the frame asked for.
   int drops = 0;
@@ -64,7 +65,7 @@ class FakeSurface final : public canvas::Surface {
     described.push_back({w, std::string(name), enabled, std::move(value)});
   }
   canvas::ScreenPt content_size() const override { return content; }
-  App::NavFlags navigate(zorl::canvas::Camera2d& /*camera*/, const canvas::NavRequest& request) override {
+  CanvasState::NavFlags navigate(zorl::canvas::Camera2d& /*camera*/, const canvas::NavRequest& request) override {
     nav_requests.push_back(request);
     return nav;
   }

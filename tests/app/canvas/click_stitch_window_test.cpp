@@ -19,6 +19,7 @@
 #include "../shell/window_scenes.hpp"
 #include "../shell/window_support.hpp"
 #include "app/shell/frame.hpp"
+#include "app/state/documents/edit_ops.hpp"
 #include "ui/look.hpp"
 #include "zorl/ui/look.hpp"
 #include "app/state/auto/clickstitch.hpp"
@@ -46,7 +47,7 @@ std::vector<Scene> scenes(const std::filesystem::path& logo) {
        [logo](App& app, Host& host) {
          open_artwork(app, logo, host);
          app.close_sheet();
-         app.set_tool(Tool::Fill);
+         set_tool(app, Tool::Fill);
          app.click_stitch = true;
          app.front.camera.zoom = 5.0;
          app.front.camera.pan = {0, 0};

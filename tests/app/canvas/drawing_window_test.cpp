@@ -17,6 +17,7 @@
 
 #include "../shell/window_support.hpp"
 #include "app/shell/frame.hpp"
+#include "app/state/documents/edit_ops.hpp"
 #include "ui/look.hpp"
 #include "zorl/ui/look.hpp"
 
@@ -96,7 +97,7 @@ class Scenes final : public gui::FrameApp {
 };
 
 void fill_draft(App& a) {
-  a.set_tool(Tool::Fill);
+  set_tool(a, Tool::Fill);
   a.front.camera.zoom = 6.0;
   a.front.camera.pan = {0, 0};
   a.front.draft.clear();
@@ -110,7 +111,7 @@ std::vector<Scene> scenes() {
       {"shape-drag",
        [](App& a) {
          a.front.draft.clear();
-         a.set_tool(Tool::Shape);
+         set_tool(a, Tool::Shape);
          a.new_spec.kind = design::paths::ShapeKind::Ellipse;
          a.front.drag = Drag{Drag::Shape{{-30, -20}, {30, 20}}};
        },

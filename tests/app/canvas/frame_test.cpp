@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/state/canvas/canvas_state.hpp"
 #include "app/state/shapes/shape_edits.hpp"
 #include "app/state/documents/session_steps.hpp"
 #include "canvas_support.hpp"
@@ -45,11 +46,11 @@ TEST(CanvasFrame, DropsEnterAndSpaceOnlyWhileTheCanvasHasTheKeyboard) {
   };
   for (const Case& c : cases) {
     CanvasFixture f;
-    if (c.canvas_known) f.app.canvas_id = 77;
+    if (c.canvas_known) canvas_state(f.app).canvas_id = 77;
     f.surface.focus = c.focus;
     f.frame();
     EXPECT_EQ(f.surface.drops, c.drops) << c.name;
-    EXPECT_EQ(f.app.canvas_id, WidgetId{77}) << c.name;
+    EXPECT_EQ(canvas_state(f.app).canvas_id, WidgetId{77}) << c.name;
   }
 }
 
@@ -71,11 +72,11 @@ TEST(CanvasFrame, FocusRequestWaitsForOtherWidgetsAndOnlyServesPoints) {
   for (const Case& c : cases) {
     CanvasFixture f;
     f.app.tool = c.tool;
-    f.app.focus_canvas = true;
+    canvas_state(f.app).focus_canvas = true;
     f.surface.focus = c.focus;
     f.frame();
     EXPECT_EQ(!f.surface.focus_taken.empty(), c.takes) << c.name;
-    EXPECT_EQ(f.app.focus_canvas, c.still_pending) << c.name;
+    EXPECT_EQ(canvas_state(f.app).focus_canvas, c.still_pending) << c.name;
   }
   // Without a request nothing moves the keyboard, whatever the tool.
   CanvasFixture f;
@@ -145,8 +146,8 @@ TEST(CanvasFrame, SidePanelKeepsTheDesignInPlaceButAResizeDoesNot) {
       EXPECT_FLOAT_EQ(after.x - before.x, 130.0f) << c.name;  // the rect centre moved, the pan did not
     }
     EXPECT_EQ(f.app.canvas_rect, f.surface.rect) << c.name;
-    ASSERT_TRUE(f.app.canvas_frame) << c.name;
-    EXPECT_EQ(f.app.canvas_frame->width, c.content_after.x) << c.name;
+    ASSERT_TRUE(canvas_state(f.app).canvas_frame) << c.name;
+    EXPECT_EQ(canvas_state(f.app).canvas_frame->width, c.content_after.x) << c.name;
   }
 }
 
@@ -193,13 +194,13 @@ TEST(CanvasFrame, FitRequestsHoldTheLeastSizeAndTheZoomLimit) {
   };
   for (const Case& c : cases) {
     CanvasFixture f;
-    f.app.fit_request = App::FitRequest{{10 - c.side / 2, 10 - c.side / 2}, {10 + c.side / 2, 10 + c.side / 2}, 0};
+    canvas_state(f.app).fit_request = CanvasState::FitRequest{{10 - c.side / 2, 10 - c.side / 2}, {10 + c.side / 2, 10 + c.side / 2}, 0};
     f.frame();
     EXPECT_NEAR(f.app.front.camera.zoom, c.zoom, 1e-9) << c.name;
     const canvas::ScreenPt centre = f.on_screen(10.0, 10.0);
     EXPECT_NEAR(centre.x, 400.0f, 1e-3) << c.name;
     EXPECT_NEAR(centre.y, 300.0f, 1e-3) << c.name;
-    EXPECT_FALSE(f.app.fit_request) << c.name;
+    EXPECT_FALSE(canvas_state(f.app).fit_request) << c.name;
   }
 }
 
@@ -211,7 +212,7 @@ TEST(CanvasFrame, FitRequestCountsItsFrames) {
   const Case cases[] = {{0, 1}, {1, 1}, {2, 2}, {3, 3}};
   for (const Case& c : cases) {
     CanvasFixture f;
-    f.app.fit_request = App::FitRequest{{0, 0}, {20, 20}, c.frames_left};
+    canvas_state(f.app).fit_request = CanvasState::FitRequest{{0, 0}, {20, 20}, c.frames_left};
     int applied = 0;
     for (int i = 0; i < 5; ++i) {
       f.app.front.camera.zoom = 1.0;
@@ -222,13 +223,13 @@ TEST(CanvasFrame, FitRequestCountsItsFrames) {
   }
   // An empty box changes nothing but still counts down.
   CanvasFixture f;
-  f.app.fit_request = App::FitRequest{{5, 0}, {-5, 0}, 2};
+  canvas_state(f.app).fit_request = CanvasState::FitRequest{{5, 0}, {-5, 0}, 2};
   f.frame();
   EXPECT_EQ(f.app.front.camera.zoom, 4.0);
-  ASSERT_TRUE(f.app.fit_request);
-  EXPECT_EQ(f.app.fit_request->frames_left, 1);
+  ASSERT_TRUE(canvas_state(f.app).fit_request);
+  EXPECT_EQ(canvas_state(f.app).fit_request->frames_left, 1);
   f.frame();
-  EXPECT_FALSE(f.app.fit_request);
+  EXPECT_FALSE(canvas_state(f.app).fit_request);
 }
 
 TEST(CanvasFrame, FitRequestFramesBelowTheArraySheetWhenThereIsRoom) {
@@ -246,7 +247,7 @@ TEST(CanvasFrame, FitRequestFramesBelowTheArraySheetWhenThereIsRoom) {
     CanvasFixture f;
     f.app.sheet = SheetKind::Array;
     f.app.dialog_rect = {static_cast<std::uint8_t>(SheetKind::Array), Rect{100, 40, 700, c.sheet_bottom}};
-    f.app.fit_request = App::FitRequest{{0, 0}, {20, 20}, 0};
+    canvas_state(f.app).fit_request = CanvasState::FitRequest{{0, 0}, {20, 20}, 0};
     f.frame();
     EXPECT_NEAR(f.on_screen(10.0, 10.0).y, c.centre_y, 1e-3) << c.name;
   }
@@ -294,7 +295,7 @@ TEST(CanvasFrame, AsksNavigationToPanWithThePrimaryButtonOnlyUnderPan) {
     ASSERT_EQ(f.surface.nav_requests.size(), 1u);
     EXPECT_EQ(f.surface.nav_requests[0].primary_pans, tool == Tool::Pan);
     EXPECT_TRUE(f.surface.nav_requests[0].secondary_pans);
-    EXPECT_EQ(f.app.nav_flags, (App::NavFlags{true, false, true}));
+    EXPECT_EQ(canvas_state(f.app).nav_flags, (CanvasState::NavFlags{true, false, true}));
   }
 }
 

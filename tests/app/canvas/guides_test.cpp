@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/state/canvas/guide_rules.hpp"
+#include "app/state/canvas/canvas_state.hpp"
 #include "canvas_support.hpp"
 #include "design/design.hpp"
 
@@ -138,7 +139,7 @@ TEST_F(Guides, PulledOutOfTheTopRulerAndDroppedBack) {
   next_frame();
   EXPECT_TRUE(app.front.design.guides.empty());
   EXPECT_FALSE(app.front.drag);
-  EXPECT_EQ(app.flash_note->first, "Guide, 10.0 mm below centre removed");
+  EXPECT_EQ(canvas_state(app).flash_note->first, "Guide, 10.0 mm below centre removed");
 }
 
 TEST_F(Guides, KnobHintsArrowsDeleteAndEnter) {
@@ -162,7 +163,7 @@ TEST_F(Guides, KnobHintsArrowsDeleteAndEnter) {
   answer("guide knob", 0, keys);
   next_frame();
   EXPECT_DOUBLE_EQ(app.front.design.guides[0].at, 11.0);
-  EXPECT_EQ(app.flash_note->first, "Guide, 11.0 mm right of centre");
+  EXPECT_EQ(canvas_state(app).flash_note->first, "Guide, 11.0 mm right of centre");
   keys.modifiers = 0;
   answer("guide knob", 0, keys);
   next_frame();
@@ -189,7 +190,7 @@ TEST_F(Guides, KnobHintsArrowsDeleteAndEnter) {
   next_frame();
   ASSERT_EQ(app.front.design.guides.size(), 1u);
   EXPECT_DOUBLE_EQ(app.front.design.guides[0].at, -4.1);
-  EXPECT_EQ(app.flash_note->first, "Guide, 11.1 mm right of centre removed");
+  EXPECT_EQ(canvas_state(app).flash_note->first, "Guide, 11.1 mm right of centre removed");
 }
 
 TEST_F(Guides, LockedGuidesKeepTheirHintsAndEnterOnly) {
@@ -243,7 +244,7 @@ TEST_F(Guides, ALineDragInTheSelectToolMovesItsGuide) {
   answer("guide line", 0, end);
   next_frame();
   EXPECT_FALSE(app.front.drag);
-  EXPECT_EQ(app.flash_note->first, "Guide, 5.0 mm below centre");
+  EXPECT_EQ(canvas_state(app).flash_note->first, "Guide, 5.0 mm below centre");
   // Another tool has no line widgets: only the knob moves a guide there.
   app.tool = tavelo::app::Tool::Run;
   next_frame();

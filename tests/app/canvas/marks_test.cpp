@@ -8,6 +8,7 @@
 
 #include "app/canvas/layers.hpp"
 #include "app/canvas/overlay.hpp"
+#include "app/state/canvas/canvas_state.hpp"
 #include "app/state/canvas_input_support.hpp"
 #include "canvas_support.hpp"
 #include "zorl/gui/region.hpp"
@@ -157,7 +158,7 @@ TEST_F(MarksTest, HoverGapsFollowAltAndAreEmptiedWheneverTheyDoNotApply) {
        [](MarksTest& t) {
          t.input.modifiers = 0;
          t.hover.reset();
-         t.app.staged_hover = Pt{35, 5};
+         canvas_state(t.app).staged_hover = Pt{35, 5};
        },
        1},
       {"distances off", [](MarksTest& t) { t.app.library.distances = false; }, 0},
@@ -170,15 +171,15 @@ TEST_F(MarksTest, HoverGapsFollowAltAndAreEmptiedWheneverTheyDoNotApply) {
     app.front.selection = {mine};
     app.front.drag.reset();
     app.library.distances = true;
-    app.staged_hover.reset();
+    canvas_state(app).staged_hover.reset();
     input.modifiers = modifier::alt;
     hover = at(0, 40);
-    app.hover_gaps.assign(7, {});  // stale gaps from an earlier frame
+    canvas_state(app).hover_gaps.assign(7, {});  // stale gaps from an earlier frame
     c.set(*this);
     (void)marks();
-    EXPECT_EQ(app.hover_gaps.size(), c.gaps) << c.what;
+    EXPECT_EQ(canvas_state(app).hover_gaps.size(), c.gaps) << c.what;
     if (c.gaps == 1) {
-      EXPECT_EQ(app.hover_gaps[0].to, other) << c.what;
+      EXPECT_EQ(canvas_state(app).hover_gaps[0].to, other) << c.what;
     }
   }
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/canvas/layers.hpp"
+#include "app/state/canvas/canvas_state.hpp"
 #include "app/state/canvas_input_support.hpp"
 #include "canvas_support.hpp"
 #include "zorl/gui/region.hpp"
@@ -109,7 +110,7 @@ TEST_F(OverlayTest, EdgeCases) {
        [](OverlayTest& t) {
          const ObjectId a = t.add(square(0, 0, 10));
          t.app.front.design.arrays.push_back(array_of({a}));
-         t.app.hover_object = a;
+         canvas_state(t.app).hover_object = a;
        },
        [&](const Shapes& s, const OverlayTest&) {
          std::vector<float> at;
@@ -118,17 +119,17 @@ TEST_F(OverlayTest, EdgeCases) {
          EXPECT_EQ(strokes(s, 3.5f, overlay::shadow_90).size(), 3u) << "each under its shadow";
        }},
       {"the object list's hovered row lights its object",
-       [](OverlayTest& t) { t.app.list_hover = t.add(square(0, 0, 10)); },
+       [](OverlayTest& t) { canvas_state(t.app).list_hover = t.add(square(0, 0, 10)); },
        [&](const Shapes& s, const OverlayTest&) { EXPECT_EQ(strokes(s, 2.0f, accent).size(), 1u); }},
       {"hovering a selected object adds no hover highlight",
-       [](OverlayTest& t) { t.app.hover_object = t.select_new(square(0, 0, 10)); },
+       [](OverlayTest& t) { canvas_state(t.app).hover_object = t.select_new(square(0, 0, 10)); },
        [&](const Shapes& s, const OverlayTest&) {
          EXPECT_TRUE(strokes(s, 2.0f, accent).empty());
          EXPECT_EQ(strokes(s, 1.0f, overlay::white).size(), 1u) << "the selection outline";
        }},
       {"during a drag there is no hover highlight",
        [](OverlayTest& t) {
-         t.app.hover_object = t.add(square(0, 0, 10));
+         canvas_state(t.app).hover_object = t.add(square(0, 0, 10));
          t.app.front.drag = Drag{Drag::Pan{}};
        },
        [&](const Shapes& s, const OverlayTest&) { EXPECT_TRUE(strokes(s, 2.0f, accent).empty()); }},
@@ -275,8 +276,8 @@ TEST_F(OverlayTest, EdgeCases) {
     t.app.front = Doc::blank(tavelo::design::Design{}, 1);
     t.app.front.design.objects.clear();
     t.app.tool = Tool::Select;
-    t.app.hover_object.reset();
-    t.app.list_hover.reset();
+    canvas_state(t.app).hover_object.reset();
+    canvas_state(t.app).list_hover.reset();
     t.view = canvas_test::view_at(10);
     c.set(t);
     c.check(paint(), t);
@@ -285,7 +286,7 @@ TEST_F(OverlayTest, EdgeCases) {
 
 TEST_F(OverlayTest, TheLayersComeInTheirOrder) {
   app.show_outlines = true;
-  app.hover_object = add(square(20, 0, 10));
+  canvas_state(app).hover_object = add(square(20, 0, 10));
   select_new(square(0, 0, 10));
   const ObjectId hidden = add(square(40, 0, 10));
   app.front.design.get(hidden)->visible = false;

@@ -15,6 +15,7 @@
 
 #include "../shell/window_support.hpp"
 #include "app/shell/frame.hpp"
+#include "app/state/canvas/canvas_state.hpp"
 #include "app/state/canvas/measure_rules.hpp"
 #include "lettering/lettering.hpp"
 #include "samples/fixtures.hpp"
@@ -115,7 +116,7 @@ std::vector<Scene> scenes() {
          a.tool = Tool::Select;
          pick(a, a.front.design.objects.front().id);
          a.front.selection.push_back(a.front.design.objects[1].id);
-         a.hover_object = a.front.design.objects[2].id;
+         canvas_state(a).hover_object = a.front.design.objects[2].id;
        }},
       {"select-one-outlines",
        [](App& a) {

@@ -11,6 +11,7 @@
 #include "app/canvas/canvas_support.hpp"
 #include "app/canvas/layers.hpp"
 #include "app/canvas/paint.hpp"
+#include "app/state/canvas/canvas_state.hpp"
 #include "app/state/canvas/creation_rules.hpp"
 #include "app/state/canvas/canvas_input.hpp"
 #include "zorl/theme/tokens.hpp"
@@ -148,14 +149,14 @@ TEST_F(Previews, TheCrossShowsOnlyWhereTheGridWouldPlaceACorner) {
   EXPECT_EQ(crosses(paint(empty_place)), 0);
   app.snap = true;
   app.modifiers.command = true;
-  app.free_move = true;
+  canvas_state(app).free_move = true;
   EXPECT_EQ(crosses(paint(empty_place)), 0);
   app.modifiers.command = false;
-  app.free_move = false;
-  app.new_point_kind = 1;  // the next point would be a curve point
+  canvas_state(app).free_move = false;
+  canvas_state(app).new_point_kind = 1;  // the next point would be a curve point
   EXPECT_EQ(crosses(paint(empty_place)), 0);
   // The Select tool shows no marker at all.
-  app.new_point_kind = 0;
+  canvas_state(app).new_point_kind = 0;
   app.tool = Tool::Select;
   EXPECT_EQ(crosses(paint(empty_place)), 0);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "canvas_support.hpp"
+#include "app/state/canvas/canvas_state.hpp"
 #include "design/design.hpp"
 
 namespace canvas_test {
@@ -70,7 +71,7 @@ TEST_F(Readouts, EmptyStateAtTheHoopCentreOnlyForAnEmptyDesign) {
 TEST_F(Readouts, TheLayoutReadoutTakesTheHelpLinesPlace) {
   const auto id = select_new(state_test::square(0, 0, 10));
   (void)id;
-  app.flash_note = std::pair{std::string("Guide, 10.0 mm right of centre"), std::optional<double>{}};
+  canvas_state(app).flash_note = std::pair{std::string("Guide, 10.0 mm right of centre"), std::optional<double>{}};
   next_frame();
   EXPECT_TRUE(painted_text("Guide, 10.0 mm right of centre"));
   bool node = false;
@@ -85,8 +86,8 @@ TEST_F(Readouts, TheLayoutReadoutTakesTheHelpLinesPlace) {
   EXPECT_EQ(surface.repaints, std::vector<double>{0.25});
   // The note goes 4 s after its first showing; a hint never shows with a selection.
   app.canvas_hint = "hovering";
-  EXPECT_EQ(app.flash_note->second, 0.0);
-  app.flash_note->second = -4.0;
+  EXPECT_EQ(canvas_state(app).flash_note->second, 0.0);
+  canvas_state(app).flash_note->second = -4.0;
   next_frame();
   EXPECT_FALSE(painted_text("Guide, 10.0 mm right of centre"));
   EXPECT_TRUE(surface.repaints.empty());

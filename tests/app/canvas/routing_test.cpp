@@ -9,6 +9,7 @@
 
 #include "app/canvas/layers.hpp"
 #include "app/canvas/canvas_support.hpp"
+#include "app/state/canvas/canvas_state.hpp"
 #include "app/state/canvas_input_support.hpp"
 #include "app/state/canvas/canvas_input.hpp"
 #include "zorl/theme/tokens.hpp"
@@ -49,12 +50,12 @@ class RoutingFrame : public ::testing::Test, public RoutingFrameRig {};
 TEST_F(RoutingFrame, APickModeClickSetsTheSnappedPointAndNeverReachesTheTool) {
   app.tool = Tool::Run;
   app.front.point_pick = std::pair{square, false};
-  app.hover_object = square;
+  canvas_state(app).hover_object = square;
   pointer.click(at(9.8, 0.3));  // within 7 points of the corner at 4 points/mm
   EXPECT_TRUE(app.front.draft.empty());
   EXPECT_EQ(app.front.design.get(square)->seq.entry, (Pt{10, 0}));
   EXPECT_FALSE(app.front.point_pick.has_value());
-  EXPECT_EQ(app.hover_object, square);  // the pick mode leaves the hover as it was
+  EXPECT_EQ(canvas_state(app).hover_object, square);  // the pick mode leaves the hover as it was
   ASSERT_FALSE(surface.cursors.empty());
   EXPECT_EQ(surface.cursors.front(), Cursor::Crosshair);
   // The mode ended: the next click is the tool's.
@@ -63,17 +64,17 @@ TEST_F(RoutingFrame, APickModeClickSetsTheSnappedPointAndNeverReachesTheTool) {
 }
 
 TEST_F(RoutingFrame, WhenNavigationTakesThePointerNothingActs) {
-  app.nav_flags.pointer_taken = true;
+  canvas_state(app).nav_flags.pointer_taken = true;
   app.taking_settings = true;
   app.front.point_pick = std::pair{square, true};
-  app.hover_object = ObjectId{55};
+  canvas_state(app).hover_object = ObjectId{55};
   app.tool = Tool::Run;
   pointer.click(at(5, 5));
   EXPECT_TRUE(app.taking_settings);
   EXPECT_TRUE(app.front.point_pick.has_value());
   EXPECT_FALSE(app.front.design.get(square)->seq.exit.has_value());
   EXPECT_TRUE(app.toasts.empty());
-  EXPECT_EQ(app.hover_object, ObjectId{55});
+  EXPECT_EQ(canvas_state(app).hover_object, ObjectId{55});
   app.front.point_pick.reset();
   app.taking_settings = false;
   pointer.click(at(20, 20));
@@ -100,25 +101,25 @@ TEST_F(RoutingFrame, TheModifiersAreReadOnceAndTheHintStartsEmpty) {
   pointer.modifiers = tavelo::app::modifier::shift | tavelo::app::modifier::ctrl;
   pointer.hover(at(5, 5));
   EXPECT_EQ(app.modifiers, (App::Modifiers{true, false, true}));
-  EXPECT_TRUE(app.free_move);  // Ctrl suspends snapping
+  EXPECT_TRUE(canvas_state(app).free_move);  // Ctrl suspends snapping
   EXPECT_FALSE(app.canvas_hint.has_value());
   pointer.modifiers = tavelo::app::modifier::alt;
   pointer.hover(at(5, 5));
   EXPECT_EQ(app.modifiers, (App::Modifiers{false, true, false}));
-  EXPECT_FALSE(app.free_move);
+  EXPECT_FALSE(canvas_state(app).free_move);
 }
 
 TEST_F(RoutingFrame, PanRunsNoHandlerAndHoversNothing) {
   app.tool = Tool::Pan;
-  app.hover_object = square;
+  canvas_state(app).hover_object = square;
   pointer.click(at(5, 5));
-  EXPECT_FALSE(app.hover_object.has_value());
+  EXPECT_FALSE(canvas_state(app).hover_object.has_value());
   EXPECT_TRUE(surface.cursors.empty());
   app.tool = Tool::Select;
   pointer.hover(at(5, 5));
-  EXPECT_EQ(app.hover_object, square);
+  EXPECT_EQ(canvas_state(app).hover_object, square);
   pointer.hover(at(60, 60));
-  EXPECT_FALSE(app.hover_object.has_value());
+  EXPECT_FALSE(canvas_state(app).hover_object.has_value());
 }
 
 TEST_F(RoutingFrame, TheCreationToolsShowTheirCursorsOnlyOverTheCanvas) {

@@ -18,6 +18,7 @@
 #include "app/state/canvas/select_tool.hpp"
 #include "app/state/canvas/stitches_tool.hpp"
 #include "app/state/canvas/canvas_input.hpp"
+#include "app/state/documents/edit_ops.hpp"
 #include "design/design.hpp"
 #include "zorl/ui/look.hpp"
 
@@ -114,11 +115,11 @@ std::vector<Scene> scenes() {
   return {
       {"select-scaling",
        [](App& app, const canvas::View& view) {
-         app.set_tool(Tool::Select);
+         set_tool(app, Tool::Select);
          app.front.selection = {app.front.design.objects[0].id};
          // The bottom-right handle pulled from (−10, −10) to (0, 0) mm: 1.5 times, the drag
          // still held so the box and its handles stay up.
-         const std::optional<Rect> box = canvas::selection_box(app.selection_bbox(), view);
+         const std::optional<Rect> box = canvas::selection_box(selection_bbox(app), view);
          const canvas::ScreenPt grip = canvas::handle_point(*box, canvas::box_handles[4]);
          canvas::select_tool_input(app, pointer_frame(grip, grip, true, false, false), view, 0.6, false);
          const canvas::ScreenPt to = view.s({0, 0});
@@ -127,7 +128,7 @@ std::vector<Scene> scenes() {
       {"stitches-satin",
        [](App& app, const canvas::View& view) {
          app.front.drag.reset();
-         app.set_tool(Tool::Stitches);
+         set_tool(app, Tool::Stitches);
          app.front.selection = {app.front.design.objects[1].id};
          const design::EmbObject& satin = app.front.design.objects[1];
          satin_stitches = canvas::frame_stitches(satin).size();

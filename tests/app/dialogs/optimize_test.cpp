@@ -11,6 +11,7 @@
 
 #include "app/shell/frame.hpp"
 #include "app/state/core/optimize_model.hpp"
+#include "app/state/documents/edit_ops.hpp"
 #include "product/tavelo.hpp"
 #include "themes/themes.hpp"
 #include "ui/look.hpp"
@@ -63,7 +64,7 @@ class OptimizeSheet : public ::testing::Test {
   }
   // The command's way in: a proposal for the design as it is, and the sheet opened.
   void open() {
-    app().sort_by_color();
+    sort_by_color(app());
     frames(4);
     settle();
   }

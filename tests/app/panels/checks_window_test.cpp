@@ -1,6 +1,7 @@
 // The Checks page of the left panel and the optimise sewing order sheet in the real
 // window, over the sampler, in both themes; the pictures go to test-output/checks-window/.
 #include "../properties/window_scenes.hpp"
+#include "app/state/documents/edit_ops.hpp"
 #include "samples/fixtures.hpp"
 #include "diagnostics/diagnostics.hpp"
 
@@ -43,13 +44,13 @@ TEST(ChecksWindow, TheChecksPageAndTheOptimiseSheet) {
       {"optimize-sheet",
        [](App& app) {
          app.show_density = false;
-         app.sort_by_color();
+         sort_by_color(app);
        }},
       // The new order taken, then asked for again: nothing left to gain.
       {"optimize-sheet-at-best",
        [](App& app) {
-         app.apply_proposal();
-         app.sort_by_color();
+         apply_proposal(app);
+         sort_by_color(app);
        }},
   };
   const std::vector<Shot> shots = run_scenes("checks", samples::sampler(), scenes, "checks-window");

@@ -10,6 +10,7 @@
 
 #include "../properties/panel_support.hpp"
 #include "app/panels/panels.hpp"
+#include "app/state/canvas/canvas_state.hpp"
 #include "app/state/commands/command_table.hpp"
 #include "app/state/properties/geometry_model.hpp"
 #include "ops/units.hpp"
@@ -219,9 +220,9 @@ TEST(GeometryFields, TheKeepProportionsButtonDecidesWhatWDoes) {
     bar.app().front.selection = {id};
     bar.frames(3);
     // It starts on; a click turns it off.
-    ASSERT_TRUE(bar.app().keep_proportions);
+    ASSERT_TRUE(canvas_state(bar.app()).keep_proportions);
     if (!c.keep) bar.click("Keep proportions");
-    EXPECT_EQ(bar.app().keep_proportions, c.keep);
+    EXPECT_EQ(canvas_state(bar.app()).keep_proportions, c.keep);
     bar.type("W", "20");
     EXPECT_NEAR(bar.box_of(id).max.x, c.w, 1e-6) << c.keep;
     EXPECT_NEAR(bar.box_of(id).max.y, c.h, 1e-6) << c.keep;
@@ -272,7 +273,7 @@ TEST(GeometryFields, AValueFinerThanShownEditsOnce) {
   for (const auto& c : cases) {
     Fields bar;
     bar.app().library.xy_reference.value = 0;
-    bar.app().keep_proportions = false;
+    canvas_state(bar.app()).keep_proportions = false;
     const ObjectId id = bar.add(square(0, 0, 10));
     bar.app().front.selection = {id};
     bar.frames(3);

@@ -16,6 +16,8 @@
 #include "app/canvas/paint.hpp"
 #include "app/panels/panels.hpp"
 #include "app/state/art_support.hpp"
+#include "app/state/documents/drawing.hpp"
+#include "app/state/documents/edit_ops.hpp"
 #include "app/state/properties/bar_values.hpp"
 #include "app/state/auto/auto_state.hpp"
 #include "app/state/auto/clickstitch.hpp"
@@ -131,7 +133,7 @@ TEST(OptionsBar, EachToolShowsItsTitleAndSections) {
       bar.object(id).name = area ? "Shape 1" : "Line 1";
       app.front.selection = {id};
     }
-    app.set_tool(c.tool);
+    set_tool(app, c.tool);
     bar.frames(3);
     const bool drawing = c.tool == Tool::Run || c.tool == Tool::Satin || c.tool == Tool::Fill;
     for (const std::string& want : c.present) EXPECT_TRUE(bar.has(want)) << c.what << ": " << want;
@@ -161,7 +163,7 @@ TEST(OptionsBar, TheRunToolFollowsItsLineStyle) {
   for (const auto& c : cases) {
     Bar bar;
     App& app = bar.app();
-    app.set_tool(Tool::Run);
+    set_tool(app, Tool::Run);
     app.line_style = c.style;
     bar.frames(2);
     for (const std::string& want : c.present) EXPECT_NE(bar.field(want), nullptr) << want;
@@ -179,7 +181,7 @@ TEST(OptionsBar, WhileAGuideIsDrawnTheBarSaysSoAndReachesNoObject) {
   App& app = bar.app();
   const ObjectId fill = bar.add(square(0), Style::Tatami);
   app.front.selection = {fill};
-  app.set_tool(Tool::Satin);
+  set_tool(app, Tool::Satin);
   app.front.guide_for = fill;
   bar.frames(3);
   EXPECT_TRUE(bar.has("Fill guide"));
@@ -195,7 +197,7 @@ TEST(OptionsBar, LengthTypedIntoTheBarChangesTheRunsStitchLengthAlone) {
   bar.object(run).name = "Outline 3";
   const ObjectId other = bar.add(run_line(10), Style::Run);
   app.front.selection = {run};
-  app.set_tool(Tool::Run);
+  set_tool(app, Tool::Run);
   bar.frames(3);
   EXPECT_TRUE(bar.has("Editing Outline 3"));
   bar.clear_marks();
@@ -224,7 +226,7 @@ TEST(OptionsBar, SpacingTypedForThreeSatinsKeepsTheirWidths) {
     ids.push_back(id);
   }
   app.front.selection = ids;
-  app.set_tool(Tool::Satin);
+  set_tool(app, Tool::Satin);
   bar.frames(3);
   EXPECT_TRUE(bar.has("3 shapes"));
   bar.type_into("Spacing", "0.3");
@@ -253,7 +255,7 @@ TEST(OptionsBar, IdleFramesChangeNothing) {
     bar.object(satin).params.width = c.width;
     bar.object(satin).params.stitch_len = std::numeric_limits<double>::quiet_NaN();
     app.front.selection = {satin};
-    app.set_tool(Tool::Satin);
+    set_tool(app, Tool::Satin);
     app.new_params.angle = c.angle;
     bar.frame();
     bar.clear_marks();
@@ -268,7 +270,7 @@ TEST(OptionsBar, IdleFramesChangeNothing) {
 TEST(OptionsBar, ThreadSwatchesShowAndSetTheNewColour) {
   Bar bar;
   App& app = bar.app();
-  app.set_tool(Tool::Fill);
+  set_tool(app, Tool::Fill);
   app.front.new_color = ThreadIndex{1};
   bar.frames(2);
   const auto& threads = app.front.design.threads;
@@ -282,7 +284,7 @@ TEST(OptionsBar, ThreadSwatchesShowAndSetTheNewColour) {
   bar.click(canvas::thread_label(threads[2]));
   EXPECT_EQ(app.front.new_color, ThreadIndex{2});
   // With the Select tool there is no thread row.
-  app.set_tool(Tool::Select);
+  set_tool(app, Tool::Select);
   bar.frames(2);
   EXPECT_FALSE(bar.has("Thread"));
 }
@@ -290,7 +292,7 @@ TEST(OptionsBar, ThreadSwatchesShowAndSetTheNewColour) {
 TEST(OptionsBar, PickingHowTheSatinIsDrawnDiscardsTheLineBeingDrawn) {
   Bar bar;
   App& app = bar.app();
-  app.set_tool(Tool::Satin);
+  set_tool(app, Tool::Satin);
   bar.frames(2);
   const struct {
     const char* segment;
@@ -314,7 +316,7 @@ TEST(OptionsBar, PickingHowTheSatinIsDrawnDiscardsTheLineBeingDrawn) {
 TEST(OptionsBar, CurvedSidesRaiseAShallowStarToItsFloor) {
   Bar bar;
   App& app = bar.app();
-  app.set_tool(Tool::Shape);
+  set_tool(app, Tool::Shape);
   app.new_spec = ShapeSpec{ShapeKind::Star, 6, 5, 0.05, false};
   bar.frames(2);
   const gui::AccessNode* inner = bar.field("Inner corners");
@@ -331,9 +333,9 @@ TEST(OptionsBar, CurvedSidesRaiseAShallowStarToItsFloor) {
 TEST(OptionsBar, AHandReshapedShapeSaysNewShapesOnly) {
   Bar bar;
   App& app = bar.app();
-  app.set_tool(Tool::Shape);
+  set_tool(app, Tool::Shape);
   app.new_spec = ShapeSpec{ShapeKind::Star, 6, 5, 0.4, false};
-  app.add_shape({0, 0}, {20, 20});
+  add_shape(app, {0, 0}, {20, 20});
   bar.frames(2);
   EXPECT_FALSE(bar.has(bar::new_shapes_only));
   auto& ring = std::get<design::Area>(app.front.design.objects.back().shape).rings.front();
@@ -364,7 +366,7 @@ TEST(OptionsBar, ClickToStitchSwitchesNeedShownArtwork) {
     Bar bar;
     App& app = bar.app();
     if (c.artwork) app.front.design.backdrop = design::Backdrop{"art.png", {0, 0}, 80.0, 0.55f, true};
-    app.set_tool(c.tool);
+    set_tool(app, c.tool);
     app.satin_two_edges = c.two_edges;
     app.satin_outline = c.outline;
     app.front.hovered() = clickstitch::Hovered{{}, "Red shape, 12 × 8 mm", 0};
@@ -378,7 +380,7 @@ TEST(OptionsBar, ClickToStitchSwitchesNeedShownArtwork) {
   Bar bar;
   App& app = bar.app();
   app.front.design.backdrop = design::Backdrop{"art.png", {0, 0}, 80.0, 0.55f, true};
-  app.set_tool(Tool::Fill);
+  set_tool(app, Tool::Fill);
   app.click_stitch = false;
   bar.frames(2);
   EXPECT_TRUE(bar.has("Click to stitch"));
@@ -391,7 +393,7 @@ TEST(OptionsBar, ClickToStitchSwitchesNeedShownArtwork) {
 TEST(OptionsBar, SaysTheArtworkIsBeingReadUntilItsMapIsThere) {
   Bar bar;
   App& app = bar.app();
-  app.set_tool(Tool::Fill);
+  set_tool(app, Tool::Fill);
   art_test::give_map(app, art_test::hand_analysis({"rr", "rr"}));
   // A job whose answer has not come: the map in hand is for another placement.
   using Job = auto_::Pending<clickstitch::SharedMap>;
@@ -407,7 +409,7 @@ TEST(OptionsBar, SaysTheArtworkIsBeingReadUntilItsMapIsThere) {
 TEST(OptionsBar, TheMeasureReadoutAndItsClearButton) {
   Bar bar;
   App& app = bar.app();
-  app.set_tool(Tool::Measure);
+  set_tool(app, Tool::Measure);
   app.front.measure = std::pair<geom::Pt, geom::Pt>{{0, 0}, {10, -10}};
   bar.frames(2);
   for (const char* pair : {"Length 14.1 mm", "Angle 45.0\u00b0", "Across 10.0 mm", "Down 10.0 mm"}) {
@@ -421,7 +423,7 @@ TEST(OptionsBar, TheMeasureReadoutAndItsClearButton) {
 TEST(OptionsBar, TheFillStyleDropdownNamesTheStyleAndItsDirectionField) {
   Bar bar;
   App& app = bar.app();
-  app.set_tool(Tool::Fill);
+  set_tool(app, Tool::Fill);
   const struct {
     Style style;
     const char* shown;
@@ -446,7 +448,7 @@ TEST(OptionsBar, StandsAsHighForEveryTool) {
   Bar bar;
   App& app = bar.app();
   const ObjectId fill = bar.add(square(0), Style::Tatami);
-  app.set_tool(Tool::Select);
+  set_tool(app, Tool::Select);
   bar.frames(2);
   const float height = bar.height;
   EXPECT_GT(height, 0.0f);
@@ -455,7 +457,7 @@ TEST(OptionsBar, StandsAsHighForEveryTool) {
     for (const bool selected : {false, true}) {
       app.front.selection.clear();
       if (selected) app.front.selection = {fill};
-      app.set_tool(tool);
+      set_tool(app, tool);
       bar.frames(2);
       EXPECT_EQ(bar.height, height) << tool_name(tool) << (selected ? " with a selection" : "");
     }
@@ -535,7 +537,7 @@ TEST(OptionsBar, FixedControlsKeepTheirPlaceWhateverTheToolAdds) {
   for (const Case& c : cases) {
     Bar bar;
     App& app = bar.app();
-    app.set_tool(c.tool);
+    set_tool(app, c.tool);
     c.before(bar, app);
     bar.frames(2);
     std::vector<gui::Rect> places;

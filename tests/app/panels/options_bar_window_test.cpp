@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../properties/window_scenes.hpp"
+#include "app/state/documents/edit_ops.hpp"
 
 namespace props_window_test {
 namespace options_bar_window_test {
@@ -70,7 +71,7 @@ std::vector<Scene> scenes() {
       std::string name = "bar-" + std::string(tool_name(tool)) + (selected ? "-selected" : "-none");
       out.push_back({std::move(name), [tool, selected](App& app) {
                        app.front.selection.clear();
-                       app.set_tool(tool);
+                       set_tool(app, tool);
                        if (tool == Tool::Measure && selected) {
                          app.front.measure = std::pair<geom::Pt, geom::Pt>{{0, 0}, {10, -10}};
                        } else if (selected) {
@@ -82,7 +83,7 @@ std::vector<Scene> scenes() {
   // Artwork behind the design brings the click-to-stitch switches.
   out.push_back({"bar-Fill-artwork", [](App& app) {
                    app.front.selection.clear();
-                   app.set_tool(Tool::Fill);
+                   set_tool(app, Tool::Fill);
                    app.front.design.backdrop = design::Backdrop{"art.png", {0, 0}, 80.0, 0.55f, true};
                  }});
   return out;

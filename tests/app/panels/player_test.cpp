@@ -9,6 +9,7 @@
 
 #include "../properties/panel_support.hpp"
 #include "app/panels/panels.hpp"
+#include "app/shell/steps.hpp"
 #include "app/state/core/fake_host.hpp"
 #include "pattern/pattern.hpp"
 #include "zorl/theme/readability.hpp"
@@ -169,7 +170,7 @@ TEST(PlayerSlider, AnEmptyPlanIgnoresTheSlider) {
   EXPECT_TRUE(p.sewout().playing);
   EXPECT_TRUE(p.sewout().held);
   FakeHost host;
-  p.app().tick_simulation(host);
+  tick_simulation(p.app(), host);
   EXPECT_EQ(p.sewout().position, 0u);
   EXPECT_FALSE(p.sewout().playing);
   EXPECT_FALSE(p.sewout().held);
@@ -264,7 +265,7 @@ struct Ticking {
     Sewout& s = app.front.sewout;
     s.speed = speed;
     // The clock is read every frame: one frame first, so that the next one's step is known.
-    app.tick_simulation(host);
+    tick_simulation(app, host);
     s.position = 0;
     s.carry = 0.0f;
     s.playing = true;
@@ -272,7 +273,7 @@ struct Ticking {
   }
   void frame_after(double seconds) {
     host.clock += seconds;
-    app.tick_simulation(host);
+    tick_simulation(app, host);
   }
 };
 

@@ -7,6 +7,7 @@
 
 #include "../properties/panel_support.hpp"
 #include "app/panels/panels.hpp"
+#include "app/state/canvas/canvas_state.hpp"
 #include "app/state/properties/stitch_sections.hpp"
 #include "ops/width_stops.hpp"
 
@@ -222,11 +223,11 @@ TEST_F(Sections, TheBrushShowsItsSizeAndAColumnOffersTheConversion) {
   EXPECT_NE(node("2 stops, 4.0 mm to 4.0 mm wide. Tab picks one."), nullptr);
 
   click("Brush");
-  EXPECT_TRUE(app().width_brush);
+  EXPECT_TRUE(canvas_state(app()).width_brush);
   EXPECT_EQ(shown("Brush size"), "3.00 mm");
   EXPECT_NE(node("Drag along a satin to widen it"), nullptr);
   enter_number("Brush size", "50");
-  EXPECT_EQ(app().brush_size, 30.0);
+  EXPECT_EQ(canvas_state(app()).brush_size, 30.0);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <set>
 
 #include "../properties/window_scenes.hpp"
+#include "app/state/canvas/canvas_state.hpp"
+#include "app/state/documents/edit_ops.hpp"
 #include "ops/width_stops.hpp"
 
 namespace props_window_test {
@@ -46,32 +48,32 @@ TEST(StitchSectionsWindow, APickedPointAStopAndTheBrush) {
   const std::vector<Scene> scenes{
       {"stitches-point",
        [](App& app) {
-         app.set_tool(Tool::Stitches);
+         set_tool(app, Tool::Stitches);
          app.front.selection = {app.front.design.objects[0].id};
          app.front.picked_stitches = {5};
        }},
       {"stitches-three-picked",
        [](App& app) {
-         app.set_tool(Tool::Stitches);
+         set_tool(app, Tool::Stitches);
          app.front.selection = {app.front.design.objects[0].id};
          app.front.picked_stitches = {2, 5, 9};
        }},
       {"width-stop",
        [](App& app) {
-         app.set_tool(Tool::Width);
+         set_tool(app, Tool::Width);
          app.front.selection = {app.front.design.objects[1].id};
          app.front.picked_stop = 1;
        }},
       {"width-profile",
        [](App& app) {
-         app.set_tool(Tool::Width);
+         set_tool(app, Tool::Width);
          app.front.selection = {app.front.design.objects[1].id};
          app.front.picked_stop.reset();
        }},
       {"width-brush",
        [](App& app) {
-         app.set_tool(Tool::Width);
-         app.width_brush = true;
+         set_tool(app, Tool::Width);
+         canvas_state(app).width_brush = true;
        }},
   };
   const std::vector<Shot> shots = run_scenes("stitch-sections", sample(), scenes, "stitch-sections-window");

@@ -11,6 +11,7 @@
 
 #include "app/state/properties/properties_frame.hpp"
 #include "app/state/properties/properties.hpp"
+#include "app/state/properties/properties_state.hpp"
 #include "design/design.hpp"
 #include "panel_support.hpp"
 #include "ops/snapping.hpp"
@@ -92,18 +93,18 @@ TEST(PropertiesFrame, EachSelectionLengthShowsItsOwnView) {
 TEST(PropertiesFrame, TheTabControlPicksTheTabAndItOutlivesASelection) {
   FramePanel panel;
   panel.select({});
-  ASSERT_EQ(panel.app().panel_tab, properties::PanelTab::Design);
+  ASSERT_EQ(properties_state(panel.app()).panel_tab, properties::PanelTab::Design);
   panel.press("Production");
-  EXPECT_EQ(panel.app().panel_tab, properties::PanelTab::Production);
+  EXPECT_EQ(properties_state(panel.app()).panel_tab, properties::PanelTab::Production);
   // The tab is application state, not an edit.
   EXPECT_FALSE(panel.marked());
 
   panel.select({panel.ids[0]});
   panel.select({panel.ids[0], panel.ids[1]});
   panel.select({});
-  EXPECT_EQ(panel.app().panel_tab, properties::PanelTab::Production);
+  EXPECT_EQ(properties_state(panel.app()).panel_tab, properties::PanelTab::Production);
   panel.press("Design");
-  EXPECT_EQ(panel.app().panel_tab, properties::PanelTab::Design);
+  EXPECT_EQ(properties_state(panel.app()).panel_tab, properties::PanelTab::Design);
 }
 
 TEST(PropertiesFrame, UnitsEnableTheSpacingButtons) {
@@ -218,7 +219,7 @@ TEST(PropertiesFrame, AlignToShowsTheHoopForOneUnitAndKeepsThePick) {
 
 TEST(PropertiesFrame, GapAcrossSpacesTwoUnitsByTheTypedGap) {
   FramePanel panel;
-  panel.app().typed_gap = 4.0;
+  properties_state(panel.app()).typed_gap = 4.0;
   panel.select({panel.ids[0], panel.ids[1]});
   panel.click("Gap across");
   const geom::BBox a = panel.box(panel.ids[0]);

@@ -11,6 +11,7 @@
 
 #include "app/state/commands/command_table.hpp"
 #include "app/state/properties/properties_lettering.hpp"
+#include "app/state/properties/properties_state.hpp"
 #include "panel_support.hpp"
 #include "zorl/workflow/flags.hpp"
 
@@ -110,11 +111,11 @@ TEST(LetteringCard, TheFontPopupFiltersInstalledFontsAndAPickIsWrittenBack) {
   EXPECT_TRUE(c.shows("Gamma Sans Mono"));
 
   // The query matches anywhere in the path, whatever the case: "/opt" holds only Gamma.
-  c.app().font_query = "OPT";
+  properties_state(c.app()).font_query = "OPT";
   c.frames(2);
   EXPECT_FALSE(c.shows("Alpha Sans"));
   EXPECT_TRUE(c.shows("Gamma Sans Mono"));
-  c.app().font_query = "serif";
+  properties_state(c.app()).font_query = "serif";
   c.frames(2);
   EXPECT_FALSE(c.shows("Gamma Sans Mono"));
   c.click("Beta Serif");
@@ -123,11 +124,11 @@ TEST(LetteringCard, TheFontPopupFiltersInstalledFontsAndAPickIsWrittenBack) {
   EXPECT_EQ(c.face(), "Beta Serif");
   EXPECT_TRUE(c.shows(outline_note));
   EXPECT_FALSE(c.shows("Add a predigitized font folder…")) << "a pick closes the popup";
-  EXPECT_EQ(c.app().font_query, "serif") << "the search stays for the next object";
+  EXPECT_EQ(properties_state(c.app()).font_query, "serif") << "the search stays for the next object";
 
   // Back to the built-in font.
   c.open_fonts();
-  c.app().font_query.clear();
+  properties_state(c.app()).font_query.clear();
   c.frames(2);
   c.click("Built-in Sans");
   EXPECT_FALSE(c.lettering().font);
@@ -169,14 +170,14 @@ TEST(LetteringCard, TypingInTheSearchFieldFiltersTheFontsWhateverTheCase) {
     for (const std::string& f : step.shown) EXPECT_TRUE(c.shows(f)) << step.typed << ": " << f;
     for (const std::string& f : step.hidden) EXPECT_FALSE(c.shows(f)) << step.typed << ": " << f;
   }
-  EXPECT_EQ(c.app().font_query, "OPT");
+  EXPECT_EQ(properties_state(c.app()).font_query, "OPT");
 
   // Emptied key by key, then a small accented letter for a capital one.
   for (int i = 0; i < 3; ++i) {
     (void)c.driver.tap(gui::Key::Backspace, [&](gui::Region& root) { c.draw(root); });
   }
   c.frames(2);
-  EXPECT_TRUE(c.app().font_query.empty());
+  EXPECT_TRUE(properties_state(c.app()).font_query.empty());
   c.driver.text("\u00E9lan");
   c.frames(2);
   EXPECT_TRUE(c.shows("\u00C9lan Script"));
@@ -218,7 +219,7 @@ TEST(LetteringCard, TheFolderPanelsAnswerBecomesTheFontAndIsListed) {
   EXPECT_TRUE(c.shows("Script: OFL"));
   EXPECT_FALSE(c.shows(outline_note));
   ASSERT_FALSE(c.app().toasts.empty());
-  EXPECT_EQ(c.app().toasts.back().text, "Added Script (1 letters)");
+  EXPECT_EQ(c.app().toasts.back().text, "Added Script (1 letter)");
   // 10 mm is inside the font's range: its own note, no warning.
   EXPECT_TRUE(c.shows(font_folders(c.app()).font(folder.string())->size_note()));
   c.open_fonts();
@@ -315,15 +316,15 @@ TEST(SavedStylesCard, SavesUnderATrimmedNameAndThenOffersToOverwrite) {
   ASSERT_NE(save, nullptr);
   EXPECT_TRUE(save->disabled) << "an empty name";
 
-  c.app().new_style_name = "  My lettering\u00A0";
+  properties_state(c.app()).new_style_name = "  My lettering\u00A0";
   c.frames(2);
   c.click("Save");
   ASSERT_EQ(c.app().library.styles.size(), 1u);
   EXPECT_EQ(c.app().library.styles[0].name, "My lettering");
-  EXPECT_TRUE(c.app().new_style_name.empty());
+  EXPECT_TRUE(properties_state(c.app()).new_style_name.empty());
   EXPECT_TRUE(c.shows("My lettering"));
 
-  c.app().new_style_name = "My lettering ";
+  properties_state(c.app()).new_style_name = "My lettering ";
   c.frames(2);
   EXPECT_TRUE(c.shows("Overwrite"));
   c.click("Copy settings");

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "design/design.hpp"
+#include "app/state/properties/properties_state.hpp"
 #include "panel_support.hpp"
 #include "app/state/properties/properties.hpp"
 
@@ -21,7 +22,7 @@ TEST(PropertiesPanel, DrawsForEverySelectionLength) {
     panel.app().front.selection = selection;
     panel.frames(3);
   }
-  panel.app().panel_tab = properties::PanelTab::Production;
+  properties_state(panel.app()).panel_tab = properties::PanelTab::Production;
   panel.app().front.selection.clear();
   panel.frames(2);
 }

@@ -9,6 +9,7 @@
 
 #include "app/state/properties/properties_design.hpp"
 #include "app/state/properties/properties.hpp"
+#include "app/state/properties/properties_state.hpp"
 #include "panel_support.hpp"
 #include "production/production.hpp"
 
@@ -21,7 +22,7 @@ class Tabs : public ::testing::Test, public Panel {
  public:
   Tabs() {
     app().front.selection.clear();
-    app().panel_tab = properties::PanelTab::Design;
+    properties_state(app()).panel_tab = properties::PanelTab::Design;
     frames(3);
     clear_marks();
   }
@@ -223,7 +224,7 @@ TEST_F(Tabs, RemovingTheArtworkBringsTheImportButtonBack) {
 class ProductionTab : public Tabs {
  public:
   ProductionTab() {
-    app().panel_tab = properties::PanelTab::Production;
+    properties_state(app()).panel_tab = properties::PanelTab::Production;
     frames(3);
     clear_marks();
   }

@@ -9,6 +9,7 @@
 
 #include "window_scenes.hpp"
 #include "app/state/properties/properties.hpp"
+#include "app/state/properties/properties_state.hpp"
 #include "production/production.hpp"
 
 namespace props_window_test {
@@ -48,20 +49,20 @@ TEST(PropertiesWindow, TheDesignAndProductionTabs) {
       {"tabs-design",
        [](App& app) {
          app.front.selection.clear();
-         app.panel_tab = properties::PanelTab::Design;
+         properties_state(app).panel_tab = properties::PanelTab::Design;
          app.front.design.info.fabric = "Knit polo";
          app.front.design.info.stabilizer = "No-show mesh cutaway";
        }},
       {"tabs-artwork",
        [](App& app) {
          app.front.selection.clear();
-         app.panel_tab = properties::PanelTab::Design;
+         properties_state(app).panel_tab = properties::PanelTab::Design;
          app.front.design.backdrop = design::Backdrop{"/home/me/art/acme-bowls-club-logo-final-version-for-the-front-of-the-navy-cap-with-gold-thread.png", {0, 0}, 80.0, 0.55f, true};
        }},
       {"tabs-production",
        [](App& app) {
          app.front.selection.clear();
-         app.panel_tab = properties::PanelTab::Production;
+         properties_state(app).panel_tab = properties::PanelTab::Production;
          app.front.design.info.customer = "Acme Bowls Club";
          app.front.design.info.notes = "Cap front, navy";
          app.machine() = production::machines()[3];

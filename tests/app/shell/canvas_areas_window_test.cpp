@@ -18,6 +18,7 @@
 #include "app/shell/frame.hpp"
 #include "app/state/canvas/area_rules.hpp"
 #include "app/state/canvas/bar_place.hpp"
+#include "app/state/documents/edit_ops.hpp"
 #include "lettering/lettering.hpp"
 #include "samples/fixtures.hpp"
 #include "ui/look.hpp"
@@ -114,7 +115,7 @@ class Scenes final : public tavelo::app::shell::window_support::AroundWindow {
       shot.compact = compact;
       if (!app.front.selection.empty()) {
         shot.bar = last(cv::FloatArea::SelectionBar);
-        shot.selection = cv::View::of(app.front.camera, app.canvas_rect).rect(app.selection_bbox());
+        shot.selection = cv::View::of(app.front.camera, app.canvas_rect).rect(selection_bbox(app));
       }
       if (cv::empty_state_shown(app)) shot.card = last(cv::FloatArea::EmptyState);
       shots_.push_back(std::move(shot));
@@ -156,7 +157,7 @@ std::vector<Scene> scenes(std::shared_ptr<design::Design> logo) {
       {"bar-below",
        [](App& a) {
          // The satin pushed up under the ruler band: no room above it.
-         const geom::BBox box = a.selection_bbox();
+         const geom::BBox box = selection_bbox(a);
          const cv::View view = cv::View::of(a.front.camera, a.canvas_rect);
          const Rect s = view.rect(box);
          a.front.camera.pan.y -= static_cast<double>(s.min_y - a.canvas_rect.min_y - 30.0f);

@@ -15,6 +15,7 @@
 #include "app/shell/window.hpp"
 #include "app/state/art_support.hpp"
 #include "app/state/auto/clickstitch.hpp"
+#include "app/state/canvas/canvas_state.hpp"
 #include "product/tavelo.hpp"
 #include "themes/themes.hpp"
 #include "ui/ui.hpp"
@@ -114,8 +115,8 @@ TEST(CanvasGuides, PulledFromTheTopRulerNudgedWithItsKnobAndDeleted) {
   EXPECT_NEAR(s.app().front.design.guides[0].at, g.at + 0.9, 1e-9);
   s.tap(gui::Key::Delete);
   EXPECT_TRUE(s.app().front.design.guides.empty());
-  ASSERT_TRUE(s.app().flash_note);
-  EXPECT_EQ(s.app().flash_note->first, guide_name(false, g.at + 0.9, false) + " removed");
+  ASSERT_TRUE(canvas_state(s.app()).flash_note);
+  EXPECT_EQ(canvas_state(s.app()).flash_note->first, guide_name(false, g.at + 0.9, false) + " removed");
 }
 
 TEST(CanvasReadout, ItsNodeCarriesItsText) {
@@ -126,7 +127,7 @@ TEST(CanvasReadout, ItsNodeCarriesItsText) {
   using design::Node;
   a.rings.push_back({Node::corner({-5, -5}), Node::corner({5, -5}), Node::corner({5, 5}), Node::corner({-5, 5})});
   s.app().front.selection = {d.add(std::move(a), design::params::Style::Tatami, ThreadIndex{0})};
-  s.app().flash_note = std::pair{std::string("Guide, 10.0 mm right of centre"), std::optional<double>{}};
+  canvas_state(s.app()).flash_note = std::pair{std::string("Guide, 10.0 mm right of centre"), std::optional<double>{}};
   s.frames(3);
   const auto* readout = s.node("Guide, 10.0 mm right of centre");
   ASSERT_NE(readout, nullptr);

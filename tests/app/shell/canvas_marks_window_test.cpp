@@ -14,6 +14,8 @@
 
 #include "app/shell/frame.hpp"
 #include "app/shell/window.hpp"
+#include "app/state/canvas/canvas_state.hpp"
+#include "app/state/documents/edit_ops.hpp"
 #include "window_support.hpp"
 #include "lettering/lettering.hpp"
 #include "samples/fixtures.hpp"
@@ -58,7 +60,7 @@ class Scripted final : public tavelo::app::shell::window_support::AroundWindow {
         }
       }
       if (d.selection.empty() && !d.design.objects.empty()) d.selection = {d.design.objects.front().id};
-      app.flash_note = std::pair{guide_name(false, 20.0, true), std::optional<double>{}};
+      canvas_state(app).flash_note = std::pair{guide_name(false, 20.0, true), std::optional<double>{}};
       app.toast("Centred in the hoop");
       app.toast_err("The file could not be written: the disk is full.");
       Toast offer;
@@ -69,7 +71,7 @@ class Scripted final : public tavelo::app::shell::window_support::AroundWindow {
     // The guide's note shows for four seconds; a loaded machine can take longer than
     // that to reach the first picture, so the note is fresh on every frame until it is taken.
     if (frame_ > 3 && !seen_.arranging) {
-      app.flash_note = std::pair{guide_name(false, 20.0, true), std::optional<double>{}};
+      canvas_state(app).flash_note = std::pair{guide_name(false, 20.0, true), std::optional<double>{}};
     }
     window.ui(root);
     if (frame_ == 10 || frame_ == 22) ctx.request_screenshot();
@@ -81,7 +83,7 @@ class Scripted final : public tavelo::app::shell::window_support::AroundWindow {
         // The next picture: the Run tool with one point, the sew-out readout.
         app.front.selection.clear();
         app.toasts.clear();
-        app.set_tool(Tool::Run);
+        set_tool(app, Tool::Run);
         app.front.draft.points = {{-30.0, 30.0}};
         app.front.draft.curves = {false};
         app.front.draft.handles = {std::nullopt};

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/shell/gui_host.hpp"
+#include "app/state/canvas/canvas_state.hpp"
 #include "app/state/core/app.hpp"
 #include "app/state/core/fake_host.hpp"
 #include "zorl/gui/frame_driver.hpp"
@@ -83,7 +84,7 @@ TEST(KeyPass, WindowChordsRunWhileTypingOrUnderASheetTheRestDoNot) {
 
 TEST(KeyPass, AnotherWidgetsFocusLetsOnlyCommandChordsAndTabSwitchesThrough) {
   Keys k;
-  k.app.canvas_id = 7;
+  canvas_state(k.app).canvas_id = 7;
   k.host.focus = 42;  // the sequence list, say
   EXPECT_EQ(k.press({key("R")}), V{});
   EXPECT_EQ(k.press({key("PageUp", modifier::ctrl | modifier::command)}), V{"window.previous_design"});
@@ -100,7 +101,7 @@ TEST(KeyPass, EscapeDuringADragAndEscapeLeavingAList) {
   k.app.front.drag = Drag{Drag::Marquee{}};
   EXPECT_EQ(k.press({key("Escape")}), V{"edit.escape"});  // whatever Escape is bound to
   k.app.front.drag.reset();
-  k.app.canvas_id = 7;
+  canvas_state(k.app).canvas_id = 7;
   k.host.focus = 42;
   k.app.focus_at_end = 42;
   k.press({key("Escape")});

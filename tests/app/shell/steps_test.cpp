@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/state/core/app.hpp"
+#include "app/shell/steps.hpp"
 #include "app/state/core/fake_host.hpp"
 
 namespace tavelo::app {
@@ -72,7 +73,7 @@ TEST(Player, StopsOnTheLastStitch) {
   s.speed = 600.0f;
   for (int i = 0; i < 5; ++i) {
     p.host.clock += 1.0 / 60.0;
-    p.app.tick_simulation(p.host);
+    tick_simulation(p.app, p.host);
   }
   EXPECT_EQ(s.position, count);
   EXPECT_FALSE(s.playing);

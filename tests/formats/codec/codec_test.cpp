@@ -142,6 +142,18 @@ std::vector<Pattern> awkward_patterns() {
   return out;
 }
 
+// The box a file header gives: every move of the frame, the jumps from and back to the
+// hoop centre among them, where the pattern's own box leaves those out.
+pattern::Bounds every_move(const Pattern& p) {
+  pattern::Bounds b{std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::max(),
+                    std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::min()};
+  for (const pattern::Stitch& s : p.stitches) {
+    if (s.cmd != Cmd::Stitch && s.cmd != Cmd::Jump) continue;
+    b = {std::min(b.min_x, s.x), std::min(b.min_y, s.y), std::max(b.max_x, s.x), std::max(b.max_y, s.y)};
+  }
+  return b.min_x > b.max_x ? pattern::Bounds{} : b;
+}
+
 TEST(Fitting, StreamSummaryAndRecordsAgreeWithTheFittedCopy) {
   // each_fitted, summarize_fitted and each_record are fit_moves without the copy: the
   // records, the moves, the counts, the extents and the last record must be the copy's.
@@ -171,7 +183,7 @@ TEST(Fitting, StreamSummaryAndRecordsAgreeWithTheFittedCopy) {
         EXPECT_EQ(s.fit_at.size(), fitted_records);
       }
       EXPECT_EQ(s.records, fitted.stitches.size());
-      EXPECT_EQ(s.bounds, fitted.bounds());
+      EXPECT_EQ(s.bounds, every_move(fitted));
       EXPECT_EQ(s.last_not_end, plain.last_not_end);
       for (int c = 0; c < 6; ++c) {
         EXPECT_EQ(s.count(static_cast<Cmd>(c)), fitted.count(static_cast<Cmd>(c))) << c;

@@ -101,7 +101,10 @@ const Rings plain_disc{disc({0, 0}, 20, 180)};
 // Every move between runs of one of these shapes lies inside the object: each is a
 // jump the machine makes, or a trim when it is long. Sewn ring after ring, level after
 // level, the rectangle's contour fill made 30 runs, the plate's 126 and the ring's 18;
-// the guided rows 91, 226 and 37, the motif rows 13, 23 and 5.
+// the guided rows 91, 226 and 37, the motif rows 13, 23 and 5. Where a chain of contour
+// rings ends, the fill travels along the rings to the next chain when a way shows
+// little: without, the rectangle's contour fill jumped 6 times (110 mm), the plate's 20
+// times (260 mm).
 TEST(TextureHoles, JumpAboutAsOftenAsTheShapeBranches) {
   struct Case {
     const char* shape;
@@ -112,11 +115,11 @@ TEST(TextureHoles, JumpAboutAsOftenAsTheShapeBranches) {
   };
   const Rings plate = plate_with_holes(7, 8);
   const std::vector<Case> cases{
-      {"rectangle with 2 holes", two_holes, "contour", 8, 150},
+      {"rectangle with 2 holes", two_holes, "contour", 5, 70},
       {"rectangle with 2 holes", two_holes, "motif", 6, 80},
       {"rectangle with 2 holes", two_holes, "guided", 12, 120},
       {"rectangle with 2 holes", two_holes, "stipple", 1, 0},
-      {"plate with 8 holes", plate, "contour", 28, 340},
+      {"plate with 8 holes", plate, "contour", 18, 260},
       {"plate with 8 holes", plate, "motif", 20, 260},
       {"plate with 8 holes", plate, "guided", 9, 60},
       {"plate with 8 holes", plate, "stipple", 1, 0},
@@ -169,6 +172,8 @@ TEST(TextureHoles, RandomPlatesJumpAFewTimesForEachHole) {
     const Runs rings = fill_with(texture("contour"), plate);
     expect_runs_inside(rings, plate, what + " contour");
     EXPECT_LE(rings.size(), 5u * static_cast<std::size_t>(c.holes)) << what;
+    // Travelling along the rings from one chain to the next: 24 to 48 runs without.
+    EXPECT_LE(rings.size(), 2u * static_cast<std::size_t>(c.holes) + 2u) << what;
     EXPECT_GT(point_count(rings), 4000u) << what << ": the rings still cover the plate";
     const Runs rows = fill_with(texture("guided"), plate);
     expect_runs_inside(rows, plate, what + " guided");
@@ -218,6 +223,45 @@ TEST(TextureHoles, StitchesStayInsideTheShape) {
   }
 }
 
+// The stitches as the stitch file sews them, on its grid of 0.1 mm: the design checks
+// count the short ones there.
+std::size_t short_on_file_grid(const Runs& runs) {
+  const auto on_grid = [](Pt p) { return Pt{std::round(p.x * 10.0), std::round(p.y * 10.0)}; };
+  std::size_t n = 0;
+  for (const auto& run : runs)
+    for (std::size_t i = 1; i < run.size(); ++i)
+      if (Pt::dist(on_grid(run[i - 1]), on_grid(run[i])) < 3.0) ++n;
+  return n;
+}
+
+// Small swatches with a hole, as a person tries a texture on: no stitch under 0.3 mm
+// once placed on the file's grid. A row that only clips a corner of the outline left a
+// sliver sewn as one stitch of 0.25 mm, and a stitch 0.31 mm long as drawn came out at
+// 0.28 mm on the grid: the stitch sampler's curved fill had four and was warned of.
+TEST(TextureHoles, SmallSwatchesSewNoShortStitchOnTheFileGrid) {
+  struct Case {
+    const char* texture;
+    Rings rings;
+  };
+  const std::vector<Case> cases{
+      {"guided", {rect(-55, 4, -25, 28), disc({-40, 16}, 5, 48)}},
+      {"guided", {rect(0, 0, 30, 24), disc({15, 12}, 5, 48)}},
+      {"guided", {rect(0.03, 0.07, 20.03, 14.07), rect(6.03, 4.07, 12.03, 9.07)}},
+      {"motif", {rect(-15, -34, 15, -10), disc({0, -22}, 5, 48)}},
+      {"motif", {rect(0, 0, 30, 24), disc({15, 12}, 5, 48)}},
+      {"contour", {rect(25, -34, 55, -10), disc({40, -22}, 5, 48)}},
+      {"contour", {rect(0, 0, 30, 24), disc({15, 12}, 5, 48)}},
+  };
+  for (const Case& c : cases) {
+    const Runs runs = fill_with(texture(c.texture), c.rings);
+    const std::string what = std::string(c.texture) + " from (" + std::to_string(c.rings[0][0].x) + ", " +
+                             std::to_string(c.rings[0][0].y) + ")";
+    ASSERT_FALSE(runs.empty()) << what;
+    EXPECT_EQ(short_on_file_grid(runs), 0u) << what;
+    EXPECT_LT(length_outside(runs, c.rings, short_stitch_reach), 1e-9) << what;
+  }
+}
+
 // The meander keeps clear of every hole: its passages join cells only where the straight
 // way between their centres stays inside the inset, and a corner whose rounding or whose
 // stitches would cut across a hole's corner is rounded within one square or kept sharp.
@@ -243,7 +287,6 @@ TEST(TextureHoles, StippleStitchesStayOutOfTheHoles) {
     }
   }
 }
-
 
 }  // namespace
 }  // namespace tavelo::stitch::textures

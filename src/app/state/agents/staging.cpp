@@ -13,6 +13,8 @@
 #include "app/state/core/app.hpp"
 #include "app/state/agents/snapshot_writer.hpp"
 #include "app/state/auto/auto_state.hpp"
+#include "app/state/documents/drawing.hpp"
+#include "app/state/documents/edit_ops.hpp"
 #include "app/state/documents/sheet_forms.hpp"
 #include "app/state/documents/tabs.hpp"
 #include "app/state/production/library_form.hpp"
@@ -350,7 +352,7 @@ void stage_scene(App& app, Host& window, const staging::Env& env) {
     app.tool = Tool::Shape;
     app.sync_new_params();
     app.new_params.angle = 0.0;
-    app.add_shape({-4.25, -7.5}, {4.25, 7.5});
+    add_shape(app, {-4.25, -7.5}, {4.25, 7.5});
     app.tool = before;
     zorl::canvas::Camera2d& camera = app.front.camera;
     camera.zoom = std::clamp(44.0, camera.min_zoom, camera.max_zoom);
@@ -477,7 +479,7 @@ void stage_dialog(App& app, Host& window, const staging::DialogValue& dialog, co
   } else if (name == "simplify") {
     app.open_sheet(SheetKind::Simplify);
   } else if (name == "optimize") {
-    app.sort_by_color();
+    sort_by_color(app);
   } else if (name == "tutorials") {
     app.open_sheet(SheetKind::Tutorials);
   } else if (name == "import-svg") {
@@ -500,7 +502,7 @@ void stage_dialog(App& app, Host& window, const staging::DialogValue& dialog, co
 
 void stage_tool(App& app, std::string_view value) {
   const std::optional<Tool> chosen = staging_detail::staged_tool(value);
-  app.set_tool(chosen.value_or(Tool::Select));
+  set_tool(app, chosen.value_or(Tool::Select));
   if (app.tool == Tool::Measure) app.front.measure = std::pair{geom::Pt{-30.0, -40.0}, geom::Pt{28.0, -12.0}};
   if (app.tool == Tool::Width) {
     // A refusal stages nothing and says nothing.
@@ -515,7 +517,7 @@ void stage_tool(App& app, std::string_view value) {
 
 void stage_curves(App& app, std::string_view scene) {
   if (scene == "bend") {
-    app.set_tool(Tool::Points);
+    set_tool(app, Tool::Points);
     if (app.front.selection.empty()) return;
     design::EmbObject* o = app.front.design.get(app.front.selection.front());
     if (o == nullptr) return;
@@ -539,7 +541,7 @@ void stage_curves(App& app, std::string_view scene) {
     app.front.design = std::move(copy);
     app.front.selection = {*column};
     app.mark_changed();
-    app.set_tool(Tool::Points);
+    set_tool(app, Tool::Points);
     app.front.picked_rung = 2;
     app.front.primary_point.reset();
     app.front.picked_points.clear();
@@ -554,32 +556,32 @@ void stage_curves(App& app, std::string_view scene) {
       app.front.selection = std::move(*made);
       app.mark_changed();
     }
-    app.set_tool(Tool::Select);
+    set_tool(app, Tool::Select);
   } else if (scene == "multi") {
-    app.set_tool(Tool::Points);
+    set_tool(app, Tool::Points);
     app.front.primary_point = 0;
     app.front.picked_points = {2, 4};
     app.front.picked_segment.reset();
     app.front.picked_rung.reset();
   } else if (scene == "segment") {
-    app.set_tool(Tool::Points);
+    set_tool(app, Tool::Points);
     app.front.primary_point.reset();
     app.front.picked_points.clear();
     app.front.picked_segment = std::pair<std::size_t, std::size_t>{0, 1};
     app.front.picked_rung.reset();
   } else if (scene == "handles") {
-    app.set_tool(Tool::Points);
-    if (!app.front.selection.empty()) app.add_handles(app.front.selection.front(), 1);
+    set_tool(app, Tool::Points);
+    if (!app.front.selection.empty()) add_handles(app, app.front.selection.front(), 1);
     app.front.primary_point = 1;
     app.front.picked_points.clear();
     app.front.picked_segment.reset();
     app.front.picked_rung.reset();
   } else if (scene == "pulling") {
-    app.set_tool(Tool::Run);
+    set_tool(app, Tool::Run);
     app.push_draft(-30.0, 10.0, false, std::nullopt);
     app.push_draft(-12.0, -6.0, true, geom::Pt{6.0, -2.0});
   } else if (scene == "two-edges") {
-    app.set_tool(Tool::Satin);
+    set_tool(app, Tool::Satin);
     app.satin_two_edges = true;
     app.push_draft(-30.0, -10.0, false, std::nullopt);
     app.push_draft(-30.0, -4.0, false, std::nullopt);
@@ -599,7 +601,7 @@ std::vector<ObjectId> stage_copies(App& app, std::span<const ObjectId> ids, doub
 }
 
 void snapshot_layout(App& app, std::string_view scene, Host& window) {
-  app.set_tool(Tool::Select);
+  set_tool(app, Tool::Select);
   app.fill_stitch_caches();
   std::vector<ObjectId> sources;
   sources.reserve(app.front.design.objects.size());
@@ -643,7 +645,7 @@ void snapshot_layout(App& app, std::string_view scene, Host& window) {
       const geom::BBox copied = ops::unit_bbox(app.front.design, copies);
       const geom::Pt centre{(copied.min.x + copied.max.x) / 2.0, (copied.min.y + copied.max.y) / 2.0};
       const geom::Pt moved = snapped_move(app, centre, {centre.x - 3.0, centre.y + 0.4}, copied, false);
-      app.translate_selected(moved.x, moved.y);
+      translate_selected(app, moved.x, moved.y);
       app.front.drag = Drag(Drag::Move{{}, centre, {}, copied, false});
       show_gaps(app, window.now(), std::numeric_limits<double>::infinity());
     }

@@ -170,8 +170,9 @@ Rect picture_rect(const Rect& image, GridSize picture, GridSize grid) {
 }
 
 std::string statistics_line(std::size_t objects, std::size_t colours, std::string_view stitches, std::size_t trims) {
-  return fmt::format("{} objects in {} thread{}: about {} stitches and {} trim{}.", objects, colours,
-                     colours == 1 ? "" : "s", stitches, trims, trims == 1 ? "" : "s");
+  return fmt::format("{} object{} in {} thread{}: about {} stitch{} and {} trim{}.", objects,
+                     objects == 1 ? "" : "s", colours, colours == 1 ? "" : "s", stitches, stitches == "1" ? "" : "es",
+                     trims, trims == 1 ? "" : "s");
 }
 
 std::optional<PickChange> click_pick(const Preview& preview, View view, const Rect& image, float pointer_x,

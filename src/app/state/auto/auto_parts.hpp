@@ -122,8 +122,8 @@ Fit fit_artwork(float width, float height);
 // short of a large grid covers only its share of the rectangle.
 Rect picture_rect(const Rect& image, GridSize picture, GridSize grid);
 
-// "{} objects in {} thread(s): about {} stitches and {} trim(s).", the stitches already
-// written with thousands separators; "thread" and "trim" are singular only for exactly 1.
+// "{} object(s) in {} thread(s): about {} stitch(es) and {} trim(s).", the stitches already
+// written with thousands separators; each noun is singular only for exactly 1.
 std::string statistics_line(std::size_t objects, std::size_t colours, std::string_view stitches, std::size_t trims);
 
 // What a primary click at `pointer` on the image rectangle does to the picked point: none

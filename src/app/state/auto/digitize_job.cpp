@@ -211,7 +211,8 @@ std::string Doc::take_job_result(JobResult result, bool replace, const productio
   edited = true;
   replan = true;
   if (!dragging) history.commit(design);
-  return fmt::format("Digitized {} objects in {} colours", result.objects, result.colours);
+  return fmt::format("Digitized {} object{} in {} colour{}", result.objects, result.objects == 1 ? "" : "s",
+                     result.colours, result.colours == 1 ? "" : "s");
 }
 
 }  // namespace tavelo::app

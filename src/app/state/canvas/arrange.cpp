@@ -9,7 +9,9 @@
 
 #include <fmt/format.h>
 
+#include "app/state/canvas/canvas_state.hpp"
 #include "app/state/core/app.hpp"
+#include "app/state/documents/edit_ops.hpp"
 #include "app/state/documents/first_case.hpp"
 #include "app/state/canvas/hit_snap.hpp"
 #include "ops/duplicate.hpp"
@@ -111,7 +113,7 @@ void remove_guide(App& app, std::size_t index) {
   app.front.design.guides.erase(app.front.design.guides.begin() + static_cast<std::ptrdiff_t>(index));
   app.mark_changed();
   say(app, fmt::format("{} removed", name));
-  app.flash_note = std::pair{fmt::format("{} removed", name), std::optional<double>{}};
+  canvas_state(app).flash_note = std::pair{fmt::format("{} removed", name), std::optional<double>{}};
 }
 
 void clear_guides(App& app) {
@@ -221,7 +223,7 @@ void move_by(App& app, double dx, double dy, bool copy) {
     return;
   }
   if (!copy) {
-    if (!selection_pinned(app)) app.translate_selected(dx, dy);
+    if (!selection_pinned(app)) translate_selected(app, dx, dy);
     return;
   }
   if (auto copies = duplicate_by(app, dx, dy)) app.front.last_duplicate = std::pair{std::move(*copies), geom::Pt{dx, dy}};
@@ -245,7 +247,7 @@ geom::Pt snapped_move(App& app, geom::Pt start, geom::Pt pointer, const geom::BB
   const bool to_hoop = app.library.snap_hoop.value;
   const bool to_guides = app.library.snap_guides.value && app.library.show_guides.value;
   app.front.snaps.clear();
-  if (!app.snap || app.free_move || start_box.is_empty() || !(to_grid || to_objects || to_hoop || to_guides)) {
+  if (!app.snap || canvas_state(app).free_move || start_box.is_empty() || !(to_grid || to_objects || to_hoop || to_guides)) {
     return {arranging::to_tenth(dx), arranging::to_tenth(dy)};
   }
   const auto zoom = static_cast<float>(app.front.camera.zoom);
@@ -299,9 +301,9 @@ void jump_to_next_snap(App& app, int x, int y) {
   }
   const double d = arranging::to_tenth(found->delta);
   if (vertical) {
-    app.translate_selected(d, 0.0);
+    translate_selected(app, d, 0.0);
   } else {
-    app.translate_selected(0.0, d);
+    translate_selected(app, 0.0, d);
   }
   say(app, fmt::format("{} on {}", layout::capitalised(arranging::edge_word(found->edge, vertical)),
                   describe_line(app, found->line, vertical)));
@@ -379,6 +381,35 @@ std::string unit_name(const App& app, ObjectId id) {
   const std::size_t group = app.front.design.group_of(id).size();
   if (group > 1) return fmt::format("{} and {} more", o->name, group - 1);
   return o->name;
+}
+
+void centre_objects(App& app, std::span<const ObjectId> ids) {
+  Design& design = app.front.design;
+  geom::BBox box;
+  for (const ObjectId id : ids) {
+    const design::EmbObject* object = design.get(id);
+    if (object == nullptr) continue;
+    const geom::BBox own = design::object_bbox(*object);
+    if (own.is_empty()) continue;
+    box.include(own.min);
+    box.include(own.max);
+  }
+  if (box.is_empty()) return;
+  const geom::Pt centre = box.center();
+  const double cx = std::round(centre.x * 10.0) / 10.0;
+  const double cy = std::round(centre.y * 10.0) / 10.0;
+  // Design coordinates are millimetres from the hoop's centre.
+  const double dx = 0.0 - cx;
+  const double dy = 0.0 - cy;
+  for (const ObjectId id : ids) {
+    design::EmbObject* object = design.get(id);
+    if (object == nullptr) continue;
+    object->translate(dx, dy);
+  }
+  app.front.history.changed = true;
+  app.front.edited = true;
+  app.front.replan = true;
+  app.toast("Centred in the hoop");
 }
 
 }  // namespace tavelo::app

@@ -3,6 +3,7 @@
 // canvas's `canvas::snap_step`), and the arranging steps on the state.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -38,6 +39,9 @@ double to_tenth(double mm);
 // ---- arranging and spoken feedback ----
 // Replaces the spoken-feedback line; it is not shown yet.
 void say(App& app, std::string text);
+// Moves the objects so the centre of their common box, rounded to 0.1 mm, is on the
+// hoop centre (a toast's action).
+void centre_objects(App& app, std::span<const ObjectId> ids);
 // Guides: added at the position rounded to 0.1 mm; removing one says which it was.
 void add_guide(App& app, bool vertical, double position);
 void remove_guide(App& app, std::size_t index);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/state/core/app.hpp"
+#include "app/state/documents/edit_ops.hpp"
 
 namespace tavelo::app {
 namespace canvas {
@@ -50,9 +51,9 @@ BarFacts bar_facts(const App& app, const View& view) {
   f.sewout_held = d.sewout.held;
   f.picking = d.point_pick.has_value();
   if (f.bar_on && f.select_tool && f.selected) {
-    const geom::BBox box = app.selection_bbox();
+    const geom::BBox box = selection_bbox(app);
     if (!box.is_empty()) f.box = view.rect(box);
-    f.direction_handle = !app.direction_targets().empty();
+    f.direction_handle = !direction_targets(app).empty();
   }
   f.canvas = app.canvas_rect;
   f.rulers = app.show_rulers;

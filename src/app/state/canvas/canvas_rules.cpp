@@ -4,6 +4,7 @@
 
 #include "app/state/core/app.hpp"
 #include "app/state/auto/art_map.hpp"
+#include "app/state/canvas/canvas_state.hpp"
 #include "app/state/canvas/hit_snap.hpp"
 #include "app/state/canvas/outline_lines.hpp"
 #include "app/state/canvas/width_tool.hpp"
@@ -13,13 +14,16 @@
 
 namespace tavelo::app {
 
+CanvasState& canvas_state(App& app) { return app.slots.get<CanvasState>(); }
+const CanvasState& canvas_state(const App& app) { return app.slots.get<CanvasState>(); }
+
 namespace {
 
 canvas::SnapScene snap_scene(const App& app) {
   canvas::SnapScene scene;
   scene.design = &app.front.design;
   scene.switches = canvas::SnapSwitches::of(app.library, app.snap);
-  scene.suspended = app.free_move;
+  scene.suspended = canvas_state(app).free_move;
   scene.art_tool = app.tool == Tool::Run || app.tool == Tool::Satin || app.tool == Tool::Fill;
   scene.draft = app.front.draft.points;
   if (clickstitch::SharedMap map = app.art()) {
@@ -68,9 +72,9 @@ std::optional<double> offset_distance_at(const design::EmbObject& source, geom::
   return canvas::offset_distance_at(source, point);
 }
 
-void App::restore(std::span<const design::EmbObject> originals, double tx, double ty, const design::Matrix& m) {
+void restore_objects(App& app, std::span<const design::EmbObject> originals, double tx, double ty, const design::Matrix& m) {
   for (const design::EmbObject& original : originals) {
-    design::EmbObject* now = front.design.get(original.id);
+    design::EmbObject* now = app.front.design.get(original.id);
     if (now == nullptr) continue;
     // p ↦ M·p + t. An identity part or a zero move leaves the copy (and its shared
     // stitch caches) as it was, so undoing a drag to its start regenerates nothing.
@@ -79,9 +83,9 @@ void App::restore(std::span<const design::EmbObject> originals, double tx, doubl
     if (tx != 0.0 || ty != 0.0) moved.translate(tx, ty);
     *now = std::move(moved);
   }
-  front.edited = true;
-  front.history.changed = true;
-  front.replan = true;
+  app.front.edited = true;
+  app.front.history.changed = true;
+  app.front.replan = true;
 }
 
 }  // namespace tavelo::app

@@ -27,6 +27,9 @@ geom::Pt measure_snap(const App& app, double x, double y, float zoom);
 canvas::MarkerHit marker_at(const App& app, float x, float y, const canvas::View& view);
 // The width tool: one selected centre-line satin to edit the profile of.
 bool width_target(const App& app);
+// Puts every original back into the design transformed by the drag's whole transform.
+void restore_objects(App& app, std::span<const design::EmbObject> originals, double tx, double ty,
+                     const design::Matrix& m);
 // Sets a linked offset's distance when it differs, marking the document changed.
 void set_offset_distance(App& app, ObjectId id, double distance);
 // The signed distance, rounded to 0.1 mm and never 0, an offset of `source` would need

@@ -11,6 +11,8 @@
 #include "app/state/auto/clickstitch.hpp"
 #include "app/state/canvas/canvas_input.hpp"
 #include "app/state/canvas/canvas_rules.hpp"
+#include "app/state/canvas/canvas_state.hpp"
+#include "app/state/documents/drawing.hpp"
 
 namespace tavelo::app {
 
@@ -41,9 +43,9 @@ bool any_drag_stopped(const canvas::CanvasInput& input) {
 }  // namespace creation_detail
 }  // namespace
 
-std::pair<geom::Pt, bool> App::place(geom::Pt p, float zoom, bool curve) const {
-  if (modifiers.shift && !front.draft.empty()) return {canvas::angle_locked(front.draft.points.back(), p), false};
-  return snap_to(*this, p.x, p.y, zoom, std::nullopt, !curve);
+std::pair<geom::Pt, bool> placed_point(const App& app, geom::Pt p, float zoom, bool curve) {
+  if (app.modifiers.shift && !app.front.draft.empty()) return {canvas::angle_locked(app.front.draft.points.back(), p), false};
+  return snap_to(app, p.x, p.y, zoom, std::nullopt, !curve);
 }
 
 bool closes_draft(const App& app, geom::Pt p) {
@@ -133,7 +135,7 @@ Cursor drawing_input(App& app, const CanvasInput& input, const View& view) {
   const std::optional<geom::Pt> at = creation_detail::pointer_mm(input, view);
   const bool on_canvas = input.hovered && input.pointer;
   const float zoom = view.zoom_f32;
-  const bool flipped = app.modifiers.alt != (app.new_point_kind == 1);
+  const bool flipped = app.modifiers.alt != (canvas_state(app).new_point_kind == 1);
 
   // 1-2. What a click would stitch from the artwork.
   update_stitch_hover(app, on_canvas ? at : std::nullopt);
@@ -150,9 +152,9 @@ Cursor drawing_input(App& app, const CanvasInput& input, const View& view) {
     if (input.primary().clicked && at) stitch_region_at(app, *at, app.tool, app.modifiers.shift, app.modifiers.alt);
   } else if ((input.primary().clicked || input.secondary().clicked) && at && !pulling) {
     const bool curve = input.secondary().clicked || flipped;
-    const auto [p, snapped] = app.place(*at, zoom, curve);
+    const auto [p, snapped] = placed_point(app, *at, zoom, curve);
     if (snapped && closes_draft(app, p)) {
-      app.finish_draft_omitting(true, false);
+      finish_draft_omitting(app, true, false);
     } else if (!d.draft.empty() && too_close(d.draft.points.back(), p, view.zoom)) {
       // A second click on the last point (the first half of a double-click) adds nothing.
     } else {
@@ -164,7 +166,7 @@ Cursor drawing_input(App& app, const CanvasInput& input, const View& view) {
   // 5-6. A press dragged pulls out the handle of the point it places.
   if (input.primary().drag_started && input.press_origin) {
     const geom::Pt press = view.w(*input.press_origin);
-    const geom::Pt anchor = app.place(press, zoom, true).first;
+    const geom::Pt anchor = placed_point(app, press, zoom, true).first;
     d.drag = Drag{Drag::DraftHandle{press, anchor, anchor}};
   }
   if (input.primary().dragged && at && d.drag) {
@@ -179,10 +181,10 @@ Cursor drawing_input(App& app, const CanvasInput& input, const View& view) {
       const geom::Pt pull{h->current.x - h->anchor.x, h->current.y - h->anchor.y};
       const bool dragged = view.zoom * std::hypot(pull.x, pull.y) >= pull_points;
       geom::Pt anchor = h->anchor;
-      if (!dragged) anchor = app.place(h->press, zoom, flipped).first;
+      if (!dragged) anchor = placed_point(app, h->press, zoom, flipped).first;
       if (!d.draft.empty() && creation_detail::same_point(anchor, d.draft.points.front()) &&
           closes_draft(app, anchor)) {
-        app.finish_draft_omitting(true, false);
+        finish_draft_omitting(app, true, false);
       } else {
         app.push_draft(anchor.x, anchor.y, dragged || flipped, dragged ? std::optional<geom::Pt>(pull) : std::nullopt);
       }
@@ -190,7 +192,7 @@ Cursor drawing_input(App& app, const CanvasInput& input, const View& view) {
   }
 
   // 8. A double-click ends the line where it is.
-  if (input.primary().double_clicked) app.finish_draft_omitting(false, false);
+  if (input.primary().double_clicked) finish_draft_omitting(app, false, false);
   return cursor;
 }
 
@@ -211,7 +213,7 @@ Cursor shape_input(App& app, const CanvasInput& input, const View& view) {
     if (const auto* s = taken.as<Drag::Shape>()) {
       const ShapeBox box = shape_box(s->start, s->end, app.modifiers.shift, app.modifiers.alt);
       if (std::fabs(box.b.x - box.a.x) >= least_shape_mm && std::fabs(box.b.y - box.a.y) >= least_shape_mm) {
-        app.add_shape(box.a, box.b);
+        add_shape(app, box.a, box.b);
       } else {
         app.toast_err("Drag out both a width and a height, or click for a 10 mm shape");
       }
@@ -220,7 +222,7 @@ Cursor shape_input(App& app, const CanvasInput& input, const View& view) {
   if (input.primary().clicked && input.pointer) {
     const geom::Pt p = snapped(view.w(*input.pointer));
     const double half = clicked_shape_mm / 2.0;
-    app.add_shape({p.x - half, p.y - half}, {p.x + half, p.y + half});
+    add_shape(app, {p.x - half, p.y - half}, {p.x + half, p.y + half});
   }
   return Cursor::Crosshair;
 }
@@ -228,7 +230,7 @@ Cursor shape_input(App& app, const CanvasInput& input, const View& view) {
 Cursor text_input(App& app, const CanvasInput& input, const View& view) {
   if (input.primary().clicked && input.pointer) {
     const geom::Pt p = view.w(*input.pointer);
-    app.add_text(p.x, p.y);
+    add_text(app, p.x, p.y);
   }
   return Cursor::Text;
 }

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "app/state/core/app.hpp"
 #include "app/state/canvas/canvas_input.hpp"
@@ -65,6 +66,10 @@ Cursor shape_input(App& app, const CanvasInput& input, const View& view);
 Cursor text_input(App& app, const CanvasInput& input, const View& view);
 
 }  // namespace canvas
+// Where a new draft point goes and whether it snapped to a point: Shift locks the
+// direction from the last point to 15° steps at the pointer's distance; otherwise
+// snapping, where a curve point takes points but never guides or the grid.
+std::pair<geom::Pt, bool> placed_point(const App& app, geom::Pt p, float zoom, bool curve);
 // A click at `p` closes the draft: more than two points, not continuing a line, a
 // closable tool, and `p` on the first point.
 bool closes_draft(const App& app, geom::Pt p);

@@ -89,7 +89,7 @@ void release_line(App& app, const Drag::DirectionLine& line, const View& view, b
     return;
   }
   const double angle = normalize_direction(std::round(degrees_of(line.end - line.start)));
-  app.set_direction(line.targets, angle);
+  set_direction(app, line.targets, angle);
   const std::size_t n = line.targets.size();
   app.toast(fmt::format("Stitch direction {}\u00b0 for {} object{}", angle, n, n == 1 ? "" : "s"));
 }
@@ -160,7 +160,7 @@ Cursor direction_tool_input(App& app, const CanvasInput& in, const View& view, d
   const ButtonFacts& b = in.primary();
   if (b.drag_started && b.down && in.press_origin) {
     const Pt p = view.w(*in.press_origin);
-    std::vector<ObjectId> targets = app.direction_targets();
+    std::vector<ObjectId> targets = direction_targets(app);
     if (const auto hit = hit_test(app, d.design.objects, p.x, p.y, tolerance)) {
       const design::EmbObject* o = d.design.get(*hit);
       if (o != nullptr && directional(*o) && (satin_like(*o) || targets.empty() || in.alt())) {
@@ -180,7 +180,7 @@ Cursor direction_tool_input(App& app, const CanvasInput& in, const View& view, d
   if (b.clicked && in.pointer) {
     const Pt p = view.w(*in.pointer);
     if (const auto hit = hit_test(app, d.design.objects, p.x, p.y, tolerance)) {
-      app.select(*hit, in.shift());
+      select(app, *hit, in.shift());
     } else {
       d.selection.clear();
     }
@@ -196,7 +196,7 @@ std::optional<DirectionHandleState> direction_handle_state(const App& app) {
   if (d.point_pick || d.sewout.held) return std::nullopt;
   const Drag::Direction* turning = d.drag ? d.drag->as<Drag::Direction>() : nullptr;
   DirectionHandleState h;
-  h.targets = turning != nullptr ? turning->ids : app.direction_targets();
+  h.targets = turning != nullptr ? turning->ids : direction_targets(app);
   geom::BBox box;
   const design::EmbObject* first = nullptr;
   for (const ObjectId id : h.targets) {
@@ -276,11 +276,11 @@ GripEffect direction_grip_input(App& app, const DirectionHandleState& h, int gri
       }
     }
   }
-  if (k.drag_stopped && turning != nullptr && turning->grip == grip) app.finish_direction_drag();
+  if (k.drag_stopped && turning != nullptr && turning->grip == grip) finish_direction_drag(app);
   if (k.focused && (k.left || k.right || k.up || k.down)) {
     const double step = (k.right || k.up ? 1.0 : -1.0) * (k.shift() ? 15.0 : 1.0);
     const design::EmbObject* first = h.targets.empty() ? nullptr : d.design.get(h.targets.front());
-    if (first != nullptr) app.set_direction(h.targets, normalize_direction(first->params.angle + step));
+    if (first != nullptr) set_direction(app, h.targets, normalize_direction(first->params.angle + step));
   }
   return out;
 }
@@ -289,7 +289,7 @@ void finish_direction_without_button(App& app, const CanvasInput& in) {
   const Doc& d = app.front;
   if (!d.drag || d.drag->as<Drag::Direction>() == nullptr) return;
   const bool any_down = std::any_of(in.buttons.begin(), in.buttons.end(), [](const ButtonFacts& b) { return b.down; });
-  if (!any_down) app.finish_direction_drag();
+  if (!any_down) finish_direction_drag(app);
 }
 
 }  // namespace canvas

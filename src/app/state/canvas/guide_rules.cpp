@@ -5,6 +5,7 @@
 #include <cmath>
 #include <variant>
 
+#include "app/state/canvas/canvas_state.hpp"
 #include "app/state/core/app.hpp"
 #include "app/state/canvas/arrange.hpp"
 #include "app/state/canvas/hit_snap.hpp"
@@ -136,7 +137,7 @@ void guide_drag(App& app, const GuidePointer& p, const View& view, const Rect& t
     remove_guide(app, index);
     return;
   }
-  app.flash_note = std::pair{guide_name(app.library.units == production::Units::Inches, now.at, now.down),
+  canvas_state(app).flash_note = std::pair{guide_name(app.library.units == production::Units::Inches, now.at, now.down),
                              std::optional<double>{}};
 }
 

@@ -5,9 +5,11 @@
 #include <string_view>
 #include <variant>
 
+#include "app/state/canvas/canvas_state.hpp"
 #include "app/state/core/app.hpp"
 #include "app/state/canvas/glyph_boxes.hpp"
 #include "app/state/canvas/canvas_rules.hpp"
+#include "app/state/documents/edit_ops.hpp"
 
 namespace tavelo::app {
 namespace canvas {
@@ -136,10 +138,10 @@ HelpFacts help_facts(const App& app) {
   f.outline = app.satin_outline;
   if (d.satin_outline) f.outline_lines = d.outline_lines.size();
   f.letter_boxes = app.tool == Tool::Points && !glyph_boxes(app).empty();
-  f.curve_points = app.new_point_kind == 1;
+  f.curve_points = canvas_state(app).new_point_kind == 1;
   f.shape_kind = static_cast<std::uint8_t>(app.new_spec.kind);
   if (app.tool == Tool::Width) f.width_target = width_target(app);
-  if (app.tool == Tool::Angle) f.direction_targets = !app.direction_targets().empty();
+  if (app.tool == Tool::Angle) f.direction_targets = !direction_targets(app).empty();
   return f;
 }
 

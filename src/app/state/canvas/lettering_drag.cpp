@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "app/state/canvas/canvas_state.hpp"
 #include "app/state/core/app.hpp"
 #include "app/state/canvas/points_tool.hpp"
 #include "app/state/canvas/glyph_boxes.hpp"
@@ -171,7 +172,7 @@ Cursor glyph_input(App& app, const CanvasInput& in, const View& view, double tol
       app.canvas_hint = "Drag up or down to curve the baseline; back to the middle straightens it";
     } else if (const GlyphBox* letter = ld::letter_at(boxes, view.w(*in.pointer), tolerance)) {
       cursor = Cursor::Move;
-      app.hover_letter = letter->index;
+      canvas_state(app).hover_letter = letter->index;
     }
   }
 

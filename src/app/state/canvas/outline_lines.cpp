@@ -6,6 +6,7 @@
 
 #include "app/state/core/app.hpp"
 #include "app/state/canvas/canvas_input.hpp"
+#include "app/state/documents/drawing.hpp"
 
 namespace tavelo::app {
 namespace canvas {
@@ -27,7 +28,7 @@ Cursor outline_lines_input(App& app, const CanvasInput& in, const View& view) {
     }
     d.drag.reset();
   }
-  if (b.double_clicked) app.finish_draft_omitting(false, false);
+  if (b.double_clicked) finish_draft_omitting(app, false, false);
   return in.hovered ? Cursor::Crosshair : Cursor::Default;
 }
 

@@ -7,8 +7,10 @@
 #include <utility>
 #include <variant>
 
+#include "app/state/canvas/canvas_state.hpp"
 #include "app/state/core/app.hpp"
 #include "app/state/canvas/hit_snap.hpp"
+#include "app/state/documents/drawing.hpp"
 #include "design/edit/edit.hpp"
 #include "design/paths/node_path.hpp"
 #include "app/state/canvas/canvas_rules.hpp"
@@ -113,7 +115,7 @@ void press(App& app, EmbObject& o, const PointsScene& scene, const CanvasInput& 
   const auto marquee = [&] { start(d, Drag::Marquee{at, at, in.shift()}); };
   if (const auto* n = std::get_if<PointHit::Node>(&hit.what)) {
     if (follower(o)) return app.toast_err(std::string(follower_refusal));
-    const std::vector<std::size_t> picked = app.picked_points();
+    const std::vector<std::size_t> picked = picked_points(app);
     if (std::ranges::find(picked, n->index) == picked.end()) {
       if (!in.shift()) {
         clear_picks(d);
@@ -162,7 +164,7 @@ void drag_point(App& app, const Drag::Point& drag, const CanvasInput& in, Pt p, 
   }
   if (drag.index >= nodes.size()) return;
   const Pt now = nodes[drag.index].p;
-  app.move_points(drag.id, target.x - now.x, target.y - now.y);
+  move_points(app, drag.id, target.x - now.x, target.y - now.y);
 }
 
 void drag_handle(App& app, const Drag::Handle& drag, const CanvasInput& in, Pt p, float zoom) {
@@ -208,7 +210,7 @@ void release_marquee(App& app, const Drag::Marquee& band, bool shift) {
   box.include(band.now);
   std::vector<std::size_t> picks = points_in_band(o->edit_points(), box);
   if (shift) {
-    const std::vector<std::size_t> before = app.picked_points();
+    const std::vector<std::size_t> before = picked_points(app);
     picks.insert(picks.end(), before.begin(), before.end());
   }
   set_picks(d, std::move(picks));
@@ -261,7 +263,7 @@ void click(App& app, const EmbObject& o, const PointsScene& scene, const CanvasI
   const PointHit hit = pick_point(scene, *in.pointer, view, tolerance);
   if (const auto* n = std::get_if<PointHit::Node>(&hit.what)) {
     if (in.shift()) {
-      std::vector<std::size_t> picks = app.picked_points();
+      std::vector<std::size_t> picks = picked_points(app);
       const auto found = std::ranges::find(picks, n->index);
       if (found != picks.end()) {
         picks.erase(found);
@@ -397,8 +399,8 @@ std::optional<std::pair<std::size_t, double>> nearest_on_rail(std::span<const de
 
 Cursor points_tool_input(App& app, const CanvasInput& in, const View& view, double tolerance) {
   Doc& d = app.front;
-  app.hover_segment.reset();
-  app.hover_letter.reset();
+  canvas_state(app).hover_segment.reset();
+  canvas_state(app).hover_letter.reset();
   EmbObject* o = d.selection.empty() ? nullptr : d.design.get(d.selection.front());
   if (o != nullptr && std::holds_alternative<design::Text>(o->shape)) return glyph_input(app, in, view, tolerance);
   if (o != nullptr && std::holds_alternative<design::Stitches>(o->shape)) o = nullptr;
@@ -416,7 +418,7 @@ Cursor points_tool_input(App& app, const CanvasInput& in, const View& view, doub
   if (scene && in.hovered && in.pointer && !d.drag) {
     const PointHit hit = pick_point(*scene, *in.pointer, view, tolerance);
     if (const auto* s = std::get_if<PointHit::Segment>(&hit.what)) {
-      app.hover_segment = std::pair{s->list, s->segment};
+      canvas_state(app).hover_segment = std::pair{s->list, s->segment};
       if (s->t >= bend_lo && s->t <= bend_hi && !pd::follower(*o)) {
         cursor = Cursor::Grab;
         app.canvas_hint = "Bend the curve: drag it. Alt turns its handles too, Esc puts it back.";

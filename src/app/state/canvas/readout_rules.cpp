@@ -9,6 +9,7 @@
 #include <string_view>
 #include <variant>
 
+#include "app/state/canvas/canvas_state.hpp"
 #include "app/state/core/app.hpp"
 #include "app/state/canvas/measure_rules.hpp"
 #include "design/design.hpp"
@@ -76,8 +77,8 @@ std::optional<std::string> layout_readout(App& app, std::span<const ops::arrange
   const std::span<const ops::arrange::Gap> gaps =
       shown_gaps(d.gaps, d.gaps_until, now, readout_detail::is_move(d.drag), hover_gaps);
   if (auto text = gaps_text(gaps, app.library.units)) return text;
-  if (!app.flash_note) return std::nullopt;
-  auto& [note, shown] = *app.flash_note;
+  if (!canvas_state(app).flash_note) return std::nullopt;
+  auto& [note, shown] = *canvas_state(app).flash_note;
   if (!shown) shown = now;
   if (now - *shown < flash_seconds) return note;
   return std::nullopt;

@@ -2,8 +2,17 @@
 #include "app/state/canvas/array_copies.hpp"
 #include "app/state/canvas/canvas_rules.hpp"
 
+#include <algorithm>
+#include <iterator>
 #include <optional>
+#include <string>
 #include <utility>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "app/state/canvas/canvas_state.hpp"
+#include "ops/copy_settings.hpp"
 
 namespace tavelo::app {
 
@@ -21,30 +30,46 @@ void set_picked_point(App& app, geom::Pt at, float zoom) {
   app.toast(exit ? "Exit point set" : "Entry point set");
 }
 
-void App::take_settings_from(geom::Pt at, double tolerance) {
-  taking_settings = false;
-  Doc& d = front;
-  const std::optional<ObjectId> hit = hit_test(*this, d.design.objects, at.x, at.y, tolerance);
+void take_settings_of(App& app, ObjectId source) {
+  const design::EmbObject* from = app.front.design.get(source);
+  if (from == nullptr) return;
+  const ops::satin_ops::Settings settings = ops::satin_ops::Settings::of(*from);
+  const std::string name = from->name;
+  std::vector<ObjectId> targets;
+  std::ranges::copy_if(app.front.selection, std::back_inserter(targets), [&](ObjectId id) { return id != source; });
+  const auto pasted = app.op("", [&](design::Design& d, const std::vector<ObjectId>&) {
+    return ops::satin_ops::paste_settings(d, targets, settings);
+  });
+  if (!pasted) return;
+  const std::size_t kept = pasted->found - pasted->pasted;
+  app.toast(fmt::format("Settings taken from {} for {}{}", name, pasted->pasted,
+                    kept > 0 ? fmt::format("; {} kept theirs", kept) : std::string()));
+}
+
+void take_settings_at(App& app, geom::Pt at, double tolerance) {
+  app.taking_settings = false;
+  Doc& d = app.front;
+  const std::optional<ObjectId> hit = hit_test(app, d.design.objects, at.x, at.y, tolerance);
   const design::EmbObject* source = hit ? d.design.get(*hit) : nullptr;
   if (source == nullptr) {
-    toast("Nothing there: Take settings from… is off");
+    app.toast("Nothing there: Take settings from… is off");
     return;
   }
-  take_settings_from(*hit);
+  take_settings_of(app, *hit);
 }
 
 namespace canvas {
 
 void update_hover(App& app, std::optional<geom::Pt> at, double tolerance, const CopyLookup& copy_at) {
-  app.hover_copy.reset();
-  app.hover_object.reset();
+  canvas_state(app).hover_copy.reset();
+  canvas_state(app).hover_object.reset();
   const bool picks = app.tool == Tool::Select || app.tool == Tool::Points || app.tool == Tool::Stitches;
   if (!at || !picks || app.front.drag) return;
-  app.hover_object = hit_test(app, app.front.design.objects, at->x, at->y, tolerance);
-  if (app.hover_object || !copy_at) return;
+  canvas_state(app).hover_object = hit_test(app, app.front.design.objects, at->x, at->y, tolerance);
+  if (canvas_state(app).hover_object || !copy_at) return;
   if (const auto copy = copy_at(*at, tolerance); copy && app.tool == Tool::Select) {
-    app.hover_object = std::get<2>(*copy);
-    app.hover_copy = std::get<1>(*copy);
+    canvas_state(app).hover_object = std::get<2>(*copy);
+    canvas_state(app).hover_copy = std::get<1>(*copy);
   }
 }
 

@@ -1,6 +1,6 @@
 // What the canvas's pointer routing decides before any tool sees the frame: the
 // object (and array copy) under the pointer that the overlay highlights. The pick modes
-// themselves are `set_picked_point` below and `App::take_settings_from`.
+// themselves are `set_picked_point` and `take_settings_at` below.
 #pragma once
 
 #include <cstddef>
@@ -27,5 +27,10 @@ void update_hover(App& app, std::optional<geom::Pt> at, double tolerance, const 
 // The pick mode served before any tool: the picked object's entry or exit point set to
 // the snapped click.
 void set_picked_point(App& app, geom::Pt at, float zoom);
+// The pick mode served before any tool that gives the settings of the object under the
+// click to the rest of the selection; a click on nothing only ends the mode.
+void take_settings_at(App& app, geom::Pt at, double tolerance);
+// The settings of `source` given to the rest of the selection.
+void take_settings_of(App& app, ObjectId source);
 
 }  // namespace tavelo::app

@@ -8,9 +8,11 @@
 #include <unordered_set>
 #include <utility>
 
+#include "app/state/canvas/canvas_state.hpp"
 #include "app/state/core/app.hpp"
 #include "app/state/canvas/hit_snap.hpp"
 #include "app/state/canvas/points_rules.hpp"
+#include "app/state/documents/edit_ops.hpp"
 #include "lettering/lettering.hpp"
 #include "ops/units.hpp"
 #include "stitch/stitch.hpp"
@@ -75,7 +77,7 @@ bool sel_meets(const geom::BBox& a, const geom::BBox& b) {
 void sel_transform_from_saved(App& app, std::span<const design::EmbObject> saved, geom::Pt c, const design::Matrix& m) {
   const double tx = c.x - (m[0][0] * c.x + m[0][1] * c.y);
   const double ty = c.y - (m[1][0] * c.x + m[1][1] * c.y);
-  app.restore(saved, tx, ty, m);
+  restore_objects(app, saved, tx, ty, m);
 }
 
 void sel_start_moving(App& app, const View& view, geom::Pt p, bool alt) {
@@ -124,7 +126,7 @@ void sel_press(App& app, const CanvasInput& input, const View& view, double tole
     put(Drag::Marker{*marker.object, marker.which == Marker::Exit});
     return;
   }
-  const geom::BBox mm_box = app.selection_bbox();
+  const geom::BBox mm_box = selection_bbox(app);
   const std::optional<Rect> box = selection_box(mm_box, view);
   if (box && !selection_is_array(app)) {
     const BoxHit hit = box_hit(*box, *s, true);
@@ -148,7 +150,7 @@ void sel_press(App& app, const CanvasInput& input, const View& view, double tole
     d.picked_copy = std::pair{std::get<0>(*copy), std::get<1>(*copy)};
   }
   if (found) {
-    if (std::ranges::find(d.selection, *found) == d.selection.end()) app.select(*found, shift);
+    if (std::ranges::find(d.selection, *found) == d.selection.end()) select(app, *found, shift);
     sel_start_moving(app, view, p, input.alt());
     return;
   }
@@ -167,13 +169,13 @@ void sel_drag_to(App& app, const CanvasInput& input, const View& view, bool shif
     if (!selection_pinned(app)) {
       const geom::Pt offset = snapped_move(app, m->start, p, m->moving_box, shift);
       if (offset != m->applied) {
-        app.translate_selected(offset.x - m->applied.x, offset.y - m->applied.y);
+        translate_selected(app, offset.x - m->applied.x, offset.y - m->applied.y);
         m->applied = offset;
       }
     }
     show_gaps(app, input.time, 0.0);
   } else if (Drag::Scale* sc = drag.as<Drag::Scale>()) {
-    const bool independent = shift == app.keep_proportions;
+    const bool independent = shift == canvas_state(app).keep_proportions;
     const geom::Pt f =
         scale_factors(sc->anchor, scale_edge(sc->box, sc->side_x, sc->side_y), sc->side_x, sc->side_y, p, independent);
     sel_transform_from_saved(app, sc->saved_objects, sc->anchor, design::Matrix{{{f.x, 0.0}, {0.0, f.y}}});
@@ -234,19 +236,19 @@ void sel_double_click(App& app, const CanvasInput& input, const View& view, doub
   d.picked_points.clear();
   d.picked_segment.reset();
   app.continuing.reset();
-  app.set_tool(Tool::Points);  // empties the draft, the picked point and the picked stitches
+  set_tool(app, Tool::Points);  // empties the draft, the picked point and the picked stitches
 }
 
 void sel_click(App& app, const CanvasInput& input, const View& view, double tolerance, bool shift) {
   Doc& d = app.front;
   const geom::Pt p = view.w(*input.pointer);
   if (const std::optional<ObjectId> hit = hit_test(app, d.design.objects, p.x, p.y, tolerance)) {
-    app.select(*hit, shift);
+    select(app, *hit, shift);
     d.picked_copy = sel_group_unit(d.design, *hit);
     return;
   }
   if (const auto copy = copy_at(app, p, tolerance)) {
-    app.select(std::get<2>(*copy), shift);
+    select(app, std::get<2>(*copy), shift);
     d.picked_copy = std::pair{std::get<0>(*copy), std::get<1>(*copy)};
     return;
   }
@@ -260,7 +262,7 @@ void sel_click(App& app, const CanvasInput& input, const View& view, double tole
 Cursor sel_hover(App& app, ScreenPt s, const View& view) {
   const MarkerHit marker = marker_at(app, s.x, s.y, view);
   if (marker.object && marker.which != Marker::None) return Cursor::Grab;
-  const std::optional<Rect> box = selection_box(app.selection_bbox(), view);
+  const std::optional<Rect> box = selection_box(selection_bbox(app), view);
   if (!box || selection_is_array(app)) return Cursor::Default;
   const BoxHit hit = box_hit(*box, s, false);
   switch (hit.part) {

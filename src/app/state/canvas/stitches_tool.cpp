@@ -5,6 +5,8 @@
 
 #include "app/state/core/app.hpp"
 #include "app/state/canvas/points_rules.hpp"
+#include "app/state/documents/drawing.hpp"
+#include "app/state/documents/edit_ops.hpp"
 #include "stitch/stitch.hpp"
 #include "app/state/canvas/canvas_rules.hpp"
 
@@ -80,7 +82,7 @@ Cursor stitches_tool_input(App& app, const CanvasInput& input, const View& view,
     if (b.clicked && !b.double_clicked && input.pointer) {
       const geom::Pt p = view.w(*input.pointer);
       if (const std::optional<ObjectId> hit = hit_test(app, d.design.objects, p.x, p.y, tolerance)) {
-        app.select(*hit, false);
+        select(app, *hit, false);
       }
     }
     return Cursor::Default;
@@ -124,7 +126,7 @@ Cursor stitches_tool_input(App& app, const CanvasInput& input, const View& view,
         // The object is looked up again: one gone or no longer edited (an undo, an agent)
         // is left alone.
         if (d.design.get(moving->id) != nullptr && d.selection.front() == moving->id) {
-          app.move_stitches(p.x - moving->last.x, p.y - moving->last.y);
+          move_stitches(app, p.x - moving->last.x, p.y - moving->last.y);
         }
         moving->last = p;
       } else if (Drag::StitchMarquee* band = d.drag->as<Drag::StitchMarquee>()) {

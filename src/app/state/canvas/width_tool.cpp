@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "app/state/canvas/canvas_state.hpp"
 #include "app/state/core/app.hpp"
 #include "app/state/canvas/hit_snap.hpp"
 #include "app/state/canvas/canvas_input.hpp"
@@ -72,7 +73,7 @@ Cursor brush(App& app, const CanvasInput& in, const View& view, double tolerance
       for (const ObjectId id : d.selection) {
         const EmbObject* o = d.design.get(id);
         if (o == nullptr || !brush_accepts(*o)) continue;
-        if (hit_test(std::span<const EmbObject>(o, 1), p, tolerance + app.brush_size)) {
+        if (hit_test(std::span<const EmbObject>(o, 1), p, tolerance + canvas_state(app).brush_size)) {
           taken = id;
           break;
         }
@@ -97,9 +98,9 @@ Cursor brush(App& app, const CanvasInput& in, const View& view, double tolerance
     if (dist > 0.0 && o != nullptr) {
       const double amount = in.alt() ? -0.1 * dist : 0.1 * dist;
       if (std::holds_alternative<design::Column>(o->shape)) {
-        so::brush_rails(*o, q, app.brush_size, amount);
+        so::brush_rails(*o, q, canvas_state(app).brush_size, amount);
       } else if (const auto share = so::nearest_share(*o, q)) {
-        so::brush_profile(*o, share->at, app.brush_size, amount);
+        so::brush_profile(*o, share->at, canvas_state(app).brush_size, amount);
       }
       app.mark_changed();
       drag->last = q;
@@ -258,7 +259,7 @@ StopGrab stop_grab(const design::EmbObject& target, ScreenPt at, const View& vie
 }
 
 Cursor width_tool_input(App& app, const CanvasInput& input, const View& view, double tolerance) {
-  return app.width_brush ? brush(app, input, view, tolerance) : stops_mode(app, input, view, tolerance);
+  return canvas_state(app).width_brush ? brush(app, input, view, tolerance) : stops_mode(app, input, view, tolerance);
 }
 
 }  // namespace canvas

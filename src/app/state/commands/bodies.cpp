@@ -1,6 +1,7 @@
 // The command rows' closures: run bodies that read parameters, told bodies, enabled
 // predicates, check marks and labels, each with its exact words.
 #include "app/state/auto/auto_state.hpp"
+#include "app/state/canvas/canvas_state.hpp"
 #include "app/state/commands/bodies.hpp"
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/state/documents/artwork.hpp"
+#include "app/state/documents/edit_ops.hpp"
 #include "app/state/documents/imports.hpp"
 #include "app/state/documents/tabs.hpp"
 #include "app/state/production/worksheet.hpp"
@@ -707,7 +709,7 @@ Spec::RunFn run(std::string_view id) {
     return told_body([nudge](App& app) { tavelo::app::nudge(app, nudge.dx * nudge.step, nudge.dy * nudge.step); });
   }
   if (const auto* s = step_of(angle_steps, id)) {
-    return told_body([degrees = s->value](App& app) { app.turn_direction(degrees); });
+    return told_body([degrees = s->value](App& app) { turn_direction(app, degrees); });
   }
   if (const auto* s = step_of(jumps, id)) {
     return told_body([jump = s->value](App& app) {
@@ -721,15 +723,15 @@ Spec::RunFn run(std::string_view id) {
   if (const auto* s = step_of(kern_steps, id)) {
     return told_body([change = s->value](App& app) { kern_picked(app, change); });
   }
-  if (id == "view.zoom_in") return told_body([](App& app) { app.zoom_by(1.25f); });
-  if (id == "view.zoom_out") return told_body([](App& app) { app.zoom_by(0.8f); });
+  if (id == "view.zoom_in") return told_body([](App& app) { zoom_by(app, 1.25f); });
+  if (id == "view.zoom_out") return told_body([](App& app) { zoom_by(app, 0.8f); });
   if (const auto* s = step_of(tab_rows, id)) {
     return told_body([place = s->value](App& app) {
       if (app.host != nullptr) switch_tab(app, tab_place(app, place), *app.host);
     });
   }
   if (const auto* s = step_of(tool_rows, id)) {
-    return told_body([tool = s->value](App& app) { app.set_tool(tool); });
+    return told_body([tool = s->value](App& app) { set_tool(app, tool); });
   }
   if (id == "play.toggle") return told_body([](App& app) { app.front.sewout.playing = !app.front.sewout.playing; });
   if (const auto* s = step_of(play_steps, id)) {
@@ -769,7 +771,7 @@ Spec::EnabledFn enabled(std::string_view id) {
     return [](const App& app) {
       const bool tool = app.tool == Tool::Points || app.tool == Tool::Width;
       const std::optional<WidgetId> focus = app.host != nullptr ? app.host->focused() : std::nullopt;
-      const bool keys_here = !focus || focus == app.canvas_id;
+      const bool keys_here = !focus || focus == canvas_state(app).canvas_id;
       return when(!(tool && app.sheet == SheetKind::None && selected(app) == 1 && keys_here),
                   "Pick one shape in the Points tool");
     };
@@ -788,14 +790,14 @@ Spec::EnabledFn enabled(std::string_view id) {
         [](const App& app) { return when(units_selected(app) < 3, "Select three or more objects or groups"); };
   }
   if (id == "object.edit_original" || id == "object.detach_copies") {
-    return [](const App& app) { return when(!app.selected_array(), "Select an array"); };
+    return [](const App& app) { return when(!selected_array(app), "Select an array"); };
   }
   if (id == "object.skip_copy") {
     return [](const App& app) { return when(!app.picked_copy(), "Pick one of an array's copies"); };
   }
   if (id == "object.stage_together") {
     return [](const App& app) {
-      return when(units_selected(app) < 2 || app.selected_array().has_value(), "Select two or more appliques");
+      return when(units_selected(app) < 2 || selected_array(app).has_value(), "Select two or more appliques");
     };
   }
   if (id == "object.upgrade_curves") {
@@ -954,7 +956,7 @@ Spec::CheckedFn checked(std::string_view id) {
 
 Spec::LabelFn label(std::string_view id) {
   if (id == "object.array") {
-    return [](const App& app) { return std::string(app.selected_array() ? "Edit array…" : "Array…"); };
+    return [](const App& app) { return std::string(selected_array(app) ? "Edit array…" : "Array…"); };
   }
   if (id == "object.skip_copy") {
     return [](const App& app) {

@@ -8,6 +8,7 @@
 #include "app/state/core/app.hpp"
 #include "app/state/core/menu_action.hpp"
 #include "app/state/documents/artwork.hpp"
+#include "app/state/documents/edit_ops.hpp"
 #include "app/state/documents/imports.hpp"
 #include "app/state/documents/sheet_forms.hpp"
 #include "app/state/documents/tabs.hpp"
@@ -130,7 +131,7 @@ void hold_references(App& app) {
 }
 
 void edit_original(App& app) {
-  const std::optional<std::size_t> array = app.selected_array();
+  const std::optional<std::size_t> array = selected_array(app);
   if (!array) return;
   const design::ArrayRec& record = app.front.design.arrays[*array];
   if (record.members.empty()) return;
@@ -312,8 +313,8 @@ void exec(App& app, const MenuAction& action) {
     case Tag::NewPatch: app.open_sheet(SheetKind::Patch); return;
 
     // ---- Design ----
-    case Tag::CentreDesign: app.center_design(); return;
-    case Tag::OptimizeOrder: app.sort_by_color(); return;
+    case Tag::CentreDesign: center_design(app); return;
+    case Tag::OptimizeOrder: sort_by_color(app); return;
     case Tag::CheckDesign: app.show_checks = true; return;
     case Tag::ThreadsSheet: app.open_sheet(SheetKind::Threads); return;
     case Tag::PersonalizeSheet: app.open_sheet(SheetKind::Personalize); return;
@@ -328,8 +329,8 @@ void exec(App& app, const MenuAction& action) {
       doc.camera.push_view();
       doc.fit_view = true;
       return;
-    case Tag::FitDesign: app.fit_design(); return;
-    case Tag::FitSelection: app.fit_selection(); return;
+    case Tag::FitDesign: fit_design(app); return;
+    case Tag::FitSelection: fit_selection(app); return;
     case Tag::PreviousView: (void)doc.camera.previous_view(); return;
     case Tag::ToggleShow: exec_detail::toggle_show(app, static_cast<menu::Show>(action.arg)); return;
     case Tag::ToggleSnapTo:

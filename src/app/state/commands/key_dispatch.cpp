@@ -11,10 +11,12 @@
 #include <variant>
 
 
+#include "app/state/canvas/canvas_state.hpp"
 #include "app/state/core/app.hpp"
 #include "app/state/documents/drawing.hpp"
 #include "app/state/commands/loose_keys.hpp"
 #include "app/state/auto/clickstitch.hpp"
+#include "app/state/documents/edit_ops.hpp"
 #include "app/state/properties/selection_edits.hpp"
 #include "app/state/shapes/shape_edits.hpp"
 #include "design/edit/edit.hpp"
@@ -245,11 +247,11 @@ void keys(App& app, Host& window) {
   }
 
   const std::optional<WidgetId> focus = window.focused();
-  const bool other_focus = focus && focus != app.canvas_id;
+  const bool other_focus = focus && focus != canvas_state(app).canvas_id;
   const bool selecting_text = window.label_text_selected();
   const bool escape_pressed = std::any_of(presses.begin(), presses.end(), [](const auto& p) { return p.escape; });
-  bool canvas_keys = !focus || focus == app.canvas_id;
-  if (escape_pressed) canvas_keys = canvas_keys && (!app.focus_at_end || app.focus_at_end == app.canvas_id);
+  bool canvas_keys = !focus || focus == canvas_state(app).canvas_id;
+  if (escape_pressed) canvas_keys = canvas_keys && (!app.focus_at_end || app.focus_at_end == canvas_state(app).canvas_id);
 
   for (const auto& press : presses) {
     if (press.escape && app.front.drag) {
@@ -308,7 +310,7 @@ void delete_key(App& app) {
     return;
   }
   if (app.tool == Tool::Points && d.primary_point) {
-    app.delete_node((app.press_modifiers & modifier::alt) == 0);
+    delete_node(app, (app.press_modifiers & modifier::alt) == 0);
     return;
   }
   if (app.tool == Tool::Points && d.picked_rung) {
@@ -320,10 +322,10 @@ void delete_key(App& app) {
     return;
   }
   if (app.tool == Tool::Stitches && !d.picked_stitches.empty()) {
-    app.delete_stitches();
+    delete_stitches(app);
     return;
   }
-  app.delete_selected();
+  delete_selected(app);
 }
 
 // ---- Escape ----
@@ -388,7 +390,7 @@ void escape_key(App& app) {
   if (d.guide_for) {
     d.draft.clear();
     d.guide_for.reset();
-    app.set_tool(Tool::Select);
+    set_tool(app, Tool::Select);
     return;
   }
   if (!d.draft.empty()) {
@@ -416,7 +418,7 @@ void escape_key(App& app) {
     return;
   }
   if (key_help::holds_tool(app.tool, {Tool::Points, Tool::Stitches, Tool::Angle, Tool::Measure})) {
-    app.set_tool(Tool::Select);
+    set_tool(app, Tool::Select);
     d.primary_point.reset();
     d.picked_stitches.clear();
     return;
@@ -432,11 +434,11 @@ void return_key(App& app) {
   Doc& d = app.front;
   if (key_help::holds_tool(app.tool, {Tool::Run, Tool::Satin, Tool::Fill})) {
     const bool omit_last = app.tool == Tool::Satin && (app.press_modifiers & modifier::shift) != 0 && app.satin_two_edges;
-    app.finish_draft_omitting(false, omit_last);
+    finish_draft_omitting(app, false, omit_last);
     return;
   }
   if (app.tool == Tool::Select && d.selection.size() == 1) {
-    app.set_tool(Tool::Points);
+    set_tool(app, Tool::Points);
     return;
   }
   const bool stop_picked = app.tool == Tool::Width && d.picked_stop;
@@ -496,7 +498,7 @@ void nudge(App& app, double dx, double dy) {
     design::EmbObject* object = d.design.get(id);
     if (d.primary_point) {
       // An offset that follows its source takes its points from there.
-      if (object != nullptr && !object->link) app.move_points(id, dx, dy);
+      if (object != nullptr && !object->link) move_points(app, id, dx, dy);
       return;
     }
     if (d.picked_segment) {
@@ -524,7 +526,7 @@ void nudge(App& app, double dx, double dy) {
   }
   if (app.tool == Tool::Points && d.picked_rung && d.selection.empty()) return;
   if (app.tool == Tool::Stitches && !d.picked_stitches.empty()) {
-    app.move_stitches(dx, dy);
+    move_stitches(app, dx, dy);
     return;
   }
   if (d.selection.empty()) return;
@@ -535,7 +537,7 @@ void nudge(App& app, double dx, double dy) {
       return;
     }
   }
-  app.translate_selected(dx, dy);
+  translate_selected(app, dx, dy);
   const double now = app.host != nullptr ? app.host->now() : 0.0;
   if (d.nudge) {
     d.nudge->dx += dx;
@@ -603,7 +605,7 @@ bool step_key(App& app, int direction) {
 bool tab_steps_pick(App& app, std::optional<WidgetId> focus, std::uint8_t modifiers) {
   if (app.tool != Tool::Points && app.tool != Tool::Width) return false;
   if (app.sheet != SheetKind::None || app.front.selection.size() != 1) return false;
-  if (focus && focus != app.canvas_id) return false;
+  if (focus && focus != canvas_state(app).canvas_id) return false;
   if ((modifiers & (modifier::ctrl | modifier::alt | modifier::command | modifier::mac_cmd)) != 0) return false;
   const std::optional<commands::Chord> chord = commands::chord_of("Tab", modifiers & modifier::shift);
   if (!chord) return false;
@@ -618,7 +620,7 @@ bool tab_steps_pick(App& app, std::optional<WidgetId> focus, std::uint8_t modifi
 // ---- selection predicates ----
 
 std::optional<std::pair<std::size_t, std::size_t>> App::picked_copy() const {
-  const auto array = selected_array();
+  const auto array = selected_array(*this);
   if (!array || !front.picked_copy) return std::nullopt;
   // The original is no copy to pick: a click on it is an ordinary object hit.
   if (front.picked_copy->first != front.design.arrays[*array].id || front.picked_copy->second == 0) return std::nullopt;

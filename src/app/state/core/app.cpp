@@ -72,35 +72,6 @@ void App::open_sheet(SheetKind kind) {
   sheet_opened_at = kind;
 }
 
-void App::centre_objects(std::span<const ObjectId> ids) {
-  Design& design = front.design;
-  geom::BBox box;
-  for (const ObjectId id : ids) {
-    const design::EmbObject* object = design.get(id);
-    if (object == nullptr) continue;
-    const geom::BBox own = design::object_bbox(*object);
-    if (own.is_empty()) continue;
-    box.include(own.min);
-    box.include(own.max);
-  }
-  if (box.is_empty()) return;
-  const geom::Pt centre = box.center();
-  const double cx = std::round(centre.x * 10.0) / 10.0;
-  const double cy = std::round(centre.y * 10.0) / 10.0;
-  // Design coordinates are millimetres from the hoop's centre.
-  const double dx = 0.0 - cx;
-  const double dy = 0.0 - cy;
-  for (const ObjectId id : ids) {
-    design::EmbObject* object = design.get(id);
-    if (object == nullptr) continue;
-    object->translate(dx, dy);
-  }
-  front.history.changed = true;
-  front.edited = true;
-  front.replan = true;
-  toast("Centred in the hoop");
-}
-
 // ---- new objects ----
 
 void App::sync_new_params() {

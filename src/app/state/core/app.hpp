@@ -677,12 +677,8 @@ class App {
   bool click_stitch = true;
   std::uint8_t align_to = 0;  // the arrange card's "Align to": 0 automatic, 1 each other, 2 key object, 3 hoop
   // ---- the properties panel ----
-  properties::PanelTab panel_tab{};  // shown while nothing is selected; the Design tab at first
-  double typed_gap = 6.0;           // mm, the arrange card's "Gap"
-  std::string new_style_name;       // the saved styles card's name box
-  bool rename_request = false;      // focus "Object name" on the next frame
-  // ---- the lettering and saved styles cards ----
-  std::string font_query;                  // the font popup's search text
+  // Set by the sequence list too, which lies below the panel's area.
+  bool rename_request = false;  // focus "Object name" on the next frame
   // ---- the thread card ----
   // The front document's needle plan as the current machine and the needle thread names
   // give it, kept until a new plan (its document and plan generation), another needle
@@ -731,7 +727,7 @@ class App {
   // ---- (end of the bars' and panels' fields) ----
   // ---- canvas input routing and the creation tools ----
   // The modifier keys as the canvas read them at the start of its routing this frame;
-  // `command` is Ctrl. `free_move` follows `command`.
+  // `command` is Ctrl. The canvas record's `free_move` follows `command`.
   struct Modifiers {
     bool shift = false;
     bool alt = false;
@@ -739,10 +735,6 @@ class App {
     friend bool operator==(const Modifiers&, const Modifiers&) = default;
   };
   Modifiers modifiers;
-  std::optional<ObjectId> hover_object;   // under the pointer (Select, Points, Stitches)
-  std::optional<std::size_t> hover_copy;  // the array copy under it (Select), by copy index
-  // The kind of point a click places while drawing: 0 corner, 1 curve (Alt gives the other).
-  std::uint8_t new_point_kind = 0;
   bool trace_outline = false;  // click-to-stitch Run: round the region, else along its middle
   bool ignore_holes = false;       // click-to-stitch Fill: fill over the region's holes
   bool find_other_edge = true;     // click-to-stitch two-edge satins: a click on one edge puts the other
@@ -750,13 +742,6 @@ class App {
   // of its first object (or of the object a Shift-click added to). Alt-click sews in it.
   std::vector<ObjectId> last_made;
   std::optional<ThreadIndex> last_thread;
-  // Where a new draft point goes and whether it snapped to a point: Shift locks the
-  // direction from the last point to 15° steps at the pointer's distance; otherwise
-  // snapping, where a curve point takes points but never guides or the grid.
-  std::pair<geom::Pt, bool> place(geom::Pt p, float zoom, bool curve) const;
-  // The pick mode served before any tool that gives the settings of the object under the
-  // click to the rest of the selection.
-  void take_settings_from(geom::Pt at, double tolerance);
 
   // ---- export ----
   // The export machine, the file type (DST at first) and the writer's options.
@@ -779,7 +764,6 @@ class App {
   std::optional<std::pair<std::string, double>> said;
   std::optional<std::string> canvas_hint;
   Rect canvas_rect = Rect::empty();
-  std::optional<WidgetId> canvas_id;
   Rect title_rect = Rect::empty();
   Rect options_rect = Rect::empty();
   Rect timeline_rect = Rect::empty();
@@ -795,7 +779,6 @@ class App {
   bool type_values = false;
   std::uint32_t staging_frames = 0;
   bool snapshot_requested = false;
-  bool props_card_fresh = false;  // the object properties card's one-frame flag
 
   // ---- view switches ----
   bool show_stitches = true;
@@ -858,14 +841,8 @@ class App {
   // The button of a toast was clicked: runs the action and removes every toast with an
   // equal action.
   void run_toast_action(const ToastAction& action, Host& host);
-  // Moves the objects so the centre of their common box, rounded to 0.1 mm, is on the
-  // hoop centre.
-  void centre_objects(std::span<const ObjectId> ids);
 
-  // ---- guides and the canvas readouts ----
-  // A short note after a guide edit and the clock when the layout readout first showed
-  // it (none until then); the readout shows it for 4 s from that showing.
-  std::optional<std::pair<std::string, std::optional<double>>> flash_note;
+  // ---- guides ----
   // The guide sheet asked for a guide (index, runs down, place in mm); the shape tools'
   // sheet takes it from here.
   struct GuideSheetRequest {
@@ -904,8 +881,6 @@ class App {
   // ---- frame steps that do not draw ----
   void command(std::string_view id);
   void settle_front(Host& host);
-  bool keyboard_on_canvas(const Host& host) const;
-  void tick_simulation(Host& host);
   void rebuild();
   // The frame's `rebuild`: a large design is planned on a worker while the window goes
   // on with the stitches it has; anything that needs the plan now calls `rebuild`.
@@ -923,32 +898,8 @@ class App {
   auto op(std::string_view message, F&& operation);
   // The change marks: the history's pending flag, `edited` and `replan`.
   void mark_changed();
-  void select(ObjectId id, bool add);
-  void delete_selected();
-  void translate_selected(double dx, double dy);
-  void transform_selected(double a, double b, double c, double d);
-  void set_selected_color(ThreadIndex index);
-  void remove_thread(ThreadIndex index, ThreadIndex into);
-  void set_direction(std::span<const ObjectId> ids, double angle);
-  void turn_direction(double delta);
-  void finish_direction_drag();
-  std::vector<ObjectId> direction_targets() const;
-  void sort_by_color();
-  void apply_proposal();
-  geom::BBox selection_bbox() const;
-  bool selection_is_one_group() const;
-  std::optional<std::size_t> selected_array() const;
-  void fit_selection();
-  void fit_design();
-  void center_design();
   void undo();
   void redo();
-  void set_tool(Tool tool);
-  void zoom_by(float factor);
-
-  // ---- the command executor and told runs ----
-  // The settings of `source` given to the rest of the selection.
-  void take_settings_from(ObjectId source);
 
   // ---- key dispatch ----
   // The command table whose rows the keys are checked against; none: a bound chord
@@ -990,25 +941,9 @@ class App {
   // The product's web host, as the updater's messages name it.
   std::string web_host() const;
 
-  // ---- drawing and point editing ----
+  // ---- drawing ----
+  // Adds a point to the front document's draft; click-to-stitch places points with it too.
   void push_draft(double x, double y, bool curve, std::optional<geom::Pt> handle);
-  // Makes what the draft stands for (see the branches in drawing.cpp); the draft always
-  // ends empty.
-  void finish_draft_omitting(bool close, bool omit_last);
-  void add_text(double x, double y);
-  void add_shape(geom::Pt a, geom::Pt b);
-  // Gives a point handles so it can be bent: explicit ones, a third of the way to each
-  // neighbour where the node has none.
-  void add_handles(ObjectId id, std::size_t index);
-  // Deletes the picked points of the first selected object, keeping at least 2 nodes in
-  // an open list and 3 in a closed one.
-  void delete_node(bool refit);
-  void move_points(ObjectId id, double dx, double dy);
-  // The primary pick and the further picks, ascending, each once.
-  std::vector<std::size_t> picked_points() const;
-  void move_stitches(double dx, double dy);
-  void delete_stitches();
-  void discard_hand_edits(ObjectId id);
 
   // ---- the digitizing job and artwork ----
 
@@ -1024,10 +959,6 @@ class App {
   // `place` is set or the design has none, a fresh backdrop. False, with an error toast
   // and nothing changed, when the file does not decode.
   bool load_backdrop(const std::filesystem::path& path, Host& host, bool place);
-
-  // ---- arranging and spoken feedback ----
-  // The canvas records each frame whether the key that suspends snapping is held.
-  bool free_move = false;
 
   // ---- agents ----
   // The windowless application that serves agents over MCP: its own host (no window, no
@@ -1066,67 +997,9 @@ class App {
   std::optional<std::string> staged_palette_query;
 
   // ---- canvas rules ----
-  // The width tool's brush mode and brush size (mm).
-  bool width_brush = false;
-  double brush_size = 3.0;
-  // The Select tool: the geometry fields' "Keep proportions" switch. A corner handle
-  // scales evenly while it is on; Shift turns it the other way for the drag.
-  bool keep_proportions = true;
   // The front document's art map while it matches the artwork and its placement as they
   // are now; none while it is being made, and without visible decoded artwork.
   clickstitch::SharedMap art() const;
-  // Puts every original back into the design transformed by the drag's whole transform.
-  void restore(std::span<const design::EmbObject> originals, double tx, double ty, const design::Matrix& m);
-
-  // The curvature comb's reports, kept per selected object until its curves change.
-  std::shared_ptr<canvas::CombCache> comb_cache;
-  // The knobs and grips over the canvas this frame: holding the keyboard they keep only
-  // the arrows, so the key commands (undo, delete ...) still run; they are no text field.
-  std::vector<WidgetId> canvas_knobs;
-
-  // ---- Points tool and lettering glyph boxes ----
-  // What the Points tool's pointer is over this frame, for the overlay: a curve segment
-  // (node list, segment in it) and a letter (character index).
-  std::optional<std::pair<std::size_t, std::size_t>> hover_segment;
-  std::optional<std::size_t> hover_letter;
-
-  // ---- objects overlay, Measure tool and marks ----
-  // The object whose row the pointer is over in the object list; the overlay lights it
-  // up when nothing on the canvas is hovered.
-  std::optional<ObjectId> list_hover;
-  // The gaps from the selection to the object under the pointer while Alt is held,
-  // rewritten by the marks every frame so stale ones never reach the layout readout.
-  std::vector<ops::arrange::Gap> hover_gaps;
-  // Screen staging's stand-in for the pointer, for the hover gaps, mm.
-  std::optional<geom::Pt> staged_hover;
-
-  // ---- canvas frame ----
-  // What navigation did in this frame's canvas.
-  struct NavFlags {
-    bool pointer_taken = false;  // navigation owns the pointer: tools leave it alone
-    bool panning = false;
-    bool camera_moved = false;
-    friend bool operator==(const NavFlags&, const NavFlags&) = default;
-  };
-  // The window's content size and the canvas centre, as the previous frame's set-up saw them.
-  struct CanvasFrame {
-    float width = 0.0f;
-    float height = 0.0f;
-    float centre_x = 0.0f;
-    float centre_y = 0.0f;
-    friend bool operator==(const CanvasFrame&, const CanvasFrame&) = default;
-  };
-  // A box (mm) to frame on this and the next `frames_left` - 1 frames, so that a fit asked
-  // for while panels still settle lands on the final canvas size.
-  struct FitRequest {
-    geom::Pt min;
-    geom::Pt max;
-    std::uint8_t frames_left = 0;
-  };
-  bool focus_canvas = false;  // one-shot: hand the keyboard to the canvas
-  std::optional<CanvasFrame> canvas_frame;
-  std::optional<FitRequest> fit_request;
-  NavFlags nav_flags;
 
   // ---- sheets ----
   // The kind focus tracking saw last; differs from `sheet` only in the frame it changed.

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -57,14 +58,64 @@ struct PlanMemory {
   diagnostics::CheckMemory checks;  // each object's findings, judged again only when it changed
 };
 
+// What a plan's records add up to, as the timeline and its player show them: the counts,
+// where its blocks break, the stitches' extent and whether its Stitch records fit `hoop`
+// with the design's box centre on the hoop's middle. A plan made on a worker comes with
+// its tally, so the frame it lands in need not walk its records again.
+struct PlanTally {
+  std::size_t stitches = 0;          // Stitch records
+  std::size_t trims = 0;             // Trim records
+  std::vector<std::size_t> breaks;   // every Stop and ColorChange record, in order
+  std::vector<std::size_t> pauses;   // the plan's pauses
+  std::size_t colours = 0;           // colour blocks
+  double width = 0.0;        // mm, the box of the Stitch and Jump records
+  double height = 0.0;       // mm
+  bool larger_than_hoop = false;
+  design::Hoop hoop;  // the hoop it was judged against
+  friend bool operator==(const PlanTally&, const PlanTally&) = default;
+};
+// A centre that is not a number (a design with no outline) takes the plan's own box centre.
+PlanTally tally(const pattern::Pattern& plan, const design::Hoop& hoop, geom::Pt centre);
+
+// The tally of a document's plan of generation `generation`, kept in its slots by the
+// frame that took the plan; a plan made on the window's thread leaves none.
+struct LandedTally {
+  std::uint64_t generation = 0;
+  std::optional<PlanTally> tally;
+};
+// The tally of the document's current plan when its plan came with one for its hoop.
+const PlanTally* landed_tally(const Doc& doc);
+
+// Each object's stitch box by object id, for the objects that have stitches.
+std::map<std::uint64_t, geom::BBox> stitch_boxes(const design::Design& design);
+
+// The design an edit hands to the worker that plans it: the design as it is, except that
+// each object the kept plan memory already holds (equal in every field, its caches the
+// same lists) is left empty and named by its place in the memory's design. The worker,
+// which then holds the memory, copies those itself, so the window's thread copies only
+// the objects that changed since the last plan.
+struct Handover {
+  static constexpr std::size_t none = static_cast<std::size_t>(-1);
+  design::Design design;
+  std::vector<std::size_t> kept_at;  // per object, or `none`; empty when all are in `design`
+
+  // The whole design, equal to the one handed over; `memory` is the one it was made against.
+  design::Design whole(const PlanMemory* memory) &&;
+};
+// Against `memory` (null: a plain copy). `live` is lent its objects back before it returns.
+Handover hand_over(design::Design& live, const PlanMemory* memory);
+
 // A plan made on a worker: the stitches with their checks and arrivals, the design it
-// planned with its caches filled by the planning, and what the next plan can reuse.
+// planned with its caches filled by the planning, and what the next plan can reuse;
+// with the plan's tally and the objects' stitch boxes, so the window only moves them in.
 struct MadePlan {
   design::Design design;
   pattern::Pattern plan;
   std::vector<diagnostics::Warning> warnings;
   std::vector<std::optional<stitch::plan::Arrival>> arrivals;
   std::shared_ptr<PlanMemory> memory;
+  PlanTally tally;
+  std::map<std::uint64_t, geom::BBox> boxes;
 };
 
 // Assembles `design` (its caches filled) with what `memory` kept of the last plan where
@@ -124,6 +175,8 @@ struct OpenRun {
 // objects, a fresh density map and the player's position.
 void take_plan(Doc& doc, pattern::Pattern plan, std::vector<diagnostics::Warning> warnings,
                std::vector<std::optional<stitch::plan::Arrival>> arrivals);
+// The same for a plan made on a worker, its tally and boxes taken as they came.
+void take_plan(Doc& doc, MadePlan& made);
 
 // The threads a worker fills caches over: the window's thread and one more are left free.
 unsigned worker_threads();

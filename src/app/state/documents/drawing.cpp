@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "app/state/core/app.hpp"
+#include "app/state/documents/edit_ops.hpp"
 #include "design/edit/edit.hpp"
 #include "design/paths/node_path.hpp"
 #include "ops/satins/satins.hpp"
@@ -112,8 +113,8 @@ void App::push_draft(double x, double y, bool curve, std::optional<geom::Pt> han
   d.handles.push_back(handle);
 }
 
-void App::finish_draft_omitting(bool close, bool omit_last) {
-  Doc& doc = front;
+void finish_draft_omitting(App& app, bool close, bool omit_last) {
+  Doc& doc = app.front;
   // Every finish empties the draft and takes the guide and continued-line targets,
   // whichever branch applies, so a stale target never captures a later draft.
   struct Taken {
@@ -124,23 +125,23 @@ void App::finish_draft_omitting(bool close, bool omit_last) {
       doc.guide_for.reset();
       app.continuing.reset();
     }
-  } taken{doc, *this};
+  } taken{doc, app};
 
   // 1. The outline satin's second step: the outline and its cross lines make a column.
-  if (tool == Tool::Satin && doc.satin_outline && doc.draft.empty()) {
+  if (app.tool == Tool::Satin && doc.satin_outline && doc.draft.empty()) {
     const std::vector<design::Node> outline = std::move(*doc.satin_outline);
     doc.satin_outline.reset();
     const std::vector<std::pair<geom::Pt, geom::Pt>> lines = std::exchange(doc.outline_lines, {});
     const auto column = ops::satins::from_outline(outline, lines);
     if (!column) {
-      toast_err("An outline satin needs two lines across it at least, each crossing the outline twice: its ends.");
+      app.toast_err("An outline satin needs two lines across it at least, each crossing the outline twice: its ends.");
       return;
     }
-    sync_new_params();
+    app.sync_new_params();
     const ObjectId id = doc.design.add_with(design::Column{column->left, column->right, column->rungs}, Style::Satin,
-                                            new_params, doc.new_color);
+                                            app.new_params, doc.new_color);
     drawing_detail::select_only(doc, id);
-    mark_changed();
+    app.mark_changed();
     return;
   }
 
@@ -149,14 +150,14 @@ void App::finish_draft_omitting(bool close, bool omit_last) {
   doc.draft.clear();
 
   // 3. A two-edge satin: points alternate between the column's edges.
-  if (tool == Tool::Satin && satin_two_edges && !doc.guide_for) {
+  if (app.tool == Tool::Satin && app.satin_two_edges && !doc.guide_for) {
     if (auto column = drawing::two_edge_column(nodes)) {
-      sync_new_params();
-      Params params = new_params;
+      app.sync_new_params();
+      Params params = app.new_params;
       params.omit_last = omit_last;
       const ObjectId id = doc.design.add_with(std::move(*column), Style::Satin, std::move(params), doc.new_color);
       drawing_detail::select_only(doc, id);
-      mark_changed();
+      app.mark_changed();
     }
     return;
   }
@@ -168,92 +169,92 @@ void App::finish_draft_omitting(bool close, bool omit_last) {
     o->guide = nodes;
     o->invalidate();
     drawing_detail::select_only(doc, *target);
-    set_tool(Tool::Select);
-    mark_changed();
-    toast("Guide set: the fill rows now follow it");
+    set_tool(app, Tool::Select);
+    app.mark_changed();
+    app.toast("Guide set: the fill rows now follow it");
     return;
   }
 
   // 5. The outline satin's first step: the outline waits for lines across it.
-  if (tool == Tool::Satin && satin_outline && nodes.size() >= 3) {
+  if (app.tool == Tool::Satin && app.satin_outline && nodes.size() >= 3) {
     doc.satin_outline = nodes;
     doc.outline_lines.clear();
-    toast("Now drag lines across the outline where the stitches run: the first and last are its ends. Return makes the "
+    app.toast("Now drag lines across the outline where the stitches run: the first and last are its ends. Return makes the "
           "satin.");
     return;
   }
 
   // 6. A line drawn on from an existing open line replaces that line.
-  if (const std::optional<ObjectId> target = std::exchange(continuing, std::nullopt)) {
+  if (const std::optional<ObjectId> target = std::exchange(app.continuing, std::nullopt)) {
     design::EmbObject* o = doc.design.get(*target);
     if (o == nullptr || nodes.size() < 2) return;
     o->shape = design::Path{nodes, false};
     o->invalidate();
     drawing_detail::select_only(doc, *target);
-    mark_changed();
+    app.mark_changed();
     return;
   }
 
   // 7. A new object of the tool's kind; the tool stays, ready for the next one.
-  sync_new_params();
+  app.sync_new_params();
   const auto make = [&](design::Shape made, Style style) {
-    const ObjectId id = doc.design.add_with(std::move(made), style, new_params, doc.new_color);
+    const ObjectId id = doc.design.add_with(std::move(made), style, app.new_params, doc.new_color);
     drawing_detail::select_only(doc, id);
-    mark_changed();
+    app.mark_changed();
   };
-  if (tool == Tool::Fill && nodes.size() >= 3) {
-    make(design::Area{{nodes}}, fill_style);
-  } else if (tool == Tool::Satin && nodes.size() >= 2) {
+  if (app.tool == Tool::Fill && nodes.size() >= 3) {
+    make(design::Area{{nodes}}, app.fill_style);
+  } else if (app.tool == Tool::Satin && nodes.size() >= 2) {
     make(design::Path{nodes, false}, Style::Satin);
-  } else if (tool == Tool::Run && nodes.size() >= 2) {
-    make(design::Path{nodes, close && nodes.size() >= 3}, line_style);
+  } else if (app.tool == Tool::Run && nodes.size() >= 2) {
+    make(design::Path{nodes, close && nodes.size() >= 3}, app.line_style);
   }
 }
 
-void App::add_text(double x, double y) {
-  sync_new_params();
-  Params params = new_params;
+void add_text(App& app, double x, double y) {
+  app.sync_new_params();
+  Params params = app.new_params;
   // Untouched factory settings get the ones that suit small letters; settings the
   // person chose are kept.
-  if (!params_by_style.contains(Style::SatinFill) && params == Params::for_style(Style::SatinFill)) {
+  if (!app.params_by_style.contains(Style::SatinFill) && params == Params::for_style(Style::SatinFill)) {
     params.angle = 0.0;
     params.spacing = 0.38;
     params.pull_comp = 0.15;
   }
   params.small_text = design::params::SmallText::Auto;
   design::Text text{design::Lettering::make("Your text", {x, y}, 12.0)};
-  const ObjectId id = front.design.add_with(std::move(text), Style::SatinFill, std::move(params), front.new_color);
-  drawing_detail::select_only(front, id);
-  set_tool(Tool::Select);
-  mark_changed();
+  const ObjectId id = app.front.design.add_with(std::move(text), Style::SatinFill, std::move(params), app.front.new_color);
+  drawing_detail::select_only(app.front, id);
+  set_tool(app, Tool::Select);
+  app.mark_changed();
 }
 
-void App::add_shape(geom::Pt a, geom::Pt b) {
-  std::vector<design::Node> nodes = design::paths::outline(new_spec, a.x, a.y, b.x, b.y);
-  sync_new_params();
-  const ObjectId id = shape_outline
-                          ? front.design.add_with(design::Path{std::move(nodes), true}, line_style, new_params,
-                                                  front.new_color)
-                          : front.design.add_with(design::Area{{std::move(nodes)}}, fill_style, new_params,
-                                                  front.new_color);
-  if (design::EmbObject* o = front.design.get(id)) {
-    o->name = fmt::format("{} {}", drawing::shape_name(new_spec.kind), id.value);
-    o->spec = new_spec;
+void add_shape(App& app, geom::Pt a, geom::Pt b) {
+  std::vector<design::Node> nodes = design::paths::outline(app.new_spec, a.x, a.y, b.x, b.y);
+  app.sync_new_params();
+  const ObjectId id = app.shape_outline
+                          ? app.front.design.add_with(design::Path{std::move(nodes), true}, app.line_style, app.new_params,
+                                                  app.front.new_color)
+                          : app.front.design.add_with(design::Area{{std::move(nodes)}}, app.fill_style, app.new_params,
+                                                  app.front.new_color);
+  if (design::EmbObject* o = app.front.design.get(id)) {
+    o->name = fmt::format("{} {}", drawing::shape_name(app.new_spec.kind), id.value);
+    o->spec = app.new_spec;
   }
-  drawing_detail::select_only(front, id);
-  mark_changed();
+  drawing_detail::select_only(app.front, id);
+  app.mark_changed();
 }
 
-std::vector<std::size_t> App::picked_points() const {
-  std::vector<std::size_t> out = front.picked_points;
-  if (front.primary_point) out.push_back(*front.primary_point);
+std::vector<std::size_t> picked_points(const App& app) {
+  std::vector<std::size_t> out = app.front.picked_points;
+  if (app.front.primary_point) out.push_back(*app.front.primary_point);
   std::ranges::sort(out);
   out.erase(std::unique(out.begin(), out.end()), out.end());
   return out;
 }
 
-void App::add_handles(ObjectId id, std::size_t index) {
-  design::EmbObject* o = front.design.get(id);
+void add_handles(App& app, ObjectId id, std::size_t index) {
+  design::EmbObject* o = app.front.design.get(id);
   if (o == nullptr) return;
   const std::optional<design::EditLocation> at = o->locate(index);
   if (!at) return;
@@ -269,16 +270,16 @@ void App::add_handles(ObjectId id, std::size_t index) {
     if (!node.h_in && (i > 0 || at->closed)) node.h_in = (nodes[(i + n - 1) % n].p - node.p) / 3.0;
   }
   o->invalidate();
-  mark_changed();
+  app.mark_changed();
 }
 
-void App::delete_node(bool refit) {
-  if (front.selection.empty()) return;
-  const std::vector<std::size_t> picks = picked_points();
-  design::EmbObject* o = front.design.get(front.selection.front());
+void delete_node(App& app, bool refit) {
+  if (app.front.selection.empty()) return;
+  const std::vector<std::size_t> picks = picked_points(app);
+  design::EmbObject* o = app.front.design.get(app.front.selection.front());
   if (o == nullptr) return;
   if (o->link) {
-    toast_err("This offset follows its source: detach it to change its points");
+    app.toast_err("This offset follows its source: detach it to change its points");
     return;
   }
   if (picks.empty()) return;
@@ -299,18 +300,18 @@ void App::delete_node(bool refit) {
   }
   if (deleted > 0) {
     o->invalidate();
-    front.primary_point.reset();
-    front.picked_points.clear();
-    front.picked_segment.reset();
-    front.picked_rung.reset();
-    mark_changed();
+    app.front.primary_point.reset();
+    app.front.picked_points.clear();
+    app.front.picked_segment.reset();
+    app.front.picked_rung.reset();
+    app.mark_changed();
   }
-  if (refused) toast_err("A shape needs at least that many points");
+  if (refused) app.toast_err("A shape needs at least that many points");
 }
 
-void App::move_points(ObjectId id, double dx, double dy) {
-  const std::vector<std::size_t> picks = picked_points();
-  design::EmbObject* o = front.design.get(id);
+void move_points(App& app, ObjectId id, double dx, double dy) {
+  const std::vector<std::size_t> picks = picked_points(app);
+  design::EmbObject* o = app.front.design.get(id);
   if (o == nullptr) return;
   // Read before anything moves, so a pick is moved from where it was.
   const std::vector<geom::Pt> before = o->edit_points();
@@ -319,30 +320,30 @@ void App::move_points(ObjectId id, double dx, double dy) {
     o->set_point(pick, before[pick].x + dx, before[pick].y + dy);
   }
   o->invalidate();
-  mark_changed();
+  app.mark_changed();
 }
 
-void App::move_stitches(double dx, double dy) {
-  if (front.selection.empty()) return;
-  design::EmbObject* o = front.design.get(front.selection.front());
+void move_stitches(App& app, double dx, double dy) {
+  if (app.front.selection.empty()) return;
+  design::EmbObject* o = app.front.design.get(app.front.selection.front());
   if (o == nullptr) return;
   std::vector<design::ManualStitch>* list = drawing::stitch_list(*o);
   if (list == nullptr) return;
-  for (const std::size_t pick : front.picked_stitches) {
+  for (const std::size_t pick : app.front.picked_stitches) {
     if (pick < list->size()) (*list)[pick].p += geom::Pt{dx, dy};
   }
   o->invalidate();
-  mark_changed();
+  app.mark_changed();
 }
 
-void App::delete_stitches() {
-  if (front.selection.empty()) return;
-  std::vector<std::size_t> picks = std::exchange(front.picked_stitches, {});
+void delete_stitches(App& app) {
+  if (app.front.selection.empty()) return;
+  std::vector<std::size_t> picks = std::exchange(app.front.picked_stitches, {});
   std::ranges::sort(picks);
   picks.erase(std::unique(picks.begin(), picks.end()), picks.end());
   // The toast counts what went: picks past the end of the list delete nothing.
   std::size_t deleted = 0;
-  design::EmbObject* o = front.design.get(front.selection.front());
+  design::EmbObject* o = app.front.design.get(app.front.selection.front());
   if (o != nullptr) {
     if (std::vector<design::ManualStitch>* list = drawing::stitch_list(*o)) {
       for (auto pick = picks.rbegin(); pick != picks.rend(); ++pick) {
@@ -351,20 +352,20 @@ void App::delete_stitches() {
         ++deleted;
       }
       o->invalidate();
-      mark_changed();
+      app.mark_changed();
     }
   }
-  toast(drawing::deleted_stitches_words(deleted));
+  app.toast(drawing::deleted_stitches_words(deleted));
 }
 
-void App::discard_hand_edits(ObjectId id) {
-  design::EmbObject* o = front.design.get(id);
+void discard_hand_edits(App& app, ObjectId id) {
+  design::EmbObject* o = app.front.design.get(id);
   if (o == nullptr || !o->manual) return;
   o->manual.reset();
   o->invalidate();
-  front.picked_stitches.clear();
-  mark_changed();
-  toast("Hand edits discarded; the stitches follow the settings again");
+  app.front.picked_stitches.clear();
+  app.mark_changed();
+  app.toast("Hand edits discarded; the stitches follow the settings again");
 }
 
 }  // namespace tavelo::app

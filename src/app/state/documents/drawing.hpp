@@ -1,5 +1,6 @@
-// The pure rules of drawing on the canvas: how the placed draft points become nodes,
-// how a two-edge satin's points split into its rails, and the words of the edits.
+// Drawing on the canvas and editing points: how the placed draft points become nodes,
+// how a two-edge satin's points split into its rails, the words of the edits, and the
+// steps that make and change the front document's objects from them.
 #pragma once
 
 #include <cstddef>
@@ -9,11 +10,35 @@
 #include <string_view>
 #include <vector>
 
+#include "base/ids.hpp"
 #include "design/design.hpp"
 #include "design/paths/parametric.hpp"
 #include "geom/geom.hpp"
 
 namespace tavelo::app {
+
+class App;
+
+// ---- drawing and point editing on the front document ----
+// (A draft point is placed with `App::push_draft`, which click-to-stitch calls too.)
+// Makes what the draft stands for (see the branches in drawing.cpp); the draft always
+// ends empty.
+void finish_draft_omitting(App& app, bool close, bool omit_last);
+void add_text(App& app, double x, double y);
+void add_shape(App& app, geom::Pt a, geom::Pt b);
+// Gives a point handles so it can be bent: explicit ones, a third of the way to each
+// neighbour where the node has none.
+void add_handles(App& app, ObjectId id, std::size_t index);
+// Deletes the picked points of the first selected object, keeping at least 2 nodes in
+// an open list and 3 in a closed one.
+void delete_node(App& app, bool refit);
+void move_points(App& app, ObjectId id, double dx, double dy);
+// The primary pick and the further picks, ascending, each once.
+std::vector<std::size_t> picked_points(const App& app);
+void move_stitches(App& app, double dx, double dy);
+void delete_stitches(App& app);
+void discard_hand_edits(App& app, ObjectId id);
+
 namespace drawing {
 
 // One node per draft point: a pulled handle h gives a Smooth node with out-handle h and

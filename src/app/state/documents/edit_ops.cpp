@@ -175,143 +175,143 @@ bool App::op_run(std::string_view message,
   return true;
 }
 
-void App::select(ObjectId id, bool add) {
-  select_unit(front.design, front.selection, front.key_object, id, add);
+void select(App& app, ObjectId id, bool add) {
+  select_unit(app.front.design, app.front.selection, app.front.key_object, id, add);
   // Every pick belongs to the selection it was made in.
-  front.primary_point.reset();
-  front.picked_stitches.clear();
-  front.picked_letter.reset();
+  app.front.primary_point.reset();
+  app.front.picked_stitches.clear();
+  app.front.picked_letter.reset();
 }
 
-void App::delete_selected() {
-  if (front.selection.empty()) return;
-  const std::vector<ObjectId> gone = std::exchange(front.selection, {});
+void delete_selected(App& app) {
+  if (app.front.selection.empty()) return;
+  const std::vector<ObjectId> gone = std::exchange(app.front.selection, {});
   const std::unordered_set<ObjectId> doomed(gone.begin(), gone.end());
-  std::erase_if(front.design.objects, [&](const design::EmbObject& o) { return doomed.contains(o.id); });
-  front.design.tidy_records();
-  mark_changed();
-  toast(deleted_text(gone.size()));
+  std::erase_if(app.front.design.objects, [&](const design::EmbObject& o) { return doomed.contains(o.id); });
+  app.front.design.tidy_records();
+  app.mark_changed();
+  app.toast(deleted_text(gone.size()));
 }
 
-void App::translate_selected(double dx, double dy) {
-  for (const ObjectId id : front.selection)
-    if (design::EmbObject* o = front.design.get(id)) o->translate(dx, dy);
+void translate_selected(App& app, double dx, double dy) {
+  for (const ObjectId id : app.front.selection)
+    if (design::EmbObject* o = app.front.design.get(id)) o->translate(dx, dy);
   // The next duplicate step repeats the step as the person adjusted it.
-  if (front.last_duplicate && front.last_duplicate->first == front.selection) {
-    front.last_duplicate->second.x += dx;
-    front.last_duplicate->second.y += dy;
+  if (app.front.last_duplicate && app.front.last_duplicate->first == app.front.selection) {
+    app.front.last_duplicate->second.x += dx;
+    app.front.last_duplicate->second.y += dy;
   }
-  mark_changed();
+  app.mark_changed();
 }
 
-void App::transform_selected(double a, double b, double c, double d) {
-  if (selected_array()) {
-    said = std::pair<std::string, double>{array_original_only, -1.0};
+void transform_selected(App& app, double a, double b, double c, double d) {
+  if (selected_array(app)) {
+    app.said = std::pair<std::string, double>{array_original_only, -1.0};
     return;
   }
-  const geom::BBox box = selection_bbox();
+  const geom::BBox box = selection_bbox(app);
   const double cx = (box.max.x - box.min.x) * 0.5 + box.min.x;
   const double cy = (box.max.y - box.min.y) * 0.5 + box.min.y;
   const design::Matrix m{{{a, b}, {c, d}}};
-  for (const ObjectId id : front.selection)
-    if (design::EmbObject* o = front.design.get(id)) o->transform(cx, cy, m);
-  mark_changed();
+  for (const ObjectId id : app.front.selection)
+    if (design::EmbObject* o = app.front.design.get(id)) o->transform(cx, cy, m);
+  app.mark_changed();
 }
 
-void App::set_selected_color(ThreadIndex index) {
-  front.new_color = index;
-  for (const ObjectId id : front.selection) {
-    if (design::EmbObject* o = front.design.get(id)) {
+void set_selected_color(App& app, ThreadIndex index) {
+  app.front.new_color = index;
+  for (const ObjectId id : app.front.selection) {
+    if (design::EmbObject* o = app.front.design.get(id)) {
       o->color = index;
       o->invalidate();
     }
   }
-  if (!front.selection.empty()) mark_changed();
+  if (!app.front.selection.empty()) app.mark_changed();
 }
 
-void App::remove_thread(ThreadIndex index, ThreadIndex into) {
-  const std::size_t count = front.design.threads.size();
+void remove_thread(App& app, ThreadIndex index, ThreadIndex into) {
+  const std::size_t count = app.front.design.threads.size();
   if (index.value >= count || into.value >= count || index == into || count < 2) return;
-  const std::string removed = thread_label(front.design.threads[index.value]);
-  const std::string taker = thread_label(front.design.threads[into.value]);
-  const std::size_t moved = front.design.remove_thread(index, into);
-  sheet_forms(*this).threads.highlighted.reset();
-  front.new_color = ThreadIndex{thread_after_removal(front.new_color.value, index.value, into.value,
-                                                  front.design.threads.size())};
-  mark_changed();
-  toast(removed_thread_text(removed, moved, index.value, into.value, taker));
+  const std::string removed = thread_label(app.front.design.threads[index.value]);
+  const std::string taker = thread_label(app.front.design.threads[into.value]);
+  const std::size_t moved = app.front.design.remove_thread(index, into);
+  sheet_forms(app).threads.highlighted.reset();
+  app.front.new_color = ThreadIndex{thread_after_removal(app.front.new_color.value, index.value, into.value,
+                                                  app.front.design.threads.size())};
+  app.mark_changed();
+  app.toast(removed_thread_text(removed, moved, index.value, into.value, taker));
 }
 
-void App::set_direction(std::span<const ObjectId> ids, double angle) {
+void set_direction(App& app, std::span<const ObjectId> ids, double angle) {
   const double a = normalize_direction(angle);
   for (const ObjectId id : ids) {
-    if (design::EmbObject* o = front.design.get(id)) {
+    if (design::EmbObject* o = app.front.design.get(id)) {
       o->params.angle = a;
       o->invalidate();
     }
   }
-  mark_changed();
+  app.mark_changed();
 }
 
-std::vector<ObjectId> App::direction_targets() const { return app::direction_targets(front.design, front.selection); }
+std::vector<ObjectId> direction_targets(const App& app) { return app::direction_targets(app.front.design, app.front.selection); }
 
-void App::turn_direction(double delta) {
-  const std::vector<ObjectId> targets = direction_targets();
+void turn_direction(App& app, double delta) {
+  const std::vector<ObjectId> targets = direction_targets(app);
   if (targets.empty()) {
-    if (!front.selection.empty()) toast_err(no_direction_to_turn);
+    if (!app.front.selection.empty()) app.toast_err(no_direction_to_turn);
     return;
   }
-  const design::EmbObject* first = front.design.get(targets.front());
+  const design::EmbObject* first = app.front.design.get(targets.front());
   const double angle = turned_direction(first != nullptr ? first->params.angle : 0.0, delta);
   for (const ObjectId id : targets) {
-    if (design::EmbObject* o = front.design.get(id)) {
+    if (design::EmbObject* o = app.front.design.get(id)) {
       o->params.angle = angle;
       o->invalidate();
     }
   }
-  mark_changed();
+  app.mark_changed();
 }
 
-void App::finish_direction_drag() {
-  if (!front.drag || !std::holds_alternative<Drag::Direction>(front.drag->what)) return;
-  const Drag::Direction turning = std::get<Drag::Direction>(std::move(front.drag->what));
-  front.drag.reset();
+void finish_direction_drag(App& app) {
+  if (!app.front.drag || !std::holds_alternative<Drag::Direction>(app.front.drag->what)) return;
+  const Drag::Direction turning = std::get<Drag::Direction>(std::move(app.front.drag->what));
+  app.front.drag.reset();
   // The canvas turned the first object live; every other object of the drag follows it.
   const design::EmbObject* lead = nullptr;
   for (const ObjectId id : turning.ids)
-    if ((lead = front.design.get(id)) != nullptr) break;
+    if ((lead = app.front.design.get(id)) != nullptr) break;
   if (lead == nullptr) return;
   const double angle = normalize_direction(lead->params.angle);
   for (const ObjectId id : turning.ids) {
-    if (design::EmbObject* o = front.design.get(id)) {
+    if (design::EmbObject* o = app.front.design.get(id)) {
       o->params.angle = angle;
       o->invalidate();
     }
   }
-  mark_changed();
+  app.mark_changed();
 }
 
-void App::sort_by_color() {
-  rebuild();
+void sort_by_color(App& app) {
+  app.rebuild();
   // The optimiser reads the objects' stitches: every object must have them first.
-  fill_stitch_caches();
-  document_forms(*this).optimize.proposal = propose_order(front.design);
-  open_sheet(SheetKind::Optimize);
+  app.fill_stitch_caches();
+  document_forms(app).optimize.proposal = propose_order(app.front.design);
+  app.open_sheet(SheetKind::Optimize);
 }
 
-void App::apply_proposal() {
-  if (std::optional<OrderProposal> proposal = std::exchange(document_forms(*this).optimize.proposal, std::nullopt)) {
+void apply_proposal(App& app) {
+  if (std::optional<OrderProposal> proposal = std::exchange(document_forms(app).optimize.proposal, std::nullopt)) {
     // The order counts positions among the objects it was made for; on any other list it
     // would sew the wrong objects, so a stale one is refused rather than half applied.
-    const Result<std::string> applied = apply_order(front.design, *proposal);
+    const Result<std::string> applied = apply_order(app.front.design, *proposal);
     if (applied) {
-      mark_changed();
-      toast(*applied);
+      app.mark_changed();
+      app.toast(*applied);
     } else {
-      toast_err(applied.error().message);
+      app.toast_err(applied.error().message);
     }
   }
-  close_sheet();
+  app.close_sheet();
 }
 
 void App::fill_stitch_caches() {
@@ -319,48 +319,48 @@ void App::fill_stitch_caches() {
   stitch::ensure_cache(front.design, *fonts);
 }
 
-geom::BBox App::selection_bbox() const { return app::selection_bbox(front.design, front.selection); }
+geom::BBox selection_bbox(const App& app) { return app::selection_bbox(app.front.design, app.front.selection); }
 
-bool App::selection_is_one_group() const { return app::selection_is_one_group(front.design, front.selection); }
+bool selection_is_one_group(const App& app) { return app::selection_is_one_group(app.front.design, app.front.selection); }
 
-std::optional<std::size_t> App::selected_array() const {
-  const design::ArrayRec* array = app::selected_array(front.design, front.selection);
+std::optional<std::size_t> selected_array(const App& app) {
+  const design::ArrayRec* array = app::selected_array(app.front.design, app.front.selection);
   if (array == nullptr) return std::nullopt;
-  return static_cast<std::size_t>(array - front.design.arrays.data());
+  return static_cast<std::size_t>(array - app.front.design.arrays.data());
 }
 
-void App::fit_selection() {
-  const geom::BBox box = selection_bbox();
+void fit_selection(App& app) {
+  const geom::BBox box = selection_bbox(app);
   if (box.is_empty()) {
-    toast_err(nothing_to_zoom_to);
+    app.toast_err(nothing_to_zoom_to);
     return;
   }
-  front.camera.fit(edit_ops_detail::screen_box(canvas_rect), edit_ops_detail::world_box(box),
+  app.front.camera.fit(edit_ops_detail::screen_box(app.canvas_rect), edit_ops_detail::world_box(box),
                    zorl::canvas::Fit::design());
 }
 
-void App::fit_design() {
-  const geom::BBox box = front.design.bbox();
+void fit_design(App& app) {
+  const geom::BBox box = app.front.design.bbox();
   if (!box.is_empty()) {
-    front.camera.fit(edit_ops_detail::screen_box(canvas_rect), edit_ops_detail::world_box(box),
+    app.front.camera.fit(edit_ops_detail::screen_box(app.canvas_rect), edit_ops_detail::world_box(box),
                      zorl::canvas::Fit::design());
     return;
   }
   // Nothing to fit to: the canvas frames the hoop on its next frame, and the view left
   // stays one step back.
-  front.camera.push_view();
-  front.fit_view = true;
+  app.front.camera.push_view();
+  app.front.fit_view = true;
 }
 
-void App::center_design() {
-  const geom::BBox box = front.design.bbox();
+void center_design(App& app) {
+  const geom::BBox box = app.front.design.bbox();
   if (!box.is_empty()) {
     const double cx = (box.max.x - box.min.x) * 0.5 + box.min.x;
     const double cy = (box.max.y - box.min.y) * 0.5 + box.min.y;
-    for (design::EmbObject& o : front.design.objects) o.translate(-cx, -cy);
+    for (design::EmbObject& o : app.front.design.objects) o.translate(-cx, -cy);
   }
-  mark_changed();
-  toast("Centred in the hoop");
+  app.mark_changed();
+  app.toast("Centred in the hoop");
 }
 
 void App::undo() {
@@ -383,18 +383,18 @@ void App::redo() {
   toast("Redone");
 }
 
-void App::set_tool(Tool next) {
-  front.draft.clear();
-  front.guide_for.reset();  // a new tool ends the drawing of a guide path
-  front.primary_point.reset();
-  front.picked_stitches.clear();
-  front.point_pick.reset();
-  if (next != Tool::Measure) front.measure.reset();
+void set_tool(App& app, Tool next) {
+  app.front.draft.clear();
+  app.front.guide_for.reset();  // a new tool ends the drawing of a guide path
+  app.front.primary_point.reset();
+  app.front.picked_stitches.clear();
+  app.front.point_pick.reset();
+  if (next != Tool::Measure) app.front.measure.reset();
   // Point and stitch editing work on one object.
-  if ((next == Tool::Points || next == Tool::Stitches) && front.selection.size() > 1) front.selection.resize(1);
-  tool = next;
+  if ((next == Tool::Points || next == Tool::Stitches) && app.front.selection.size() > 1) app.front.selection.resize(1);
+  app.tool = next;
 }
 
-void App::zoom_by(float factor) { front.camera.zoom_by(static_cast<double>(factor)); }
+void zoom_by(App& app, float factor) { app.front.camera.zoom_by(static_cast<double>(factor)); }
 
 }  // namespace tavelo::app

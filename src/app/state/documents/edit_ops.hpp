@@ -1,9 +1,11 @@
 // The edits the application makes on a design and its selection on behalf of tools,
-// panels and commands, as functions over the records: selection units and pruning,
-// stitch directions, the selection's box and the texts the edits report.
+// panels and commands: the steps on the front document taking the state, and the
+// functions over the records beneath them (selection units and pruning, stitch
+// directions, the selection's box and the texts the edits report).
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <optional>
 #include <span>
@@ -25,6 +27,32 @@ inline constexpr const char* array_original_only =
     "Turn or mirror the array's original (Object ▸ Edit the original): every copy follows";
 // The share of the canvas a fitted box takes across and down.
 inline constexpr double fit_fill = 0.7;
+
+class App;
+enum class Tool : std::uint8_t;
+
+// ---- the edits on the front document and its view ----
+
+void select(App& app, ObjectId id, bool add);
+void delete_selected(App& app);
+void translate_selected(App& app, double dx, double dy);
+void transform_selected(App& app, double a, double b, double c, double d);
+void set_selected_color(App& app, ThreadIndex index);
+void remove_thread(App& app, ThreadIndex index, ThreadIndex into);
+void set_direction(App& app, std::span<const ObjectId> ids, double angle);
+void turn_direction(App& app, double delta);
+void finish_direction_drag(App& app);
+std::vector<ObjectId> direction_targets(const App& app);
+void sort_by_color(App& app);
+void apply_proposal(App& app);
+geom::BBox selection_bbox(const App& app);
+bool selection_is_one_group(const App& app);
+std::optional<std::size_t> selected_array(const App& app);
+void fit_selection(App& app);
+void fit_design(App& app);
+void center_design(App& app);
+void set_tool(App& app, Tool tool);
+void zoom_by(App& app, float factor);
 
 // ---- selection ----
 

@@ -82,7 +82,7 @@ void land(App& app, OpenRun& run, Host& window) {
   d.replan = false;
   d.path = run.path;
   d.plan_memory = std::move(opened.made.memory);
-  take_plan(d, std::move(opened.made.plan), std::move(opened.made.warnings), std::move(opened.made.arrivals));
+  take_plan(d, opened.made);
   if (d.design.backdrop && !d.design.backdrop->path.empty()) {
     (void)app.load_backdrop(std::filesystem::path(d.design.backdrop->path), window, false);
   }

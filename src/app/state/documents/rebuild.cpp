@@ -11,6 +11,7 @@
 #include <new>
 #include <system_error>
 #include <thread>
+#include <unordered_map>
 
 #include "app/state/core/app.hpp"
 #include "app/state/documents/background.hpp"
@@ -125,25 +126,147 @@ std::optional<MadePlan> make_plan(design::Design design, lettering::FontCache& f
   out.plan = std::move(*plan);
   out.warnings = diagnostics::check(design, out.plan, fonts, memory->checks);
   out.arrivals = stitch::plan::arrivals(out.plan, design.objects.size());
+  out.tally = tally(out.plan, design.hoop, design.bbox().center());
+  out.boxes = stitch_boxes(design);
   out.design = std::move(design);
   out.memory = std::move(memory);
   at(1.0);
   return out;
 }
 
-void take_plan(Doc& d, pattern::Pattern plan, std::vector<diagnostics::Warning> warnings,
-               std::vector<std::optional<stitch::plan::Arrival>> arrivals) {
+PlanTally tally(const pattern::Pattern& plan, const design::Hoop& hoop, geom::Pt centre) {
+  using pattern::Cmd;
+  PlanTally t;
+  for (std::size_t i = 0; i < plan.stitches.size(); ++i) {
+    switch (plan.stitches[i].cmd) {
+      case Cmd::Stitch: ++t.stitches; break;
+      case Cmd::Trim: ++t.trims; break;
+      case Cmd::Stop:
+      case Cmd::ColorChange: t.breaks.push_back(i); break;
+      default: break;
+    }
+  }
+  t.pauses = plan.pauses();
+  t.colours = plan.colours.size();
+  const pattern::Bounds b = plan.bounds();
+  t.width = static_cast<double>(b.max_x - b.min_x) / 10.0;
+  t.height = static_cast<double>(b.max_y - b.min_y) / 10.0;
+  t.larger_than_hoop = diagnostics::hoop_fit(plan, hoop, centre) == diagnostics::HoopFit::TooBig;
+  t.hoop = hoop;
+  return t;
+}
+
+const PlanTally* landed_tally(const Doc& d) {
+  const LandedTally& landed = d.slots.get<LandedTally>();
+  if (landed.generation != d.plan_generation || !landed.tally || landed.tally->hoop != d.design.hoop) return nullptr;
+  return &*landed.tally;
+}
+
+std::map<std::uint64_t, geom::BBox> stitch_boxes(const design::Design& design) {
+  std::map<std::uint64_t, geom::BBox> out;
+  for (const design::EmbObject& o : design.objects) {
+    if (o.cached_blocks) out.emplace(o.id.value, geom::BBox::of(*o.cached_blocks));
+  }
+  return out;
+}
+
+design::Design Handover::whole(const PlanMemory* memory) && {
+  for (std::size_t i = 0; i < kept_at.size(); ++i) {
+    if (kept_at[i] != none) design.objects[i] = memory->design.objects[kept_at[i]];
+  }
+  return std::move(design);
+}
+
+namespace {
+
+// Whether `kept` holds `now` as it is. Comparing every point of every object costs as
+// much as copying it, so an object whose stitch cache is the very list the kept one has
+// is taken to keep its points (shape, guide and hand-placed stitches): whatever changes
+// those drops the caches, and with that cache a plan never reads them anyway. Every
+// other field is compared.
+bool holds(const design::EmbObject& kept, const design::EmbObject& now) {
+  if (!now.cached_blocks || kept.cached_blocks != now.cached_blocks) return kept == now;
+  return kept.id == now.id && kept.cached_outlines == now.cached_outlines &&
+         kept.cached_too_large == now.cached_too_large && kept.link_key == now.link_key &&
+         kept.shape.index() == now.shape.index() && kept.guide.has_value() == now.guide.has_value() &&
+         kept.manual.has_value() == now.manual.has_value() && kept.name == now.name && kept.style == now.style &&
+         kept.params == now.params && kept.color == now.color && kept.visible == now.visible &&
+         kept.seq == now.seq && kept.group == now.group && kept.spec == now.spec && kept.link == now.link &&
+         kept.role == now.role && kept.stop_note == now.stop_note;
+}
+
+}  // namespace
+
+Handover hand_over(design::Design& live, const PlanMemory* memory) {
+  Handover out;
+  if (memory == nullptr) {
+    out.design = live.clone();
+    return out;
+  }
+  {
+    // Every field but the objects, which are lent out meanwhile and always put back.
+    struct Lent {
+      design::Design& to;
+      std::vector<design::EmbObject> objects;
+      ~Lent() { to.objects = std::move(objects); }
+    } lent{live, std::move(live.objects)};
+    out.design = live.clone();
+  }
+  const std::vector<design::EmbObject>& now = live.objects;
+  const std::vector<design::EmbObject>& kept = memory->design.objects;
+  out.design.objects.resize(now.size());
+  out.kept_at.assign(now.size(), Handover::none);
+  // Most objects keep their places; after an insertion or removal the rest are found
+  // by id.
+  std::unordered_map<std::uint64_t, std::size_t> by_id;
+  for (std::size_t i = 0; i < now.size(); ++i) {
+    const design::EmbObject& o = now[i];
+    std::size_t at = Handover::none;
+    if (i < kept.size() && kept[i].id == o.id) {
+      at = i;
+    } else {
+      if (by_id.empty()) {
+        by_id.reserve(kept.size());
+        for (std::size_t k = 0; k < kept.size(); ++k) by_id.emplace(kept[k].id.value, k);
+      }
+      if (const auto found = by_id.find(o.id.value); found != by_id.end()) at = found->second;
+    }
+    if (at != Handover::none && holds(kept[at], o)) {
+      out.kept_at[i] = at;
+    } else {
+      out.design.objects[i] = o;
+    }
+  }
+  return out;
+}
+
+namespace {
+
+void take_records(Doc& d, pattern::Pattern plan, std::vector<diagnostics::Warning> warnings,
+                  std::vector<std::optional<stitch::plan::Arrival>> arrivals) {
   d.plan = std::move(plan);
   d.warnings = std::move(warnings);
   d.arrivals = std::move(arrivals);
-  d.settled_boxes.clear();
-  for (const design::EmbObject& o : d.design.objects) {
-    if (o.cached_blocks) d.settled_boxes.emplace(o.id.value, geom::BBox::of(*o.cached_blocks));
-  }
   d.density.reset();
   ++d.plan_generation;
   const std::size_t count = d.plan.stitches.size();
   d.sewout.position = d.sewout.held ? std::min(d.sewout.position, count) : count;
+}
+
+}  // namespace
+
+void take_plan(Doc& d, pattern::Pattern plan, std::vector<diagnostics::Warning> warnings,
+               std::vector<std::optional<stitch::plan::Arrival>> arrivals) {
+  take_records(d, std::move(plan), std::move(warnings), std::move(arrivals));
+  d.settled_boxes = stitch_boxes(d.design);
+}
+
+void take_plan(Doc& d, MadePlan& made) {
+  take_records(d, std::move(made.plan), std::move(made.warnings), std::move(made.arrivals));
+  // The worker's boxes and tally are those of the objects the document now holds: it
+  // takes a plan only for the objects it planned, their caches with it.
+  d.settled_boxes = std::move(made.boxes);
+  d.slots.get<LandedTally>() = LandedTally{d.plan_generation, std::move(made.tally)};
 }
 
 unsigned worker_threads() {
@@ -200,7 +323,7 @@ void adopt(Doc& d, MadePlan& made) {
     d.design.objects[i].cached_outlines = planned[i].cached_outlines;
     d.design.objects[i].cached_too_large = planned[i].cached_too_large;
   }
-  take_plan(d, std::move(made.plan), std::move(made.warnings), std::move(made.arrivals));
+  take_plan(d, made);
 }
 
 }  // namespace rebuild_detail
@@ -265,13 +388,19 @@ void App::rebuild_in_frame() {
   auto run = std::make_shared<BackgroundPlan>();
   try {
     std::shared_ptr<FontPool> pool = (font_pool(), worker_fonts);
-    job_workers.start(run->cancel, [run, pool, previous, design = d.design.clone(), memory = d.plan_memory]() mutable {
+    // With a plan still under way the memory is that plan's, so the design is copied whole.
+    Handover handover = hand_over(d.design, previous ? nullptr : d.plan_memory.get());
+    job_workers.start(run->cancel, [run, pool, previous, handover = std::move(handover),
+                                    memory = d.plan_memory]() mutable {
       std::optional<MadePlan> made;
       if (previous) {
+        // The hand-over holds every object itself then: the memory it takes is not the one
+        // it was compared with.
         memory = take_left(*previous);
         previous.reset();  // its stitches and design are no use now
       }
       try {
+        Design design = std::move(handover).whole(memory.get());
         std::unique_ptr<lettering::FontCache> own = pool->take();
         made = make_plan(std::move(design), *own, worker_threads(), *run->cancel, run->progress, 0, memory);
         pool->give(std::move(own));

@@ -10,6 +10,7 @@
 #include "app/state/auto/auto_state.hpp"
 #include "app/state/auto/clickstitch.hpp"
 #include "app/state/documents/background.hpp"
+#include "app/state/documents/edit_ops.hpp"
 #include "diagnostics/diagnostics.hpp"
 #include "ops/snapping.hpp"
 #include "project/project.hpp"
@@ -163,15 +164,10 @@ void App::settle_front(Host& window) {
   if (window.focused()) window.clear_focus();
 }
 
-bool App::keyboard_on_canvas(const Host& window) const {
-  const auto focus = window.focused();
-  return !focus || (canvas_id && *focus == *canvas_id);
-}
-
 // ---- changing the front document ----
 
 void leave_front(App& app, Host& window) {
-  app.finish_direction_drag();
+  finish_direction_drag(app);
   app.front.drag.reset();
   app.front.draft.clear();
   app.front.guide_for.reset();
@@ -194,7 +190,6 @@ void leave_front(App& app, Host& window) {
 
 void after_front_change(App& app) {
   app.canvas_hint.reset();
-  app.props_card_fresh = false;
   if ((app.tool == Tool::Points || app.tool == Tool::Stitches) && app.front.selection.size() > 1)
     app.front.selection.resize(1);
 }

@@ -6,6 +6,8 @@
 
 #include <fmt/format.h>
 
+#include "app/state/canvas/canvas_state.hpp"
+#include "app/state/documents/edit_ops.hpp"
 #include "zorl/core/text.hpp"
 #include "diagnostics/diagnostics.hpp"
 #include "production/production.hpp"
@@ -251,9 +253,9 @@ bool move_block(design::Design& design, std::size_t block, bool later) {
 
 void apply_pending(App& app, const Pending& pending) {
   Doc& d = app.front;
-  app.list_hover = pending.hover;
+  canvas_state(app).list_hover = pending.hover;
   if (pending.click && d.design.get(pending.click->id) != nullptr) {
-    app.select(pending.click->id, pending.click->additive);
+    select(app, pending.click->id, pending.click->additive);
     d.selection_from_list = true;
   }
   if (pending.double_click && d.design.get(*pending.double_click) != nullptr) {

@@ -4,27 +4,56 @@
 #include <cmath>
 
 #include "app/state/core/app.hpp"
+#include "app/state/documents/background.hpp"
 #include "pattern/pattern.hpp"
 
 namespace tavelo::app {
 
-SewoutPlan sewout_plan(const pattern::Pattern& plan) {
+namespace {
+
+// The figures of `plan` from where its blocks break (every Stop and ColorChange record)
+// and its pauses.
+SewoutPlan from_breaks(const pattern::Pattern& plan, std::span<const std::size_t> breaks,
+                       std::vector<std::size_t> pauses) {
   SewoutPlan out;
   const std::size_t n = plan.stitches.size();
   out.n = n;
-  out.bounds = block_bounds(plan);
+  out.bounds.reserve(breaks.size() + 2);
+  out.bounds.push_back(0);
   const auto colour_of = [&](std::size_t block) {
     return block < plan.colours.size() ? plan.colours[block].rgb : no_block_colour;
   };
   std::size_t from = 0;
-  for (std::size_t i = 0; i < n; ++i) {
+  for (const std::size_t i : breaks) {
+    out.bounds.push_back(i + 1);
     if (plan.stitches[i].cmd != pattern::Cmd::ColorChange) continue;
     out.segments.push_back({from, i, colour_of(out.segments.size())});
     from = i;
   }
+  out.bounds.push_back(n);
   if (n > 0) out.segments.push_back({from, n, colour_of(out.segments.size())});
-  out.stops = plan.pauses();
+  out.stops = std::move(pauses);
   return out;
+}
+
+}  // namespace
+
+SewoutPlan sewout_plan(const pattern::Pattern& plan) {
+  std::vector<std::size_t> breaks;
+  for (std::size_t i = 0; i < plan.stitches.size(); ++i) {
+    const pattern::Cmd c = plan.stitches[i].cmd;
+    if (c == pattern::Cmd::Stop || c == pattern::Cmd::ColorChange) breaks.push_back(i);
+  }
+  return from_breaks(plan, breaks, plan.pauses());
+}
+
+SewoutPlan sewout_plan(const pattern::Pattern& plan, const PlanTally& tally) {
+  return from_breaks(plan, tally.breaks, tally.pauses);
+}
+
+SewoutPlan sewout_plan(const Doc& doc) {
+  if (const PlanTally* landed = landed_tally(doc)) return sewout_plan(doc.plan, *landed);
+  return sewout_plan(doc.plan);
 }
 
 std::vector<std::size_t> block_bounds(const pattern::Pattern& plan) {

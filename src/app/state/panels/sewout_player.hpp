@@ -1,7 +1,7 @@
 // The sew-out player's steps over the per-document sew-out state (stepping by stitches and
 // by colour blocks, the play button, scrubbing, showing the whole design) and the plan's
 // figures the player steps and paints by, worked out once per plan. The frame's own
-// advance while playing is the shell's tick (App::tick_simulation).
+// advance while playing is the shell's tick (`tick_simulation`).
 #pragma once
 
 #include <cstddef>
@@ -18,6 +18,8 @@ struct Pattern;
 namespace tavelo::app {
 
 class App;
+struct Doc;
+struct PlanTally;
 struct Sewout;
 
 // One coloured stretch of the scrub track: needle points `from` up to `to`.
@@ -36,12 +38,17 @@ struct SewoutPlan {
   std::vector<std::size_t> bounds;      // 0, i + 1 for every Stop and ColorChange at i, then n
   std::vector<SewoutSegment> segments;  // split at the colour changes; grey past the block list
   std::vector<std::size_t> stops;       // the plan's pauses
+  friend bool operator==(const SewoutPlan&, const SewoutPlan&) = default;
 };
 
 inline constexpr Rgb no_block_colour{128, 128, 128};
 
 // The figures of `plan`, walked once; the player keeps them until the plan is new.
 SewoutPlan sewout_plan(const pattern::Pattern& plan);
+// The same from the tally that came with `plan`, without walking its records.
+SewoutPlan sewout_plan(const pattern::Pattern& plan, const PlanTally& tally);
+// The figures of the document's plan: from its tally when the plan came with one.
+SewoutPlan sewout_plan(const Doc& doc);
 // The block bounds alone, for a step that has no kept figures at hand.
 std::vector<std::size_t> block_bounds(const pattern::Pattern& plan);
 

@@ -7,6 +7,7 @@
 
 #include "app/state/core/app.hpp"
 #include "app/state/core/format_thousands.hpp"
+#include "app/state/documents/background.hpp"
 #include "app/state/canvas/glyph_boxes.hpp"
 #include "diagnostics/diagnostics.hpp"
 #include "pattern/pattern.hpp"
@@ -32,19 +33,21 @@ bool sewn_in_hoop(const pattern::Pattern& plan, const design::Hoop& hoop, geom::
   return diagnostics::hoop_fit(plan, hoop, centre) != diagnostics::HoopFit::TooBig;
 }
 
-Figures figures(const pattern::Pattern& plan, const design::Hoop& hoop, geom::Pt centre, std::uint32_t speed) {
-  using pattern::Cmd;
+Figures figures(const PlanTally& t, std::uint32_t speed) {
   Figures f;
-  f.stitches = plan.count(Cmd::Stitch);
-  f.trims = plan.count(Cmd::Trim);
-  f.stops = plan.pauses().size();
-  f.colours = plan.colours.size();
-  const pattern::Bounds b = plan.bounds();
-  f.width = static_cast<double>(b.max_x - b.min_x) / 10.0;
-  f.height = static_cast<double>(b.max_y - b.min_y) / 10.0;
-  f.larger_than_hoop = !sewn_in_hoop(plan, hoop, centre);
+  f.stitches = t.stitches;
+  f.trims = t.trims;
+  f.stops = t.pauses.size();
+  f.colours = t.colours;
+  f.width = t.width;
+  f.height = t.height;
+  f.larger_than_hoop = t.larger_than_hoop;
   f.sew_minutes = sew_minutes(f.stitches, f.trims, f.colours, speed);
   return f;
+}
+
+Figures figures(const pattern::Pattern& plan, const design::Hoop& hoop, geom::Pt centre, std::uint32_t speed) {
+  return figures(tally(plan, hoop, centre), speed);
 }
 
 namespace {
@@ -136,8 +139,11 @@ const Figures& front_figures(App& app) {
   auto& cache = app.timeline_cache();
   if (!cache || cache->doc != d.id || cache->generation != d.plan_generation || cache->hoop != d.design.hoop ||
       cache->speed != app.machine().spm) {
+    // A plan made on a worker brought its tally along; one made here is walked now.
+    const PlanTally* landed = landed_tally(d);
     cache = Cache{d.id, d.plan_generation, d.design.hoop, app.machine().spm,
-                  figures(d.plan, d.design.hoop, d.design.bbox().center(), app.machine().spm)};
+                  landed ? figures(*landed, app.machine().spm)
+                         : figures(d.plan, d.design.hoop, d.design.bbox().center(), app.machine().spm)};
   }
   return cache->figures;
 }

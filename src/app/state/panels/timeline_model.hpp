@@ -23,6 +23,7 @@ struct Pattern;
 namespace tavelo::app {
 
 class App;
+struct PlanTally;
 
 namespace timeline {
 
@@ -56,6 +57,8 @@ bool sewn_in_hoop(const pattern::Pattern& plan, const design::Hoop& hoop, geom::
 // design's box centre `centre` sat on the hoop's middle (round hoops as ellipses). A
 // centre that is not a number (a design with no outline) takes the plan's own box centre.
 Figures figures(const pattern::Pattern& plan, const design::Hoop& hoop, geom::Pt centre, std::uint32_t speed);
+// The figures of a plan's tally at `speed`.
+Figures figures(const PlanTally& tally, std::uint32_t speed);
 
 // What a click on a chip does.
 enum class StatAction : std::uint8_t { FitDesign = 0, ToggleMarks = 1, Threads = 2, Checks = 3 };
@@ -102,7 +105,8 @@ std::optional<std::string_view> command_of(StatAction action);
 void run(App& app, StatAction action);
 
 // The front document's figures, worked out again only for another document, a new plan,
-// another hoop or another machine speed.
+// another hoop or another machine speed; from the tally a plan made on a worker brought,
+// when it came with one for the hoop.
 struct Cache {
   std::uint64_t doc = 0;
   std::uint64_t generation = 0;

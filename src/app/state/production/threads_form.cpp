@@ -224,7 +224,7 @@ void request_removal(App& app, ThreadIndex k) {
   const std::vector<std::size_t> used = uses(design);
   if (used[k.value] == 0) {
     // Nothing moves, so any other thread will do as the target.
-    app.remove_thread(k, ThreadIndex{k.value == 0 ? 1u : 0u});
+    remove_thread(app, k, ThreadIndex{k.value == 0 ? 1u : 0u});
     return;
   }
   if (const auto target = nearest_other(design, k)) sheet_forms(app).threads.pending_removal = std::pair{k, *target};
@@ -237,7 +237,7 @@ void set_move_target(App& app, ThreadIndex target) {
 
 void confirm_removal(App& app) {
   const auto pending = std::exchange(sheet_forms(app).threads.pending_removal, std::nullopt);
-  if (pending) app.remove_thread(pending->first, pending->second);
+  if (pending) remove_thread(app, pending->first, pending->second);
 }
 
 void keep_thread(App& app) { sheet_forms(app).threads.pending_removal.reset(); }

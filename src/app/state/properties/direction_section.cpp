@@ -5,12 +5,13 @@
 #include <fmt/format.h>
 
 #include "app/state/core/app.hpp"
+#include "app/state/documents/edit_ops.hpp"
 
 namespace tavelo::app {
 
 DirectionSection direction_section(const App& app) {
   DirectionSection out;
-  out.targets = app.direction_targets();
+  out.targets = direction_targets(app);
   const design::EmbObject* first = out.targets.empty() ? nullptr : app.front.design.get(out.targets.front());
   if (first == nullptr) {
     out.hint = app.front.selection.empty() ? direction_hint_empty : direction_hint_none;

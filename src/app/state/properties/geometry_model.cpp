@@ -282,7 +282,7 @@ std::string summary(std::size_t count, bool one_group) {
 
 void move_selection(App& app, geom::Pt by) {
   if (selection_pinned(app)) return;
-  app.translate_selected(by.x, by.y);
+  translate_selected(app, by.x, by.y);
 }
 
 void size_selection(App& app, const Sizing& sizing) {
@@ -296,7 +296,7 @@ void size_selection(App& app, const Sizing& sizing) {
 
 void turn_selection(App& app, const std::array<double, 4>& m) {
   if (selection_pinned(app)) return;
-  app.transform_selected(m[0], m[1], m[2], m[3]);
+  transform_selected(app, m[0], m[1], m[2], m[3]);
 }
 
 void set_reference(App& app, std::uint8_t anchor) {

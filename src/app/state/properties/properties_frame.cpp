@@ -3,10 +3,16 @@
 #include <algorithm>
 
 #include "app/state/canvas/area_rules.hpp"
+#include "app/state/documents/edit_ops.hpp"
+#include "app/state/properties/properties_state.hpp"
 #include "ops/align.hpp"
 #include "app/state/canvas/arrange.hpp"
 
 namespace tavelo::app {
+
+PropertiesState& properties_state(App& app) { return app.slots.get<PropertiesState>(); }
+const PropertiesState& properties_state(const App& app) { return app.slots.get<PropertiesState>(); }
+
 namespace properties {
 
 namespace {
@@ -30,7 +36,7 @@ ArrangeModel arrange_model(const App& app) {
   m.target = align_target(app);
   m.even_spacing = m.units >= 3;
   m.typed_gap = m.units >= 2;
-  m.one_group = app.selection_is_one_group();
+  m.one_group = selection_is_one_group(app);
   m.inches = app.library.units == production::Units::Inches;
   for (std::size_t i = 0; i < even_spacing_buttons.size(); ++i) {
     const SpacingButton& b = even_spacing_buttons[i];
@@ -55,8 +61,8 @@ void apply_arrange(App& app, const ArrangeAsks& asks) {
         if (b.ask == asks.spacing) app.command(b.command);
       }
       break;
-    case SpacingAsk::GapAcross: distribute_selected(app, true, ops::Spacing::ByGap, app.typed_gap); break;
-    case SpacingAsk::GapDown: distribute_selected(app, false, ops::Spacing::ByGap, app.typed_gap); break;
+    case SpacingAsk::GapAcross: distribute_selected(app, true, ops::Spacing::ByGap, properties_state(app).typed_gap); break;
+    case SpacingAsk::GapDown: distribute_selected(app, false, ops::Spacing::ByGap, properties_state(app).typed_gap); break;
   }
   if (asks.group) app.command(group_command);
   if (asks.ungroup) app.command(ungroup_command);

@@ -313,7 +313,7 @@ void finish_font_folders(App& app) {
     if (save_error) {
       app.toast_err(fmt::format("Couldn't save the library: {}", *save_error));
     } else {
-      app.toast(fmt::format("Added {} ({} letters)", name, letters));
+      app.toast(fmt::format("Added {} ({} letter{})", name, letters, letters == 1 ? "" : "s"));
     }
   }
 }

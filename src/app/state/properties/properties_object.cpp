@@ -10,6 +10,7 @@
 #include <variant>
 
 #include "app/state/core/format_thousands.hpp"
+#include "app/state/documents/edit_ops.hpp"
 #include "app/state/properties/properties_settings.hpp"
 #include "app/state/properties/properties_underlay.hpp"
 #include "design/edit/edit.hpp"
@@ -315,7 +316,7 @@ void settings_action(App& app, ObjectId id, const SettingsAction& action) {
   switch (action.kind) {
     case Kind::None: return;
     case Kind::DrawGuide:
-      app.set_tool(Tool::Run);
+      set_tool(app, Tool::Run);
       app.front.guide_for = id;
       return;
     case Kind::ClearGuide: {
@@ -333,7 +334,7 @@ void settings_action(App& app, ObjectId id, const SettingsAction& action) {
       return;
     case Kind::ShapeWidth:
       if (app.op("", [&](design::Design& d, const std::vector<ObjectId>&) { return ops::satin_ops::shape_width(d, ids); })) {
-        app.set_tool(Tool::Width);
+        set_tool(app, Tool::Width);
       }
       return;
     case Kind::ToTwoEdges:

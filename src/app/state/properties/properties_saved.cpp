@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "app/state/core/app.hpp"
+#include "app/state/properties/properties_state.hpp"
 #include "app/state/properties/selection_edits.hpp"
 #include "ops/copy_settings.hpp"
 #include "zorl/core/utf8.hpp"
@@ -127,14 +128,14 @@ void apply_saved(App& app, ObjectId id, const SavedRequests& requests, const Sto
     }
   }
   if (requests.save) {
-    const std::string name(trim_name(app.new_style_name));
+    const std::string name(trim_name(properties_state(app).new_style_name));
     const design::EmbObject* object = app.front.design.get(id);
     if (!name.empty() && object != nullptr) {
       std::erase_if(styles, [&](const SavedStyle& s) { return s.name == name; });
       styles.push_back(SavedStyle{name, object->style, object->params});
       saved_or_failed(app, store, fmt::format("Saved style “{}”", name));
     }
-    app.new_style_name.clear();
+    properties_state(app).new_style_name.clear();
   }
 }
 

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "app/state/core/app.hpp"
+#include "app/state/documents/edit_ops.hpp"
 #include "app/state/properties/properties_notice.hpp"
 #include "app/state/properties/properties_saved.hpp"
 #include "stitch/plan/survey/survey.hpp"
@@ -106,7 +107,7 @@ void apply_sequence(App& app, ObjectId id, const SequenceEdit& edit) {
   }
   if (edit.pick) {
     // Choosing the tool ends any pick, so the new one is set after it.
-    app.set_tool(Tool::Select);
+    set_tool(app, Tool::Select);
     d.point_pick = std::pair{id, *edit.pick};
   }
   if (edit.order) {

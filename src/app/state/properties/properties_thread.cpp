@@ -1,4 +1,5 @@
 #include "app/state/documents/export.hpp"
+#include "app/state/documents/edit_ops.hpp"
 #include "app/state/properties/properties_thread.hpp"
 #include "production/production.hpp"
 
@@ -130,7 +131,7 @@ ThreadModel thread_model(App& app, ThreadLabel label) {
 }
 
 void apply_thread(App& app, const ThreadRequests& requests) {
-  if (requests.pick) app.set_selected_color(*requests.pick);
+  if (requests.pick) set_selected_color(app, *requests.pick);
   if (requests.threads_sheet) app.command(threads_sheet_command);
 }
 

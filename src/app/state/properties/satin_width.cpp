@@ -114,20 +114,4 @@ void paste_settings(App& app) {
                     kept > 0 ? fmt::format("; {} can't be sewn as {} and kept theirs", kept, style) : std::string()));
 }
 
-void App::take_settings_from(ObjectId source) {
-  const design::EmbObject* from = front.design.get(source);
-  if (from == nullptr) return;
-  const ops::satin_ops::Settings settings = ops::satin_ops::Settings::of(*from);
-  const std::string name = from->name;
-  std::vector<ObjectId> targets;
-  std::ranges::copy_if(front.selection, std::back_inserter(targets), [&](ObjectId id) { return id != source; });
-  const auto pasted = op("", [&](design::Design& d, const std::vector<ObjectId>&) {
-    return ops::satin_ops::paste_settings(d, targets, settings);
-  });
-  if (!pasted) return;
-  const std::size_t kept = pasted->found - pasted->pasted;
-  toast(fmt::format("Settings taken from {} for {}{}", name, pasted->pasted,
-                    kept > 0 ? fmt::format("; {} kept theirs", kept) : std::string()));
-}
-
 }  // namespace tavelo::app

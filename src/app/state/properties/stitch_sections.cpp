@@ -1,4 +1,5 @@
 #include "app/state/properties/selection_edits.hpp"
+#include "app/state/canvas/canvas_state.hpp"
 #include "app/state/properties/stitch_sections.hpp"
 
 #include <algorithm>
@@ -162,7 +163,7 @@ void apply_stitch_requests(App& app, const StitchRequests& requests) {
     if (requests.add_trim) changed(add_trim_after(*o, app.front.picked_stitches));
   }
   // Deleting takes the picks itself and says how many went, also when nothing could.
-  if (requests.delete_picked) app.delete_stitches();
+  if (requests.delete_picked) delete_stitches(app);
   o = first_selected(app);
   if (requests.split) {
     const std::optional<std::size_t> count = o != nullptr ? split_long(*o, o->params.max_len) : std::nullopt;
@@ -181,14 +182,14 @@ void apply_stitch_requests(App& app, const StitchRequests& requests) {
     }
     app.toast(remove_toast(count.value_or(0)));
   }
-  if (requests.discard && o != nullptr) app.discard_hand_edits(o->id);
+  if (requests.discard && o != nullptr) discard_hand_edits(app, o->id);
 }
 
 // ---- the Satin width section ----
 
 WidthView width_view(const App& app) {
   WidthView view;
-  if (app.width_brush) {
+  if (canvas_state(app).width_brush) {
     view.mode = WidthMode::Brush;
     return view;
   }

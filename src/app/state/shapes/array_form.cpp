@@ -7,8 +7,10 @@
 
 #include <fmt/format.h>
 
+#include "app/state/canvas/canvas_state.hpp"
 #include "app/state/core/app.hpp"
 #include "app/state/canvas/array_copies.hpp"
+#include "app/state/documents/edit_ops.hpp"
 #include "ops/arrange.hpp"
 #include "pattern/pattern.hpp"
 #include "production/units.hpp"
@@ -219,7 +221,7 @@ void open_array_sheet(App& app) {
   }
   app.fill_stitch_caches();
   ArrayChoices& f = array_choices(app);
-  if (const std::optional<std::size_t> at = app.selected_array()) {
+  if (const std::optional<std::size_t> at = selected_array(app)) {
     const design::ArrayRec& array = app.front.design.arrays[*at];
     f.edit = array.id;
     f.layout = array.layout;
@@ -256,7 +258,7 @@ void show_array_preview(App& app) {
   }
   app.front.camera.push_view();
   // A few frames, so the fit lands once the sheet beside the canvas has its size.
-  app.fit_request = App::FitRequest{frame.min, frame.max, 3};
+  canvas_state(app).fit_request = CanvasState::FitRequest{frame.min, frame.max, 3};
 }
 
 void fit_array(App& app) {

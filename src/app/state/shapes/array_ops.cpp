@@ -13,6 +13,7 @@
 #include <fmt/format.h>
 
 #include "app/state/core/app.hpp"
+#include "app/state/documents/edit_ops.hpp"
 #include "app/state/shapes/array_form.hpp"
 #include "app/state/shapes/arrays.hpp"
 #include "ops/arrange.hpp"
@@ -50,7 +51,7 @@ const ArrayChoices& array_choices(const App& app) { return app.slots.get<ArrayCh
 std::shared_ptr<ArrayCountsRun>& array_counts_run(App& app) { return app.slots.get<std::shared_ptr<ArrayCountsRun>>(); }
 
 std::vector<ObjectId> array_operands(const App& app) {
-  if (const std::optional<std::size_t> at = app.selected_array()) return app.front.design.arrays[*at].members;
+  if (const std::optional<std::size_t> at = selected_array(app)) return app.front.design.arrays[*at].members;
   return array_members(app);
 }
 
@@ -132,7 +133,7 @@ void apply_array(App& app) {
 }
 
 void detach_array(App& app) {
-  const std::optional<std::size_t> at = app.selected_array();
+  const std::optional<std::size_t> at = selected_array(app);
   if (!at) return;
   app.fill_stitch_caches();
   design::Design& d = app.front.design;

@@ -31,7 +31,7 @@ void close_path(App& app) {
 
 void harmonize(App& app) {
   // Outside the Points tool no points are picked, which means every point.
-  const std::vector<std::size_t> points = app.tool == Tool::Points ? app.picked_points() : std::vector<std::size_t>{};
+  const std::vector<std::size_t> points = app.tool == Tool::Points ? picked_points(app) : std::vector<std::size_t>{};
   const std::vector<ObjectId> ids = app.front.selection;
   std::size_t evened = 0;
   double moved = 0.0;
@@ -62,7 +62,7 @@ void continue_drawing(App& app) {
   }
   const ObjectId id = o->id;
   // Choosing the tool empties the draft, so the line is loaded after it.
-  app.set_tool(o->style == Style::Satin ? Tool::Satin : Tool::Run);
+  set_tool(app, o->style == Style::Satin ? Tool::Satin : Tool::Run);
   drawing::DraftPoints loaded = drawing::draft_points(line->nodes);
   app.front.draft.points = std::move(loaded.points);
   app.front.draft.curves = std::move(loaded.curves);

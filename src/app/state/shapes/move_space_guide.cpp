@@ -7,6 +7,7 @@
 
 #include "app/state/core/app.hpp"
 #include "app/state/canvas/arrange.hpp"
+#include "app/state/documents/edit_ops.hpp"
 #include "app/state/properties/geometry_model.hpp"
 #include "ops/units.hpp"
 #include "ops/align.hpp"
@@ -30,7 +31,7 @@ MoveByView move_by_view(const App& app) {
 
 void move(App& app) {
   const auto& f = shape_forms(app).move_by;
-  if (!app.front.selection.empty() && !selection_pinned(app)) app.translate_selected(f.dx, f.dy);
+  if (!app.front.selection.empty() && !selection_pinned(app)) translate_selected(app, f.dx, f.dy);
   app.close_sheet();
 }
 

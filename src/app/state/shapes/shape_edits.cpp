@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/state/core/app.hpp"
+#include "app/state/documents/drawing.hpp"
 #include "app/state/properties/point_fields.hpp"
 #include "app/state/shapes/shape_edits.hpp"
 #include "design/edit/edit.hpp"
@@ -127,7 +128,7 @@ void set_own_handles(App& app, ObjectId id, std::span<const std::size_t> points,
   design::EmbObject* o = app.front.design.get(id);
   if (o == nullptr || o->link) return;
   if (on) {
-    for (const std::size_t p : points) app.add_handles(id, p);
+    for (const std::size_t p : points) add_handles(app, id, p);
     return;
   }
   for (const std::size_t p : points) {

@@ -14,6 +14,7 @@
 
 #include "app/state/core/app.hpp"
 #include "app/state/core/fake_host.hpp"
+#include "app/state/documents/drawing.hpp"
 #include "product/tavelo.hpp"
 #include "app/state/documents/sheet_forms.hpp"
 #include "app/state/documents/tabs.hpp"
@@ -513,7 +514,7 @@ TEST_F(Staging, ToolsAndPointScenes) {
   vars["CURVES"] = "multi";
   stage_scene(app, host, env());
   EXPECT_EQ(app.tool, Tool::Points);
-  EXPECT_EQ(app.picked_points(), (std::vector<std::size_t>{0, 2, 4}));
+  EXPECT_EQ(picked_points(app), (std::vector<std::size_t>{0, 2, 4}));
 
   // A linked offset of a selected square: the new object is the selection.
   const tavelo::ObjectId square_id = select_new(state_test::square(0, 0, 10));

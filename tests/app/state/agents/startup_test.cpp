@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "app/state/agents/agents.hpp"
+#include "app/state/canvas/arrange.hpp"
 #include "app/state/core/app.hpp"
 #include "app/state/documents/export.hpp"
 #include "app/state/core/fake_host.hpp"
@@ -213,12 +214,12 @@ TEST_F(Startup, CentringObjectsPutsTheirRoundedCentreOnTheHoopCentre) {
   app.front.replan = false;
 
   const std::vector<tavelo::ObjectId> none = {tavelo::ObjectId{99}};
-  app.centre_objects(none);
+  centre_objects(app, none);
   EXPECT_TRUE(app.toasts.empty());
   EXPECT_FALSE(app.front.edited);
 
   const std::vector<tavelo::ObjectId> ids = {id};
-  app.centre_objects(ids);
+  centre_objects(app, ids);
   const auto box = object_bbox(*app.front.design.get(id));
   EXPECT_NEAR(box.center().x, 1.26 - 1.3, 1e-9);
   EXPECT_NEAR(box.center().y, -0.04, 1e-9);

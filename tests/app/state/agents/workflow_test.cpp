@@ -16,6 +16,7 @@
 #include "app/state/core/menu_action.hpp"
 #include "app/state/agents/workflow.hpp"
 #include "app/state/documents/artwork.hpp"
+#include "app/state/documents/edit_ops.hpp"
 #include "app/state/documents/export.hpp"
 #include "app/state/documents/imports.hpp"
 #include "app/state/documents/sheet_forms.hpp"
@@ -160,7 +161,7 @@ TEST_F(WorkflowApp, TheStateIsReadFromTheFrontDocument) {
   EXPECT_EQ(scripted.open_documents(), 1u);
   EXPECT_TRUE(scripted.toasts().empty());
 
-  app.set_tool(tavelo::app::Tool::Measure);
+  set_tool(app, tavelo::app::Tool::Measure);
   select_squares(2);
   add(square(60, 0, 10));
   app.front.edited = true;

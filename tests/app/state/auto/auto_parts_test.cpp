@@ -258,7 +258,7 @@ TEST(AutoParts, APictureCutShortOfTheGridCoversItsShareOfTheImage) {
   EXPECT_EQ(picture_rect(image, {1, 1}, {0, 0}), image);
 }
 
-TEST(AutoParts, TheFiguresLineMakesThreadAndTrimSingularOnlyForOne) {
+TEST(AutoParts, TheFiguresLineMakesEachNounSingularOnlyForOne) {
   struct Case {
     std::size_t objects, colours;
     std::string_view stitches;
@@ -266,7 +266,8 @@ TEST(AutoParts, TheFiguresLineMakesThreadAndTrimSingularOnlyForOne) {
     std::string line;
   };
   for (const Case& c :
-       {Case{1, 1, "1,234", 1, "1 objects in 1 thread: about 1,234 stitches and 1 trim."},
+       {Case{1, 1, "1,234", 1, "1 object in 1 thread: about 1,234 stitches and 1 trim."},
+        Case{2, 1, "1", 2, "2 objects in 1 thread: about 1 stitch and 2 trims."},
         Case{0, 0, "0", 0, "0 objects in 0 threads: about 0 stitches and 0 trims."},
         Case{12, 2, "12,345,678", 3, "12 objects in 2 threads: about 12,345,678 stitches and 3 trims."}}) {
     EXPECT_EQ(statistics_line(c.objects, c.colours, c.stitches, c.trims), c.line);

@@ -1,4 +1,5 @@
 #include "app/state/canvas/arrange.hpp"
+#include "app/state/canvas/canvas_state.hpp"
 #include "app/state/canvas/hit_snap.hpp"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 
 #include "app/state/core/app.hpp"
 #include "app/state/core/fake_host.hpp"
+#include "app/state/documents/edit_ops.hpp"
 #include "app/state/state_support.hpp"
 #include "ops/snapping.hpp"
 #include "ops/align.hpp"
@@ -384,7 +386,7 @@ TEST_F(ArrangeTest, NoSnappingWhenSwitchedOffSuspendedOrWithoutABox) {
   };
   for (const Case& c : cases) {
     app.snap = c.snapping;
-    app.free_move = c.free_move;
+    canvas_state(app).free_move = c.free_move;
     app.front.snaps = {{true, Snapped{}}};
     const geom::Pt got = snapped_move(app, {0, 0}, {0.84, 0.26}, c.start, false);
     EXPECT_DOUBLE_EQ(got.x, 0.8) << c.what;
@@ -686,7 +688,7 @@ TEST_F(ArrangeTest, DuplicatingAgainKeepsTheStepAsThePersonAdjustedIt) {
   const ObjectId second = app.front.selection[0];
   EXPECT_EQ(box_of(second), box(10, 10, 20, 20));
 
-  app.translate_selected(2, 0);  // the fresh copy moved: the step is now 7, 5
+  translate_selected(app, 2, 0);  // the fresh copy moved: the step is now 7, 5
   duplicate_selected(app);
   const ObjectId third = app.front.selection[0];
   EXPECT_EQ(box_of(third), box(19, 15, 29, 25));

@@ -14,6 +14,7 @@
 
 #include "app/state/canvas_input_support.hpp"
 #include "app/state/art_support.hpp"
+#include "app/state/canvas/canvas_state.hpp"
 #include "app/state/canvas/creation_rules.hpp"
 #include "app/state/state_support.hpp"
 #include "app/state/auto/clickstitch.hpp"
@@ -35,7 +36,7 @@ class CreationRig : public state_test::StateTest {
   // The routing's modifier snapshot, then the tool.
   Cursor run(const CanvasInput& in) {
     app.modifiers = App::Modifiers{in.shift(), in.alt(), in.command()};
-    app.free_move = app.modifiers.command;
+    canvas_state(app).free_move = app.modifiers.command;
     if (app.tool == Tool::Shape) return shape_input(app, in, view);
     if (app.tool == Tool::Text) return text_input(app, in, view);
     return drawing_input(app, in, view);
@@ -72,7 +73,7 @@ TEST_F(Creation, CurveFlagsFollowTheOptionAltAndTheButton) {
   };
   for (const Case& c : cases) {
     app.front.draft.clear();
-    app.new_point_kind = c.curve_points ? 1 : 0;
+    canvas_state(app).new_point_kind = c.curve_points ? 1 : 0;
     pointer.modifiers = c.alt ? modifier::alt : 0;
     if (c.right) {
       right_click(5, 5);

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "app/state/canvas/canvas_state.hpp"
 #include "app/state/core/app.hpp"
 #include "app/state/canvas_input_support.hpp"
 #include "app/state/state_support.hpp"
@@ -109,8 +110,8 @@ TEST_F(GuideDrag, PulledOutAndDroppedBackOntoItsRuler) {
   release(ScreenPt{420, 9});
   EXPECT_TRUE(app.front.design.guides.empty());
   EXPECT_FALSE(app.front.drag);
-  ASSERT_TRUE(app.flash_note);
-  EXPECT_EQ(app.flash_note->first, "Guide, 72.8 mm above centre removed");
+  ASSERT_TRUE(canvas_state(app).flash_note);
+  EXPECT_EQ(canvas_state(app).flash_note->first, "Guide, 72.8 mm above centre removed");
 }
 
 TEST_F(GuideDrag, ALineDownReleasedOverTheTopRulerStays) {
@@ -121,7 +122,7 @@ TEST_F(GuideDrag, ALineDownReleasedOverTheTopRulerStays) {
   ASSERT_EQ(app.front.design.guides.size(), 1u);
   EXPECT_DOUBLE_EQ(app.front.design.guides[0].at, 10.0);
   EXPECT_FALSE(app.front.drag);
-  EXPECT_EQ(app.flash_note, (std::pair{std::string("Guide, 10.0 mm right of centre"), std::optional<double>{}}));
+  EXPECT_EQ(canvas_state(app).flash_note, (std::pair{std::string("Guide, 10.0 mm right of centre"), std::optional<double>{}}));
   // Dropped on the left ruler, its own, it goes.
   app.front.drag = Drag{Drag::MoveGuide{0, app.front.design.guides[0]}};
   drag_to({9, 300});

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/state/canvas/canvas_state.hpp"
 #include "app/state/core/app.hpp"
 #include "app/state/canvas_input_support.hpp"
 #include "app/state/state_support.hpp"
@@ -269,9 +270,9 @@ TEST_F(AppRules, AnswerFromTheFrontDocumentAndTheSettings) {
   EXPECT_EQ(snap_to(app, 20.2, 20.1, 10, std::nullopt, true), (std::pair{Pt{20, 20}, false})) << "the grid only";
   app.library.snap_points = true;
   EXPECT_EQ(snap_to(app, 20.2, 20.1, 10, std::nullopt, true), (std::pair{Pt{20, 20}, true}));
-  app.free_move = true;
+  canvas_state(app).free_move = true;
   EXPECT_EQ(snap_to(app, 20.2, 20.1, 10, std::nullopt, true), (std::pair{Pt{20.2, 20.1}, false}));
-  app.free_move = false;
+  canvas_state(app).free_move = false;
   app.snap = false;
   EXPECT_EQ(measure_snap(app, 24.6, 77.3, 10), (Pt{24.6, 77.3}));
   app.snap = true;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/state/canvas/canvas_state.hpp"
 #include "app/state/canvas_input_support.hpp"
 #include "app/state/canvas/points_tool.hpp"
 #include "app/state/state_support.hpp"
@@ -140,9 +141,9 @@ TEST_F(LetteringTool, HoverTellsTheHandlesAndLettersApart) {
   EXPECT_EQ(pointer.hover(at(handles->curve)), canvas::Cursor::ResizeUpDown);
   EXPECT_EQ(app.canvas_hint, "Drag up or down to curve the baseline; back to the middle straightens it");
   EXPECT_EQ(pointer.hover(at(centre(1))), canvas::Cursor::Move);
-  EXPECT_EQ(app.hover_letter, 1u);
+  EXPECT_EQ(canvas_state(app).hover_letter, 1u);
   EXPECT_EQ(pointer.hover(at({80, 80})), canvas::Cursor::Default);
-  EXPECT_FALSE(app.hover_letter);
+  EXPECT_FALSE(canvas_state(app).hover_letter);
 }
 
 TEST_F(LetteringTool, ALetterDraggedAlongItsBaselineKerns) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "app/state/canvas/canvas_state.hpp"
 #include "app/state/state_support.hpp"
 #include "ops/snapping.hpp"
 #include "app/state/canvas/canvas_rules.hpp"
@@ -51,10 +52,10 @@ TEST_F(MeasureSnapTest, TheSelectionsOwnEdgesCountAndCtrlTurnsSnappingOff) {
   app.front.selection = {box};
   const Pt on_edge = measure_snap(app, 30.4, 41.3, 10.0f);
   EXPECT_NEAR(on_edge.x, 30.0, 1e-9) << "a measurement may end on a selected object's edge";
-  app.free_move = true;  // Ctrl held
+  canvas_state(app).free_move = true;  // Ctrl held
   EXPECT_EQ(measure_snap(app, 30.4, 41.3, 10.0f), (Pt{30.4, 41.3}));
   EXPECT_EQ(measure_snap(app, 30.3, 29.8, 10.0f), (Pt{30.3, 29.8})) << "not even a node";
-  app.free_move = false;
+  canvas_state(app).free_move = false;
   app.snap = false;
   EXPECT_EQ(measure_snap(app, 30.4, 41.3, 10.0f), (Pt{30.4, 41.3}));
 }

@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "app/state/canvas/canvas_rules.hpp"
 #include "app/state/core/app.hpp"
 #include "app/state/canvas_input_support.hpp"
 #include "app/state/state_support.hpp"
@@ -113,17 +114,17 @@ TEST_F(Restore, TheWholeTransformIsAppliedToTheOriginals) {
   clear_marks();
 
   // Two frames of the same drag: the second is the whole move so far, not a further one.
-  app.restore(start, 5, 0, identity);
-  app.restore(start, 5, 0, identity);
+  restore_objects(app, start, 5, 0, identity);
+  restore_objects(app, start, 5, 0, identity);
   EXPECT_EQ(app.front.design.get(a)->shape.points()[0], (Pt{5, 0}));
   EXPECT_EQ(app.front.design.get(b)->shape.points()[1], (Pt{15, 20}));
   EXPECT_EQ(marks(), true);
 
   const design::Matrix half{{{0.5, 0.0}, {0.0, 0.5}}};
-  app.restore(start, 1, 1, half);
+  restore_objects(app, start, 1, 1, half);
   EXPECT_EQ(app.front.design.get(a)->shape.points()[2], (Pt{6, 6}));
 
-  app.restore(start, 0, 0, identity);
+  restore_objects(app, start, 0, 0, identity);
   for (const design::EmbObject& o : start) EXPECT_EQ(*app.front.design.get(o.id), o);
   EXPECT_EQ(app.front.design.get(other)->shape.points()[0], (Pt{40, 0}));
 }

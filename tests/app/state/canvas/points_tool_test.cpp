@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "app/state/canvas/canvas_state.hpp"
 #include "app/state/canvas_input_support.hpp"
+#include "app/state/documents/drawing.hpp"
 #include "app/state/state_support.hpp"
 #include "app/state/canvas/canvas_input.hpp"
 #include "design/paths/node_path.hpp"
@@ -148,9 +150,9 @@ TEST_F(PointsTool, HoverShowsWhatCanBeGrabbed) {
   app.canvas_hint.reset();
   EXPECT_EQ(pointer.hover(at(5, 0.2)), canvas::Cursor::Grab);
   EXPECT_EQ(app.canvas_hint, "Bend the curve: drag it. Alt turns its handles too, Esc puts it back.");
-  EXPECT_EQ(app.hover_segment, (std::pair<std::size_t, std::size_t>{0, 0}));
+  EXPECT_EQ(canvas_state(app).hover_segment, (std::pair<std::size_t, std::size_t>{0, 0}));
   EXPECT_EQ(pointer.hover(at(5, 5)), canvas::Cursor::Default);
-  EXPECT_FALSE(app.hover_segment);
+  EXPECT_FALSE(canvas_state(app).hover_segment);
 }
 
 // The nearest-point search lands within a few ulps of a parameter, so the cases stand
@@ -214,12 +216,12 @@ TEST_F(PointsTool, ADragMovesEveryPickedNode) {
   pointer.modifiers = modifier::shift;
   pointer.drag(at(0, 0), at(0, 4));
   pointer.modifiers = 0;
-  EXPECT_EQ(app.picked_points(), (std::vector<std::size_t>{0, 2}));
+  EXPECT_EQ(picked_points(app), (std::vector<std::size_t>{0, 2}));
   EXPECT_EQ(points(id), (std::vector<Pt>{{0, 4}, {10, 0}, {20, 4}}));
   // Grabbing a further pick, Shift or not, moves the whole set and makes it the primary.
   pointer.drag(at(20, 4), at(20, 6));
   EXPECT_EQ(app.front.primary_point, 2u);
-  EXPECT_EQ(app.picked_points(), (std::vector<std::size_t>{0, 2}));
+  EXPECT_EQ(picked_points(app), (std::vector<std::size_t>{0, 2}));
   EXPECT_EQ(points(id), (std::vector<Pt>{{0, 6}, {10, 0}, {20, 6}}));
 }
 
@@ -354,10 +356,10 @@ TEST_F(PointsTool, ADoubleClickInsideAColumnAddsARung) {
 TEST_F(PointsTool, ClicksPickAndShiftClicksToggle) {
   const ObjectId id = edit_path({Node::corner({0, 0}), Node::corner({10, 0}), Node::corner({20, 0})});
   pointer.click(at(10, 0));
-  EXPECT_EQ(app.picked_points(), (std::vector<std::size_t>{1}));
+  EXPECT_EQ(picked_points(app), (std::vector<std::size_t>{1}));
   pointer.modifiers = modifier::shift;
   pointer.click(at(20, 0));
-  EXPECT_EQ(app.picked_points(), (std::vector<std::size_t>{1, 2}));
+  EXPECT_EQ(picked_points(app), (std::vector<std::size_t>{1, 2}));
   pointer.click(at(10, 0));
   EXPECT_EQ(app.front.primary_point, 2u);
   EXPECT_TRUE(app.front.picked_points.empty());

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/state/canvas/canvas_state.hpp"
 #include "app/state/core/app.hpp"
 #include "design/design.hpp"
 #include "pattern/pattern.hpp"
@@ -70,14 +71,14 @@ TEST(Readouts, MoveGapsThenHoverGapsThenTheFlashNote) {
   EXPECT_EQ(layout_readout(app, hover, 5.0), "Gaps: 3.0 mm right");
 
   // The note shows for 4 s from the first frame that shows it, and only without gaps.
-  app.flash_note = std::pair{std::string("Guide, 10.0 mm right of centre"), std::optional<double>{}};
+  canvas_state(app).flash_note = std::pair{std::string("Guide, 10.0 mm right of centre"), std::optional<double>{}};
   EXPECT_EQ(layout_readout(app, hover, 100.0), "Gaps: 3.0 mm right");
-  EXPECT_FALSE(app.flash_note->second.has_value());  // gaps shown: the note was not
+  EXPECT_FALSE(canvas_state(app).flash_note->second.has_value());  // gaps shown: the note was not
   EXPECT_EQ(layout_readout(app, {}, 200.0), "Guide, 10.0 mm right of centre");
-  EXPECT_EQ(app.flash_note->second, 200.0);
+  EXPECT_EQ(canvas_state(app).flash_note->second, 200.0);
   EXPECT_EQ(layout_readout(app, {}, 203.99), "Guide, 10.0 mm right of centre");
   EXPECT_EQ(layout_readout(app, {}, 204.0), std::nullopt);
-  app.flash_note.reset();
+  canvas_state(app).flash_note.reset();
   EXPECT_EQ(layout_readout(app, {}, 204.0), std::nullopt);
 }
 

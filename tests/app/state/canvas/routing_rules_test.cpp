@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "app/state/canvas/routing_rules.hpp"
+#include "app/state/canvas/canvas_state.hpp"
 #include "app/state/state_support.hpp"
 
 namespace {
@@ -47,22 +48,22 @@ TEST_F(Routing, TheHoverFollowsTheToolTheDragAndArrayCopies) {
   };
   for (const Case& c : cases) {
     app.tool = c.tool;
-    app.hover_copy = 7;  // last frame's, always cleared
+    canvas_state(app).hover_copy = 7;  // last frame's, always cleared
     if (c.dragging) {
       app.front.drag = Drag{Drag::Marquee{}};
     } else {
       app.front.drag.reset();
     }
     canvas::update_hover(app, c.at, 0.6, copies);
-    EXPECT_EQ(app.hover_object, c.object ? std::optional<ObjectId>(square_id) : std::nullopt)
+    EXPECT_EQ(canvas_state(app).hover_object, c.object ? std::optional<ObjectId>(square_id) : std::nullopt)
         << tool_name(c.tool) << " drag " << c.dragging << " at " << c.at.x;
-    EXPECT_EQ(app.hover_copy, c.copy) << tool_name(c.tool) << " at " << c.at.x;
+    EXPECT_EQ(canvas_state(app).hover_copy, c.copy) << tool_name(c.tool) << " at " << c.at.x;
   }
   // Off the canvas nothing is hovered.
   app.front.drag.reset();
   app.tool = Tool::Select;
   canvas::update_hover(app, std::nullopt, 0.6, copies);
-  EXPECT_FALSE(app.hover_object.has_value());
+  EXPECT_FALSE(canvas_state(app).hover_object.has_value());
 }
 
 TEST_F(Routing, ThePickedPointIsTheSnappedOneAndThePickEnds) {
@@ -93,7 +94,7 @@ TEST_F(Routing, ThePickedPointIsTheSnappedOneAndThePickEnds) {
 TEST_F(Routing, TakingSettingsMissHitAndFailure) {
   // A miss turns the picker off and says so.
   app.taking_settings = true;
-  app.take_settings_from({80, 80}, 0.6);
+  take_settings_at(app, {80, 80}, 0.6);
   EXPECT_FALSE(app.taking_settings);
   EXPECT_EQ(toasts().back(), (std::pair<std::string, bool>{"Nothing there: Take settings from… is off", false}));
 
@@ -108,7 +109,7 @@ TEST_F(Routing, TakingSettingsMissHitAndFailure) {
   app.front.selection = {square_id, other, line};
   app.taking_settings = true;
   clear_marks();
-  app.take_settings_from({5, 5}, 0.6);
+  take_settings_at(app, {5, 5}, 0.6);
   EXPECT_FALSE(app.taking_settings);
   EXPECT_EQ(app.front.design.get(other)->style, Style::Tatami);
   EXPECT_EQ(app.front.design.get(other)->params.angle, 33.0);
@@ -119,7 +120,7 @@ TEST_F(Routing, TakingSettingsMissHitAndFailure) {
   // Nothing that can take them: the engine's sentence as an error, nothing changed.
   app.front.selection = {square_id, line};
   clear_marks();
-  app.take_settings_from({5, 5}, 0.6);
+  take_settings_at(app, {5, 5}, 0.6);
   EXPECT_EQ(marks(), false);
   EXPECT_TRUE(toasts().back().second);
   EXPECT_EQ(app.front.design.get(line)->style, Style::Run);

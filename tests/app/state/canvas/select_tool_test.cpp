@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "app/state/canvas/canvas_state.hpp"
 #include "app/state/core/app.hpp"
 #include "app/state/canvas_input_support.hpp"
+#include "app/state/documents/edit_ops.hpp"
 #include "app/state/state_support.hpp"
 #include "ops/snapping.hpp"
 #include "app/state/commands/key_dispatch.hpp"
@@ -72,7 +74,7 @@ class SelectRig : public state_test::StateTest {
 class SelectTool : public ::testing::Test, public SelectRig {};
 
 TEST_F(SelectTool, TheBoxHandlesAndKnobStandOnTheGrownBox) {
-  const std::optional<Rect> box = selection_box(app.selection_bbox(), view);
+  const std::optional<Rect> box = selection_box(selection_bbox(app), view);
   ASSERT_TRUE(box);
   EXPECT_EQ(*box, (Rect{396, 296, 504, 404}));
   EXPECT_EQ(knob_point(*box), (ScreenPt{450, 270}));
@@ -176,7 +178,7 @@ TEST_F(SelectTool, ACornerScalesTheAxesApartWhenShiftEqualsTheProportionsSwitch)
   };
   for (const Case& c : cases) {
     SelectRig t;
-    t.app.keep_proportions = c.keep;
+    canvas_state(t.app).keep_proportions = c.keep;
     t.shift = c.shift;
     t.pointer.drag({504, 404}, t.at({20, 15}), 6);
     const geom::BBox got = t.box_of(t.a);
@@ -370,7 +372,7 @@ TEST_F(SelectTool, EscapeMidDragPutsEveryObjectBackAsThePressFoundIt) {
   for (const Grip grip : {Grip::Inside, Grip::Corner, Grip::Knob}) {
     SelectRig t;
     t.app.front.selection = {t.a, t.b};
-    const Rect box = *selection_box(t.app.selection_bbox(), t.view);
+    const Rect box = *selection_box(selection_bbox(t.app), t.view);
     const ScreenPt from = grip == Grip::Inside   ? ScreenPt{450, 350}
                           : grip == Grip::Corner ? handle_point(box, box_handles[4])
                                                  : knob_point(box);

@@ -10,6 +10,7 @@
 
 #include "app/state/core/app.hpp"
 #include "app/state/canvas_input_support.hpp"
+#include "app/state/documents/edit_ops.hpp"
 #include "lettering/lettering.hpp"
 #include "app/state/state_support.hpp"
 #include "stitch/stitch.hpp"
@@ -36,7 +37,7 @@ class StitchesRig : public state_test::StateTest {
     app.front.design.objects.clear();
     placed = select_new(design::Stitches{{jump(0, 0), st(10, 0), jump(10, 10), st(20, 10)}}, Style::Run);
     other = add(state_test::square(40, 40, 10));
-    app.set_tool(Tool::Stitches);
+    set_tool(app, Tool::Stitches);
     clear_marks();
   }
   std::vector<ManualStitch> list(ObjectId id) { return frame_stitches(*app.front.design.get(id)); }

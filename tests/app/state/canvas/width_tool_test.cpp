@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/state/canvas/canvas_state.hpp"
 #include "app/state/core/app.hpp"
 #include "app/state/canvas_input_support.hpp"
 #include "ops/width_stops.hpp"
@@ -168,7 +169,7 @@ TEST_F(WidthTool, TheCursorAndHintFollowThePointer) {
   }
   pointer.hover(at({0, 2.4}));
   EXPECT_EQ(app.canvas_hint, "Click to add a width stop here, or drag to add one and set its width.");
-  app.width_brush = true;
+  canvas_state(app).width_brush = true;
   EXPECT_EQ(pointer.hover(at({0, 40})), Cursor::Crosshair);
 }
 
@@ -204,7 +205,7 @@ TEST_F(WidthTool, EscapePutsTheSatinBackAsTheDragFoundIt) {
 }
 
 TEST_F(WidthTool, TheBrushNeedsASatinAndAltNarrowsByTheSameAmount) {
-  app.width_brush = true;
+  canvas_state(app).width_brush = true;
   const ObjectId run = add(design::Path{{Node::corner({-20, 20}), Node::corner({20, 20})}, false}, Style::Run);
   app.front.selection.clear();
   const design::Design before = app.front.design;
@@ -221,7 +222,7 @@ TEST_F(WidthTool, TheBrushNeedsASatinAndAltNarrowsByTheSameAmount) {
   double changed[2] = {};
   for (const bool alt : {false, true}) {
     WidthRig t;
-    t.app.width_brush = true;
+    canvas_state(t.app).width_brush = true;
     t.pointer.modifiers = alt ? modifier::alt : 0;
     t.pointer.drag(t.at({-2, 0}), t.at({2, 0}));
     changed[alt ? 1 : 0] = so::width_there(t.object(), 0.5) - w0;

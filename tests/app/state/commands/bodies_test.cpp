@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/state/command_support.hpp"
+#include "app/state/canvas/canvas_state.hpp"
 #include "ops/align.hpp"
 #include "ops/units.hpp"
 #include "ops/snapping.hpp"
@@ -329,7 +330,7 @@ TEST(PredicatesTest, EachRowSaysWhyNotAndOnlyThen) {
        [](BodyCase& t) {
          t.app.tool = Tool::Width;
          t.select_squares(1);
-         t.app.canvas_id = 41;
+         canvas_state(t.app).canvas_id = 41;
          t.host.focus = 41;
        }},
       {"edit.previous_point", "Pick one shape in the Points tool",

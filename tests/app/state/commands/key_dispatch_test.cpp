@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/state/canvas/canvas_state.hpp"
 #include "app/state/core/app.hpp"
 #include "app/state/art_support.hpp"
 #include "app/state/core/fake_host.hpp"
@@ -791,7 +792,7 @@ TEST(StepKey, TabStepsThePickOnlyWhenTheCanvasKeepsIt) {
   };
   for (const Case& c : cases) {
     Handlers h;
-    h.app.canvas_id = 7;
+    canvas_state(h.app).canvas_id = 7;
     h.app.keymap = zorl::commands::keymap::Keymap::make(
         std::vector<std::pair<std::string_view, std::vector<std::string_view>>>{
             {"edit.next_point", {"Tab"}}, {"edit.previous_point", {"Shift+Tab"}}});

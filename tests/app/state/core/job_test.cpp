@@ -196,7 +196,7 @@ TEST_F(Jobs, TheWorkerRunsOnCopiesAndTheResultIsOneUndoStep) {
 
   fake->release();
   ASSERT_TRUE(settle());
-  EXPECT_EQ(toasts(), (std::vector<std::pair<std::string, bool>>{{"Digitized 1 objects in 1 colours", false}}));
+  EXPECT_EQ(toasts(), (std::vector<std::pair<std::string, bool>>{{"Digitized 1 object in 1 colour", false}}));
 
   ASSERT_EQ(fake->seen.size(), 1u);
   const FakeDigitizer::Seen& seen = fake->seen[0];
@@ -370,7 +370,7 @@ TEST_F(Jobs, AJobInABackgroundTabLandsThereAndSaysWhere) {
 
   fake->release();
   ASSERT_TRUE(settle());
-  EXPECT_EQ(toasts(), (std::vector<std::pair<std::string, bool>>{{"Digitized 1 objects in 1 colours in rose", false}}));
+  EXPECT_EQ(toasts(), (std::vector<std::pair<std::string, bool>>{{"Digitized 1 object in 1 colour in rose", false}}));
   EXPECT_EQ(app.front.design, tulip);
   ASSERT_EQ(app.others.size(), 1u);
   EXPECT_EQ(app.others[0].id, rose);
@@ -397,8 +397,8 @@ TEST_F(Jobs, AFinishedJobInEveryTabIsTakenFrontFirst) {
     std::this_thread::sleep_for(1ms);
   }
   poll_jobs(app, host);
-  EXPECT_EQ(toasts(), (std::vector<std::pair<std::string, bool>>{{"Digitized 1 objects in 1 colours", false},
-                                                                 {"Digitized 1 objects in 1 colours in rose", false}}));
+  EXPECT_EQ(toasts(), (std::vector<std::pair<std::string, bool>>{{"Digitized 1 object in 1 colour", false},
+                                                                 {"Digitized 1 object in 1 colour in rose", false}}));
   EXPECT_FALSE(has_job(app));
 }
 
@@ -415,7 +415,7 @@ TEST_F(Jobs, ASecondStartCancelsTheFirstAndOnlyItsResultLands) {
 
   fake->release();
   ASSERT_TRUE(settle());
-  EXPECT_EQ(toasts(), (std::vector<std::pair<std::string, bool>>{{"Digitized 1 objects in 1 colours", false}}));
+  EXPECT_EQ(toasts(), (std::vector<std::pair<std::string, bool>>{{"Digitized 1 object in 1 colour", false}}));
   EXPECT_EQ(names_of(app.front.design), std::vector<std::string>{"angle 20"});
   // The first worker stops at its next report and is joined by a later poll.
   for (int i = 0; i < 20'000 && app.job_workers.count() > 0; ++i) {
@@ -656,8 +656,11 @@ TEST(JobMerge, ThreadsAreReplacedOrMappedAndEveryColourFollows) {
     const std::uint64_t next = doc.design.next_id.value;
     const std::string said = doc.take_job_result(result_with(c.made_threads, c.made_colours, ObjectId{50}),
                                                  c.replace, nullptr);
-    EXPECT_EQ(said, "Digitized " + std::to_string(c.made_colours.size()) + " objects in " +
-                        std::to_string(c.made_threads.size()) + " colours");
+    const auto counted = [](std::size_t n, const char* one, const char* many) {
+      return std::to_string(n) + (n == 1 ? one : many);
+    };
+    EXPECT_EQ(said, "Digitized " + counted(c.made_colours.size(), " object", " objects") + " in " +
+                        counted(c.made_threads.size(), " colour", " colours"));
     EXPECT_EQ(doc.design.threads, c.threads);
     auto colours = colours_of(doc.design);
     EXPECT_EQ(colours, c.colours);
@@ -862,6 +865,18 @@ TEST_F(BackgroundPlans, PlansAfterEditsReuseTheLastPlanAndSewAsAFreshPlanWould) 
          d.add(Path{{Node::corner({0.0, 1000.0}), Node::corner({10.0, 1000.0})}, false}, Style::Run, tavelo::ThreadIndex{0});
        }},
       {"the sewing settings changed", [](auto& d) { d.sewing.return_to_start = !d.sewing.return_to_start; }},
+      {"an object put in the middle", [](auto& d) {
+         d.add(Path{{Node::corner({5.0, -8.0}), Node::corner({25.0, -8.0})}, false}, Style::Run, tavelo::ThreadIndex{0});
+         auto line = std::move(d.objects.back());
+         d.objects.pop_back();
+         d.objects.insert(d.objects.begin() + 120, std::move(line));
+       }},
+      {"two objects swapped", [](auto& d) { std::swap(d.objects[40], d.objects[260]); }},
+      {"an object renamed, its stitches kept", [](auto& d) { d.objects[90].name = "Renamed"; }},
+      {"the same object moved twice over", [](auto& d) {
+         d.objects[250].translate(1.0, 0.0);
+         d.objects[250].translate(-1.0, 0.0);
+       }},
   };
   std::uint64_t generation = app.front.plan_generation;
   app.rebuild_in_frame();
@@ -879,6 +894,14 @@ TEST_F(BackgroundPlans, PlansAfterEditsReuseTheLastPlanAndSewAsAFreshPlanWould) 
     fresh.invalidate_all();
     EXPECT_TRUE(app.front.plan == tavelo::stitch::plan_design(fresh)) << "stitches, colours, notes and what made each";
     EXPECT_EQ(app.front.arrivals.size(), app.front.design.objects.size());
+    EXPECT_EQ(app.front.design.objects.size(), fresh.objects.size());
+    for (std::size_t i = 0; i < fresh.objects.size(); ++i) {
+      const auto& o = app.front.design.objects[i];
+      ASSERT_TRUE(o.cached_blocks);
+      const auto box = app.front.settled_boxes.find(o.id.value);
+      ASSERT_NE(box, app.front.settled_boxes.end());
+      EXPECT_EQ(box->second, tavelo::geom::BBox::of(*o.cached_blocks)) << "the box of object " << i;
+    }
   }
 }
 
@@ -907,6 +930,61 @@ TEST_F(BackgroundPlans, APlanGivenUpForANewerEditHandsOnWhatItSewed) {
   tavelo::design::Design fresh = app.front.design.clone();
   fresh.invalidate_all();
   EXPECT_TRUE(app.front.plan == tavelo::stitch::plan_design(fresh));
+}
+
+// What an edit hands to the worker is the design as it is, whatever the edit did; the
+// window's thread copies only the objects that differ from those the kept memory holds,
+// found by place or, after an insertion or removal, by id.
+TEST(Handover, TheWorkerGetsTheDesignAsItIsAndTheWindowCopiesOnlyWhatChanged) {
+  using tavelo::design::Design;
+  using tavelo::design::Node;
+  using tavelo::design::Path;
+  using tavelo::design::Style;
+  struct Edit {
+    const char* name;
+    std::function<void(Design&)> apply;
+    std::size_t copied;
+  };
+  const auto add_at = [](Design& d, std::size_t at) {
+    d.add(Path{{Node::corner({5.0, -8.0}), Node::corner({25.0, -8.0})}, false}, Style::Run, tavelo::ThreadIndex{0});
+    auto line = std::move(d.objects.back());
+    d.objects.pop_back();
+    d.objects.insert(d.objects.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
+  };
+  const std::vector<Edit> edits = {
+      {"nothing", [](Design&) {}, 0},
+      {"a line moved", [](Design& d) { d.objects[7].translate(0.5, 0.0); }, 1},
+      {"a line renamed, its stitches kept", [](Design& d) { d.objects[3].name = "Renamed"; }, 1},
+      {"a line's stitches dropped", [](Design& d) { d.objects[12].invalidate(); }, 1},
+      {"a line removed", [](Design& d) { d.objects.erase(d.objects.begin() + 5); }, 0},
+      {"a line put in the middle", [&](Design& d) { add_at(d, 9); }, 1},
+      {"two lines swapped", [](Design& d) { std::swap(d.objects[2], d.objects[15]); }, 0},
+      {"a thread added, the objects untouched", [](Design& d) {
+         d.threads.push_back(tavelo::design::Thread::make("Red", tavelo::Rgb{200, 10, 10}));
+       }, 0},
+      {"every line moved", [](Design& d) {
+         for (auto& o : d.objects) o.translate(0.0, 1.0);
+       }, 20},
+  };
+  tavelo::lettering::FontCache fonts;
+  for (const Edit& e : edits) {
+    SCOPED_TRACE(e.name);
+    Design live = design_with("Lines", 20);
+    tavelo::stitch::ensure_cache(live, fonts);
+    std::shared_ptr<tavelo::app::PlanMemory> memory;
+    (void)tavelo::app::assemble_again(live, memory);
+    e.apply(live);
+    const Design before = live.clone();
+    tavelo::app::Handover handed = tavelo::app::hand_over(live, memory.get());
+    EXPECT_TRUE(live == before) << "the live design is left as it was";
+    EXPECT_EQ(static_cast<std::size_t>(std::ranges::count(handed.kept_at, tavelo::app::Handover::none)), e.copied);
+    EXPECT_TRUE(std::move(handed).whole(memory.get()) == live);
+  }
+  // Without a memory the design is copied whole.
+  Design live = design_with("Lines", 5);
+  tavelo::app::Handover handed = tavelo::app::hand_over(live, nullptr);
+  EXPECT_TRUE(handed.kept_at.empty());
+  EXPECT_TRUE(std::move(handed).whole(nullptr) == live);
 }
 
 }  // namespace plan_test

@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+#include "app/state/documents/edit_ops.hpp"
 #include "design/design.hpp"
 #include "app/state/state_support.hpp"
 #include "app/state/documents/document_forms.hpp"
@@ -71,7 +72,7 @@ TEST(OrderProposal, TheSheetsFiguresInBothUnits) {
 }
 
 TEST_F(OptimizeState, TheProposalKeepsTheObjectsItWasMadeForAndChangesNothing) {
-  app.sort_by_color();
+  sort_by_color(app);
   ASSERT_TRUE(document_forms(app).optimize.proposal);
   const OrderProposal& p = *document_forms(app).optimize.proposal;
   EXPECT_EQ(p.made_for, ids);
@@ -85,9 +86,9 @@ TEST_F(OptimizeState, TheProposalKeepsTheObjectsItWasMadeForAndChangesNothing) {
 }
 
 TEST_F(OptimizeState, UsingTheOrderReordersMarksAndTellsTheProposalsFigures) {
-  app.sort_by_color();
+  sort_by_color(app);
   const OrderProposal p = *document_forms(app).optimize.proposal;
-  app.apply_proposal();
+  apply_proposal(app);
   EXPECT_EQ(order(), (std::vector<ObjectId>{ids[p.order[0]], ids[p.order[1]], ids[p.order[2]]}));
   EXPECT_EQ(order()[2], ids[1]);
   EXPECT_TRUE(marked());
@@ -100,7 +101,7 @@ TEST_F(OptimizeState, UsingTheOrderReordersMarksAndTellsTheProposalsFigures) {
 
   // Nothing waiting: the sheet closes and nothing is said.
   app.open_sheet(SheetKind::Optimize);
-  app.apply_proposal();
+  apply_proposal(app);
   EXPECT_EQ(app.sheet, SheetKind::None);
   EXPECT_EQ(app.toasts.size(), 1u);
 }
@@ -130,14 +131,14 @@ TEST_F(OptimizeState, AStaleProposalIsRefusedAndChangesNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ThreeSquares t;
-    t.app.sort_by_color();
+    sort_by_color(t.app);
     ASSERT_TRUE(document_forms(t.app).optimize.proposal);
     c.change(t, *document_forms(t.app).optimize.proposal);
     const std::vector<ObjectId> before = t.order();
     t.clear_marks();
     const std::size_t undo = t.app.front.history.undo_depth();
 
-    t.app.apply_proposal();
+    apply_proposal(t.app);
     EXPECT_EQ(t.order(), before);
     EXPECT_FALSE(t.marked());
     EXPECT_EQ(t.app.front.history.undo_depth(), undo);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/state/core/app.hpp"
+#include "app/state/documents/edit_ops.hpp"
 #include "app/state/documents/tabs.hpp"
 #include "app/state/state_support.hpp"
 #include "stitch/stitch.hpp"
@@ -147,7 +148,7 @@ TEST(DrawingFinish, EveryBranchAsOneTable) {
     for (const Pt& p : zigzag(c.points)) app.push_draft(p.x, p.y, false, std::nullopt);
     const std::size_t before = d.objects.size();
 
-    app.finish_draft_omitting(c.close, c.omit_last);
+    finish_draft_omitting(app, c.close, c.omit_last);
 
     EXPECT_TRUE(app.front.draft.empty());
     EXPECT_TRUE(app.front.draft.curves.empty() && app.front.draft.handles.empty());
@@ -267,7 +268,7 @@ TEST_F(DrawingTest, NewTextTakesSmallLetterSettingsOnlyOverUntouchedDefaults) {
       t.app.new_params = factory;
       t.app.new_params.spacing = 0.55;
     }
-    t.app.add_text(12.5, -4.0);
+    add_text(t.app, 12.5, -4.0);
     ASSERT_EQ(t.app.front.design.objects.size(), 1u);
     const EmbObject& o = t.app.front.design.objects.front();
     EXPECT_EQ(o.style, Style::SatinFill);
@@ -303,7 +304,7 @@ TEST_F(DrawingTest, NewShapesAreNamedByKindAndKeepTheirParameters) {
     t.app.new_spec.kind = c.kind;
     t.app.shape_outline = c.outline;
     t.app.front.design.next_id = ObjectId{12};
-    t.app.add_shape({20, 10}, {-20, -10});
+    add_shape(t.app, {20, 10}, {-20, -10});
     ASSERT_EQ(t.app.front.design.objects.size(), 1u);
     const EmbObject& o = t.app.front.design.objects.front();
     EXPECT_EQ(o.name, c.name);
@@ -349,7 +350,7 @@ TEST_F(DrawingTest, AddHandlesAtOpenEndsAndAroundClosedLists) {
     if (c.two_nodes) nodes.pop_back();
     const ObjectId id = t.app.front.design.add(design::Path{nodes, c.closed}, Style::Run, ThreadIndex{0});
     t.app.front.design.get(id)->cached_blocks = std::make_shared<const std::vector<tavelo::Block>>();
-    t.app.add_handles(id, c.index);
+    add_handles(t.app, id, c.index);
     const EmbObject& o = *t.app.front.design.get(id);
     const Node& n = std::get<design::Path>(o.shape).nodes[c.index];
     EXPECT_EQ(n.kind, c.kind);
@@ -368,8 +369,8 @@ TEST_F(DrawingTest, AddHandlesAtOpenEndsAndAroundClosedLists) {
   StateTest t;
   const ObjectId id = t.app.front.design.add(design::Path{square_ring(), false}, Style::Run, ThreadIndex{0});
   const Design before = t.app.front.design;
-  t.app.add_handles(id, 4);
-  t.app.add_handles(ObjectId{99}, 0);
+  add_handles(t.app, id, 4);
+  add_handles(t.app, ObjectId{99}, 0);
   EXPECT_EQ(t.app.front.design, before);
   EXPECT_FALSE(t.app.front.edited);
 }
@@ -377,10 +378,10 @@ TEST_F(DrawingTest, AddHandlesAtOpenEndsAndAroundClosedLists) {
 TEST_F(DrawingTest, PickedPointsAreSortedAndUnique) {
   app.front.primary_point = 5;
   app.front.picked_points = {2, 5};
-  EXPECT_EQ(app.picked_points(), (std::vector<std::size_t>{2, 5}));
+  EXPECT_EQ(picked_points(app), (std::vector<std::size_t>{2, 5}));
   app.front.primary_point.reset();
   app.front.picked_points = {9, 1, 9, 4};
-  EXPECT_EQ(app.picked_points(), (std::vector<std::size_t>{1, 4, 9}));
+  EXPECT_EQ(picked_points(app), (std::vector<std::size_t>{1, 4, 9}));
 }
 
 TEST_F(DrawingTest, DeleteNodeKeepsEachListsMinimum) {
@@ -414,7 +415,7 @@ TEST_F(DrawingTest, DeleteNodeKeepsEachListsMinimum) {
     t.app.front.primary_point = c.picks.front();
     t.app.front.picked_points.assign(c.picks.begin() + 1, c.picks.end());
     t.app.front.picked_segment = std::pair<std::size_t, std::size_t>{0, 0};
-    t.app.delete_node(false);
+    delete_node(t.app, false);
     EXPECT_EQ(t.app.front.design.get(id)->shape.nodes().size(), c.left);
     const bool deleted = c.left < c.nodes;
     EXPECT_EQ(t.app.front.edited, deleted);
@@ -433,10 +434,10 @@ TEST_F(DrawingTest, DeleteNodeRefusesLinkedOffsetsAndNeedsASelection) {
   const ObjectId offset = add(design::Path{square_ring(), true});
   design_().get(offset)->link = design::OffsetLink{source, 1.0};
   app.front.primary_point = 0;
-  app.delete_node(true);  // nothing selected
+  delete_node(app, true);  // nothing selected
   EXPECT_TRUE(app.toasts.empty());
   app.front.selection = {offset};
-  app.delete_node(true);
+  delete_node(app, true);
   EXPECT_EQ(toasts(), (std::vector<std::pair<std::string, bool>>{
                           {"This offset follows its source: detach it to change its points", true}}));
   EXPECT_EQ(design_().get(offset)->shape.nodes().size(), 4u);
@@ -464,7 +465,7 @@ TEST_F(DrawingTest, MovePointsMovesEachPickFromWhereItWas) {
     const ObjectId id = t.app.front.design.add(c.shape, Style::Run, ThreadIndex{0});
     t.app.front.primary_point = c.picks.front();
     t.app.front.picked_points.assign(c.picks.begin(), c.picks.end());  // repeats move once
-    t.app.move_points(id, 0.5, -1.0);
+    move_points(t.app, id, 0.5, -1.0);
     EXPECT_EQ(t.app.front.design.get(id)->edit_points(), c.after);
     EXPECT_TRUE(t.app.front.edited);
   }
@@ -491,7 +492,7 @@ TEST_F(DrawingTest, DeleteStitchesCountsWhatWent) {
     const ObjectId id = t.app.front.design.add(stitches, Style::Run, ThreadIndex{0});
     t.app.front.selection = {id};
     t.app.front.picked_stitches = c.picks;
-    t.app.delete_stitches();
+    delete_stitches(t.app);
     const auto& left = std::get<design::Stitches>(t.app.front.design.get(id)->shape).pts;
     EXPECT_EQ(left.size(), c.left);
     if (c.name == std::string("3, 3 and 7")) {
@@ -512,7 +513,7 @@ TEST_F(DrawingTest, StitchEditsMakeHandEditsFromGeneratedStitches) {
   const std::vector<design::ManualStitch> generated = tavelo::stitch::blocks_to_manual(blocks);
   app.front.selection = {id};
   app.front.picked_stitches = {1, 99};
-  app.move_stitches(0.0, 2.0);
+  move_stitches(app, 0.0, 2.0);
   const EmbObject& o = *design_().get(id);
   ASSERT_TRUE(o.manual);
   ASSERT_EQ(o.manual->size(), generated.size());
@@ -521,24 +522,24 @@ TEST_F(DrawingTest, StitchEditsMakeHandEditsFromGeneratedStitches) {
   EXPECT_EQ(o.cached_blocks, nullptr);
   EXPECT_TRUE(app.front.edited);
 
-  app.discard_hand_edits(id);
+  discard_hand_edits(app, id);
   EXPECT_FALSE(design_().get(id)->manual);
   EXPECT_EQ(app.toasts.back().text, "Hand edits discarded; the stitches follow the settings again");
   const std::size_t said = app.toasts.size();
-  app.discard_hand_edits(id);  // nothing left to discard
-  app.discard_hand_edits(ObjectId{99});
+  discard_hand_edits(app, id);  // nothing left to discard
+  discard_hand_edits(app, ObjectId{99});
   EXPECT_EQ(app.toasts.size(), said);
 
   // Without generated stitches there is nothing to edit, and the toast says so.
   app.front.edited = false;
   app.front.picked_stitches = {0};
-  app.delete_stitches();
+  delete_stitches(app);
   EXPECT_FALSE(design_().get(id)->manual);
   EXPECT_FALSE(app.front.edited);
   EXPECT_EQ(app.toasts.back().text, "Deleted 0 stitches");
   // Nothing selected: not a word.
   app.front.selection.clear();
-  app.delete_stitches();
+  delete_stitches(app);
   EXPECT_EQ(app.toasts.back().text, "Deleted 0 stitches");
   EXPECT_EQ(app.toasts.size(), said + 1);
 }
@@ -553,7 +554,7 @@ TEST_F(DrawingTest, AGuideDrawingEndsWithANewToolOrAnotherTab) {
   const ObjectId target = add(design::Area{{square_ring()}}, Style::Tatami);
   app.tool = Tool::Run;
   app.front.guide_for = target;
-  app.set_tool(Tool::Run);
+  set_tool(app, Tool::Run);
   EXPECT_FALSE(app.front.guide_for);
 
   app.front.guide_for = target;
@@ -561,7 +562,7 @@ TEST_F(DrawingTest, AGuideDrawingEndsWithANewToolOrAnotherTab) {
   switch_tab(app, 0, host);
   EXPECT_FALSE(app.front.guide_for);
   for (const Pt& p : zigzag(3)) app.push_draft(p.x, p.y, false, std::nullopt);
-  app.finish_draft_omitting(false, false);
+  finish_draft_omitting(app, false, false);
   ASSERT_EQ(design_().objects.size(), 2u);
   EXPECT_FALSE(design_().objects.front().guide) << "the new line went to the old target";
 }

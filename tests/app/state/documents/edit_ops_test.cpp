@@ -156,7 +156,7 @@ TEST_F(UnitTest, AClickSelectsTheArrayElseTheGroupElseTheObject) {
     app.front.primary_point = 3;
     app.front.picked_stitches = {1, 2};
     app.front.picked_letter = 1;
-    app.select(c.click, false);
+    select(app, c.click, false);
     EXPECT_EQ(app.front.selection, c.selection) << c.click.value;
     EXPECT_EQ(app.front.key_object, c.selection.front());
     // Every pick of the old selection ends with the new one: point, stitches and letter.
@@ -167,26 +167,26 @@ TEST_F(UnitTest, AClickSelectsTheArrayElseTheGroupElseTheObject) {
 }
 
 TEST_F(UnitTest, AddingTogglesWholeUnitsAndTheKeyFollows) {
-  app.select(lone, false);
-  app.select(g2, true);
+  select(app, lone, false);
+  select(app, g2, true);
   EXPECT_EQ(app.front.selection, (std::vector<ObjectId>{lone, g1, g2}));
   EXPECT_EQ(app.front.key_object, g1);
 
   // An array with one member already selected adds only the others, in the unit's order.
   app.front.selection = {lone, g1, g2, m1};
-  app.select(m2, true);
+  select(app, m2, true);
   EXPECT_EQ(app.front.selection, (std::vector<ObjectId>{lone, g1, g2, m1, m2, grouped_member}));
   EXPECT_EQ(app.front.key_object, m2);
 
   // Clicking a selected member again takes its whole group out, and the key with it.
   app.front.key_object = g1;
-  app.select(g2, true);
+  select(app, g2, true);
   EXPECT_EQ(app.front.selection, (std::vector<ObjectId>{lone, m1, m2, grouped_member}));
   EXPECT_FALSE(app.front.key_object);
 
   // A key outside the unit taken out stays.
   app.front.key_object = lone;
-  app.select(m1, true);
+  select(app, m1, true);
   EXPECT_EQ(app.front.selection, (std::vector<ObjectId>{lone}));
   EXPECT_EQ(app.front.key_object, lone);
 }
@@ -202,38 +202,38 @@ TEST_F(UnitTest, OneGroupNeedsEverySelectedObjectInTheSameGroup) {
   };
   for (const Case& c : cases) {
     app.front.selection = c.selection;
-    EXPECT_EQ(app.selection_is_one_group(), c.one) << c.selection.size();
+    EXPECT_EQ(selection_is_one_group(app), c.one) << c.selection.size();
   }
 }
 
 TEST_F(UnitTest, TheBoxOfAnArraySelectionCoversEverySewnCopy) {
   // The fills at x 20 and 80 and 100 are 10 mm squares; the one copy sits 50 mm right.
   app.front.selection = {m1, m2, grouped_member};
-  geom::BBox box = app.selection_bbox();
+  geom::BBox box = selection_bbox(app);
   EXPECT_DOUBLE_EQ(box.min.x, 20.0);
   EXPECT_DOUBLE_EQ(box.max.x, 160.0);
   EXPECT_DOUBLE_EQ(box.max.y, 10.0);
-  ASSERT_TRUE(app.selected_array());
-  EXPECT_EQ(*app.selected_array(), 0u);
+  ASSERT_TRUE(selected_array(app));
+  EXPECT_EQ(*selected_array(app), 0u);
 
   design().arrays[0].skipped = {1};
-  EXPECT_DOUBLE_EQ(app.selection_bbox().max.x, 110.0);
+  EXPECT_DOUBLE_EQ(selection_bbox(app).max.x, 110.0);
 
   app.front.selection = {lone, g1};
-  box = app.selection_bbox();
+  box = selection_bbox(app);
   EXPECT_DOUBLE_EQ(box.min.x, 0.0);
   EXPECT_DOUBLE_EQ(box.max.x, 70.0);
-  EXPECT_FALSE(app.selected_array());
+  EXPECT_FALSE(selected_array(app));
 
   app.front.selection = {ObjectId{4242}};
-  EXPECT_TRUE(app.selection_bbox().is_empty());
+  EXPECT_TRUE(selection_bbox(app).is_empty());
 }
 
 TEST_F(UnitTest, TurningOrMirroringAnArrayIsLeftToItsOriginal) {
   app.front.selection = {m1, m2, grouped_member};
   clear_marks();
   const Design before = design();
-  app.transform_selected(-1.0, 0.0, 0.0, 1.0);
+  transform_selected(app, -1.0, 0.0, 0.0, 1.0);
   EXPECT_EQ(design(), before);
   ASSERT_TRUE(app.said);
   EXPECT_EQ(app.said->first,
@@ -264,7 +264,7 @@ TEST_F(EditTest, DeletingSaysHowManyAndTidiesTheRecords) {
     fresh.front.selection.assign(ids.begin(), ids.begin() + static_cast<std::ptrdiff_t>(c.selected));
     fresh.front.edited = false;
 
-    fresh.delete_selected();
+    delete_selected(fresh);
 
     EXPECT_EQ(fresh.front.design.objects.size(), 4 - c.selected);
     EXPECT_TRUE(fresh.front.selection.empty());
@@ -286,7 +286,7 @@ TEST_F(EditTest, MovingCarriesTheDuplicateStepOnlyForTheSameSelection) {
   app.front.selection = {a, b};
   app.front.last_duplicate = std::pair{std::vector<ObjectId>{a, b}, geom::Pt{5.0, 0.0}};
   clear_marks();
-  app.translate_selected(1.5, -2.0);
+  translate_selected(app, 1.5, -2.0);
   EXPECT_DOUBLE_EQ(design::outline_bbox(*design().get(a)).min.x, 1.5);
   EXPECT_DOUBLE_EQ(design::outline_bbox(*design().get(b)).min.y, -2.0);
   EXPECT_FALSE(has_cache(a));
@@ -294,20 +294,20 @@ TEST_F(EditTest, MovingCarriesTheDuplicateStepOnlyForTheSameSelection) {
   EXPECT_EQ(marks(), true);
 
   app.front.last_duplicate = std::pair{std::vector<ObjectId>{b, a}, geom::Pt{5.0, 0.0}};
-  app.translate_selected(1.0, 1.0);
+  translate_selected(app, 1.0, 1.0);
   EXPECT_EQ(app.front.last_duplicate->second, (geom::Pt{5.0, 0.0}));
 
   // Nothing selected still counts as an edit, as the drag that asked for it did.
   app.front.selection.clear();
   clear_marks();
-  app.translate_selected(1.0, 1.0);
+  translate_selected(app, 1.0, 1.0);
   EXPECT_EQ(marks(), true);
 }
 
 TEST_F(EditTest, TransformsTurnAboutTheSelectionsCentre) {
   const ObjectId a = add_fill(0), b = add_fill(30);  // together 0..40 across, 0..10 down
   app.front.selection = {a, b};
-  app.transform_selected(-1.0, 0.0, 0.0, 1.0);  // mirror across
+  transform_selected(app, -1.0, 0.0, 0.0, 1.0);  // mirror across
   EXPECT_DOUBLE_EQ(design::outline_bbox(*design().get(a)).min.x, 30.0);
   EXPECT_DOUBLE_EQ(design::outline_bbox(*design().get(b)).max.x, 10.0);
   EXPECT_EQ(marks(), true);
@@ -317,13 +317,13 @@ TEST_F(EditTest, RecolouringTakesTheThreadForNewObjectsToo) {
   const ObjectId a = add_fill(0);
   give_cache(a);
   clear_marks();
-  app.set_selected_color(ThreadIndex{3});
+  set_selected_color(app, ThreadIndex{3});
   EXPECT_EQ(app.front.new_color, ThreadIndex{3});
   EXPECT_EQ(design().get(a)->color, ThreadIndex{0});
   EXPECT_EQ(marks(), false);  // nothing selected: nothing changed in the design
 
   app.front.selection = {a};
-  app.set_selected_color(ThreadIndex{2});
+  set_selected_color(app, ThreadIndex{2});
   EXPECT_EQ(design().get(a)->color, ThreadIndex{2});
   EXPECT_FALSE(has_cache(a));
   EXPECT_EQ(marks(), true);
@@ -349,7 +349,7 @@ TEST_F(EditTest, RemovingAThreadReportsWhereItsObjectsWent) {
     for (std::size_t i = 0; i < c.on_removed; ++i) d.add(square(0, 0, 5), Style::Tatami, ThreadIndex{0});
     d.add(square(0, 0, 5), Style::Tatami, ThreadIndex{1});
     fresh.front.new_color = ThreadIndex{2};
-    fresh.remove_thread(ThreadIndex{0}, ThreadIndex{2});
+    remove_thread(fresh, ThreadIndex{0}, ThreadIndex{2});
     ASSERT_EQ(d.threads.size(), 2u);
     EXPECT_EQ(d.threads[1].name, "Gold");
     EXPECT_EQ(fresh.front.new_color, ThreadIndex{1});  // still Gold, one place up
@@ -369,7 +369,7 @@ TEST_F(EditTest, ImpossibleThreadRemovalsDoNothing) {
     fresh.front.design.threads.resize(c.threads);
     fresh.front.edited = false;
     const Design before = fresh.front.design;
-    fresh.remove_thread(ThreadIndex{c.index}, ThreadIndex{c.into});
+    remove_thread(fresh, ThreadIndex{c.index}, ThreadIndex{c.into});
     EXPECT_EQ(fresh.front.design, before);
     EXPECT_FALSE(fresh.front.edited);
     EXPECT_TRUE(fresh.toasts.empty());
@@ -424,7 +424,7 @@ TEST_F(EditTest, TurningGivesEveryTargetTheFirstTargetsNewAngle) {
       fresh.front.selection.push_back(id);
     }
     fresh.front.edited = false;
-    fresh.turn_direction(c.delta);
+    turn_direction(fresh, c.delta);
     for (const EmbObject& o : fresh.front.design.objects) {
       EXPECT_DOUBLE_EQ(o.params.angle, c.after) << c.angles.front();
       EXPECT_FALSE(o.cached_blocks);
@@ -450,8 +450,8 @@ TEST_F(EditTest, OnlyFillsThatTurnWithAnAngleAreTargets) {
 
   app.front.selection = {satin, motif, tatami, contour, guided_on_path, stitches, hand_edited, guided_free,
                          satin_fill};
-  EXPECT_EQ(app.direction_targets(), (std::vector<ObjectId>{tatami, satin_fill, motif, guided_free}));
-  app.turn_direction(5);
+  EXPECT_EQ(direction_targets(app), (std::vector<ObjectId>{tatami, satin_fill, motif, guided_free}));
+  turn_direction(app, 5);
   for (const ObjectId id : {tatami, satin_fill, motif, guided_free}) EXPECT_EQ(design().get(id)->params.angle, 15.0);
   for (const ObjectId id : {guided_on_path, contour, hand_edited, unselected})
     EXPECT_EQ(design().get(id)->params.angle, 10.0);
@@ -460,11 +460,11 @@ TEST_F(EditTest, OnlyFillsThatTurnWithAnAngleAreTargets) {
 TEST_F(EditTest, NothingToTurnIsSaidOnlyWhenSomethingIsSelected) {
   const ObjectId satin = design().add(line(0, 0, 20), Style::Satin, ThreadIndex{0});
   clear_marks();
-  app.turn_direction(10);
+  turn_direction(app, 10);
   EXPECT_TRUE(app.toasts.empty());
 
   app.front.selection = {satin};
-  app.turn_direction(10);
+  turn_direction(app, 10);
   EXPECT_EQ(toasts(), (std::vector<std::pair<std::string, bool>>{
                           {"The selected objects have no stitch direction to turn (satins follow their column, "
                            "contours their outline)",
@@ -475,7 +475,7 @@ TEST_F(EditTest, NothingToTurnIsSaidOnlyWhenSomethingIsSelected) {
 TEST_F(EditTest, SettingADirectionNormalisesIt) {
   const ObjectId a = add_fill(0), b = add_fill(20), c = add_fill(40, 7);
   give_cache(a);
-  app.set_direction(std::vector<ObjectId>{a, b, ObjectId{4242}}, 270);
+  set_direction(app, std::vector<ObjectId>{a, b, ObjectId{4242}}, 270);
   EXPECT_EQ(design().get(a)->params.angle, -90.0);
   EXPECT_EQ(design().get(b)->params.angle, -90.0);
   EXPECT_EQ(design().get(c)->params.angle, 7.0);
@@ -487,7 +487,7 @@ TEST_F(EditTest, FinishingADirectionDragGivesEveryObjectTheLeadersAngle) {
   const ObjectId a = add_fill(0, 200), b = add_fill(20, 30);
   app.front.drag = Drag{Drag::Direction{{ObjectId{4242}, a, b}, {}, {}, 0.0, 1, false}};
   clear_marks();
-  app.finish_direction_drag();
+  finish_direction_drag(app);
   EXPECT_FALSE(app.front.drag);
   EXPECT_EQ(design().get(a)->params.angle, -160.0);
   EXPECT_EQ(design().get(b)->params.angle, -160.0);
@@ -496,7 +496,7 @@ TEST_F(EditTest, FinishingADirectionDragGivesEveryObjectTheLeadersAngle) {
   // Another kind of drag stays where it is.
   app.front.drag = Drag{Drag::Marquee{{0, 0}, {5, 5}, false}};
   clear_marks();
-  app.finish_direction_drag();
+  finish_direction_drag(app);
   EXPECT_TRUE(app.front.drag);
   EXPECT_EQ(marks(), false);
 }
@@ -539,13 +539,13 @@ TEST_F(EditTest, UndoStepsBackAndLetsTheSelectionGoOfWhatIsGone) {
 
 TEST_F(EditTest, FittingWantsSomethingToFit) {
   app.canvas_rect = Rect{0, 0, 800, 600};
-  app.fit_selection();
+  fit_selection(app);
   EXPECT_EQ(toasts(), (std::vector<std::pair<std::string, bool>>{{"Select something to zoom to", true}}));
 
   // An empty design: the canvas frames the hoop on its next frame, the view left one step back.
   app.front.fit_view = false;
   app.front.camera.zoom = 2.5;
-  app.fit_design();
+  fit_design(app);
   EXPECT_TRUE(app.front.fit_view);
   ASSERT_EQ(app.front.camera.history.size(), 1u);
   EXPECT_EQ(app.front.camera.history[0].zoom, 2.5);
@@ -557,29 +557,29 @@ TEST_F(EditTest, FittingFillsSeventyPercentOfTheCanvas) {
   app.canvas_rect = Rect{0, 0, 800, 600};
   app.front.selection = {a};
   app.front.fit_view = false;
-  app.fit_selection();
+  fit_selection(app);
   // 70% of the 600-point height over 10 mm.
   EXPECT_NEAR(app.front.camera.zoom, 42.0, 1e-9);
   EXPECT_EQ(app.front.camera.history.size(), 1u);
-  app.fit_design();
+  fit_design(app);
   EXPECT_NEAR(app.front.camera.zoom, 5.6, 1e-9);  // 70% of 800 over 100 mm
   EXPECT_FALSE(app.front.fit_view);
   EXPECT_TRUE(app.toasts.empty());
 }
 
 TEST_F(EditTest, ZoomStaysWithinTheCamerasLimits) {
-  app.zoom_by(2.0f);
+  zoom_by(app, 2.0f);
   EXPECT_DOUBLE_EQ(app.front.camera.zoom, 8.0);  // from the design camera's 4
-  app.zoom_by(1000.0f);
+  zoom_by(app, 1000.0f);
   EXPECT_DOUBLE_EQ(app.front.camera.zoom, 120.0);
-  app.zoom_by(0.0f);
+  zoom_by(app, 0.0f);
   EXPECT_DOUBLE_EQ(app.front.camera.zoom, 120.0);
 }
 
 TEST_F(EditTest, CentringPutsTheDesignsCentreOnTheHoopCentre) {
   add_fill(10);
   add_fill(40);  // the design spans 10..50 across, 0..10 down
-  app.center_design();
+  center_design(app);
   const geom::BBox box = design().bbox();
   EXPECT_DOUBLE_EQ(box.min.x, -20.0);
   EXPECT_DOUBLE_EQ(box.max.y, 5.0);
@@ -589,7 +589,7 @@ TEST_F(EditTest, CentringPutsTheDesignsCentreOnTheHoopCentre) {
   FakeHost window;
   App fresh = App::with_library(window, production::Library{});
   fresh.front.edited = false;
-  fresh.center_design();
+  center_design(fresh);
   EXPECT_TRUE(fresh.front.edited);
   EXPECT_EQ(fresh.toasts.back().text, "Centred in the hoop");
 }
@@ -607,7 +607,7 @@ TEST_F(EditTest, PointAndStitchToolsWorkOnTheFirstSelectedObjectOnly) {
     app.front.selection = {b, a, c};
     app.front.draft.points = {{1, 1}};
     app.front.primary_point = 2;
-    app.set_tool(k.tool);
+    set_tool(app, k.tool);
     EXPECT_TRUE(app.tool == k.tool);
     EXPECT_EQ(app.front.selection.size(), k.kept);
     EXPECT_EQ(app.front.selection.front(), b);
@@ -624,13 +624,13 @@ TEST_F(EditTest, SortingByColourProposesFirstAndAppliesWhenAsked) {
   const ObjectId b = design().add(square(50, 0, 10), Style::Tatami, ThreadIndex{1});
   const ObjectId c = design().add(square(0, 30, 10), Style::Tatami, ThreadIndex{0});
   clear_marks();
-  app.sort_by_color();
+  sort_by_color(app);
   EXPECT_TRUE(app.sheet == SheetKind::Optimize);
   ASSERT_TRUE(document_forms(app).optimize.proposal);
   EXPECT_EQ(app.front.design.objects[1].id, b);  // nothing moved yet
   EXPECT_EQ(marks(), false);
 
-  app.apply_proposal();
+  apply_proposal(app);
   EXPECT_TRUE(app.sheet == SheetKind::None);
   EXPECT_FALSE(document_forms(app).optimize.proposal);
   EXPECT_EQ(design().objects[2].id, b);
@@ -642,7 +642,7 @@ TEST_F(EditTest, SortingByColourProposesFirstAndAppliesWhenAsked) {
 
   // Nothing waiting: the sheet closes and nothing is said.
   app.open_sheet(SheetKind::Optimize);
-  app.apply_proposal();
+  apply_proposal(app);
   EXPECT_TRUE(app.sheet == SheetKind::None);
   EXPECT_EQ(app.toasts.size(), 1u);
 }

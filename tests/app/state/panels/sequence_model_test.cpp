@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/state/canvas/canvas_state.hpp"
 #include "app/state/state_support.hpp"
 #include "diagnostics/diagnostics.hpp"
 #include "production/production.hpp"
@@ -468,7 +469,7 @@ TEST_F(SequenceApply, ClicksSelectUnitsAndDoubleClicksOneObject) {
   apply_pending(app, p);
   EXPECT_EQ(app.front.selection, (std::vector<ObjectId>{id(0), id(1)})) << "the click takes the whole group";
   EXPECT_TRUE(app.front.selection_from_list);
-  EXPECT_EQ(app.list_hover, id(2));
+  EXPECT_EQ(canvas_state(app).list_hover, id(2));
   EXPECT_EQ(marks(), false) << "selecting is no edit";
 
   // Shift on a selected row takes its unit out again.
@@ -476,7 +477,7 @@ TEST_F(SequenceApply, ClicksSelectUnitsAndDoubleClicksOneObject) {
   p.click = Pending::Click{id(0), true};
   apply_pending(app, p);
   EXPECT_TRUE(app.front.selection.empty());
-  EXPECT_EQ(app.list_hover, std::nullopt) << "no row hovered this frame";
+  EXPECT_EQ(canvas_state(app).list_hover, std::nullopt) << "no row hovered this frame";
 
   p = Pending{};
   app.front.selection_from_list = false;

@@ -12,6 +12,7 @@
 
 #include "app/state/core/app.hpp"
 #include "app/state/core/fake_host.hpp"
+#include "app/state/documents/background.hpp"
 #include "pattern/pattern.hpp"
 
 namespace tavelo::app {
@@ -46,7 +47,16 @@ TEST(SewoutPlan, BoundsSegmentsAndStopsOfOnePlan) {
   EXPECT_EQ(empty.bounds, (std::vector<std::size_t>{0, 0}));
   EXPECT_TRUE(empty.segments.empty());
   // A trailing colour change ends in a bound at n, twice: harmless to the steps.
-  EXPECT_EQ(sewout_plan(player_plan({Cmd::Stitch, Cmd::ColorChange}, {red})).bounds, (std::vector<std::size_t>{0, 2, 2}));
+  const pattern::Pattern trailing = player_plan({Cmd::Stitch, Cmd::ColorChange}, {red});
+  EXPECT_EQ(sewout_plan(trailing).bounds, (std::vector<std::size_t>{0, 2, 2}));
+
+  // A plan made on a worker brings its tally: the figures made from it are those of the
+  // walk, for each of these plans and one that opens on a stop.
+  const pattern::Pattern opening_stop = player_plan({Cmd::Stop, Cmd::Stitch, Cmd::ColorChange, Cmd::Stitch, Cmd::End}, {red});
+  for (const pattern::Pattern* plan : std::vector<const pattern::Pattern*>{&p, &trailing, &opening_stop}) {
+    EXPECT_EQ(sewout_plan(*plan, tally(*plan, design::Hoop{}, {0.0, 0.0})), sewout_plan(*plan));
+  }
+  EXPECT_EQ(sewout_plan(pattern::Pattern{}, tally(pattern::Pattern{}, design::Hoop{}, {0.0, 0.0})), empty);
 }
 
 TEST(SewoutPlan, TheFrontDocumentsBlockStep) {

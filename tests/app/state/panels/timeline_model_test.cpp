@@ -1,18 +1,25 @@
 // The timeline's figures and chips: counts, plurals and separators, the sew time, the
 // hoop test, folding when the bar is short of room (with a fixed-width measure), what a
-// click runs, and the figures kept per plan.
+// click runs, and the figures kept per plan, landed with a plan made on a worker or
+// worked out from one made in the frame.
 #include "app/state/panels/timeline_model.hpp"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "app/state/documents/background.hpp"
+#include "app/state/panels/sewout_player.hpp"
 #include "pattern/pattern.hpp"
 #include "app/state/state_support.hpp"
 #include "production/production.hpp"
+#include "stitch/stitch.hpp"
 
 namespace tavelo::app {
 namespace timeline {
@@ -315,6 +322,114 @@ TEST_F(TimelineActions, FiguresAreKeptUntilThePlanTheHoopOrTheSpeedChanges) {
   EXPECT_NEAR(front_figures(app).sew_minutes, 2.0, 1e-12);
   app.machine().spm = 2;
   EXPECT_NEAR(front_figures(app).sew_minutes, 1.0, 1e-12);
+}
+
+// A design too large to plan within a frame, every line inside the 5 x 7 in hoop: 320 run
+// lines of 2 mm in rows of twenty.
+class TimelineAfterEdits : public state_test::StateTest, public ::testing::Test {
+ public:
+  TimelineAfterEdits() {
+    using namespace design;
+    Design d = Design::make_default();
+    for (int i = 0; i < 320; ++i) {
+      const double x = static_cast<double>(i % 20) * 3.0;
+      const double y = static_cast<double>(i / 20) * 3.0;
+      d.add(Path{{Node::corner({x, y}), Node::corner({x + 2.0, y})}, false}, Style::Run, ThreadIndex{0});
+    }
+    app.front.design = std::move(d);
+    app.front.replan = true;
+  }
+  // Frames until the worker's plan is in, for at most ten seconds.
+  bool frames_until_planned() {
+    const std::uint64_t generation = app.front.plan_generation;
+    app.rebuild_in_frame();
+    for (int i = 0; i < 2000 && app.front.plan_generation == generation; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      app.rebuild_in_frame();
+    }
+    return app.front.plan_generation > generation;
+  }
+  // The figures of a plan made from nothing for the design as it stands.
+  Figures fresh() {
+    design::Design fresh = app.front.design.clone();
+    fresh.invalidate_all();
+    const pattern::Pattern plan = stitch::plan_design(fresh);
+    return figures(plan, fresh.hoop, fresh.bbox().center(), app.machine().spm);
+  }
+};
+
+// After each edit the figures the timeline shows come from the tally the worker made
+// with the plan, and are those a plan made from nothing gives: counts, size and the
+// hoop test alike, through edits that change each of them.
+TEST_F(TimelineAfterEdits, TheLandedFiguresAreThoseOfAFreshPlan) {
+  using namespace design;
+  struct Edit {
+    const char* name;
+    std::function<void(Design&)> apply;
+  };
+  const std::vector<Edit> edits = {
+      {"a line near the end moved", [](Design& d) {
+         d.objects[310].translate(0.5, 0.0);
+       }},
+      {"a line moved past the hoop's edge", [](Design& d) {
+         d.objects[200].translate(0.0, 150.0);
+       }},
+      {"the line moved back", [](Design& d) {
+         d.objects[200].translate(0.0, -150.0);
+       }},
+      {"a second thread", [](Design& d) {
+         d.threads.push_back(Thread::make("Red", Rgb{200, 10, 10}));
+         d.objects[150].color = ThreadIndex{1};
+       }},
+      {"a stop after a line", [](Design& d) { d.objects[40].seq.stop_after = true; }},
+      {"a trim after every line of a row", [](Design& d) {
+         for (std::size_t i = 60; i < 80; ++i) d.objects[i].seq.trim = params::Trim::Always;
+       }},
+      {"a line removed", [](Design& d) { d.objects.erase(d.objects.begin() + 100); }},
+      {"a long line put in the middle", [](Design& d) {
+         const ObjectId id = d.add(Path{{Node::corner({-10.0, -5.0}), Node::corner({70.0, -5.0})}, false}, Style::Run,
+                                   ThreadIndex{0});
+         EmbObject line = std::move(d.objects.back());
+         d.objects.pop_back();
+         d.objects.insert(d.objects.begin() + 160, std::move(line));
+         EXPECT_EQ(d.objects[160].id, id);
+       }},
+      {"a hoop too small for it", [](Design& d) { d.hoop = hoop(40, 40); }},
+  };
+  ASSERT_TRUE(frames_until_planned());
+  EXPECT_EQ(front_figures(app), fresh());
+  for (const Edit& e : edits) {
+    SCOPED_TRACE(e.name);
+    e.apply(app.front.design);
+    app.front.replan = true;
+    ASSERT_TRUE(frames_until_planned());
+    EXPECT_NE(landed_tally(app.front), nullptr) << "the plan came with its tally";
+    EXPECT_EQ(front_figures(app), fresh());
+    EXPECT_EQ(sewout_plan(app.front), sewout_plan(app.front.plan)) << "the player's bounds, colours and stops";
+  }
+  EXPECT_EQ(front_figures(app).colours, 3u) << "black, the red line, black again";
+  EXPECT_EQ(front_figures(app).stops, 1u);
+  EXPECT_TRUE(front_figures(app).larger_than_hoop);
+
+  // A hoop changed without a plan: the tally judged another hoop, so the plan is judged
+  // again.
+  app.front.design.hoop = hoop(200, 200);
+  EXPECT_EQ(landed_tally(app.front), nullptr);
+  EXPECT_FALSE(front_figures(app).larger_than_hoop);
+  EXPECT_EQ(front_figures(app), fresh());
+}
+
+// A plan made within the frame leaves no tally: the figures are those of its records,
+// not of the last plan a worker made.
+TEST_F(TimelineAfterEdits, APlanMadeInTheFrameIsWalkedAgain) {
+  ASSERT_TRUE(frames_until_planned());
+  const Figures worker = front_figures(app);
+  app.front.design.objects.erase(app.front.design.objects.begin() + 10, app.front.design.objects.end());
+  app.front.replan = true;
+  app.rebuild_in_frame();
+  EXPECT_EQ(landed_tally(app.front), nullptr);
+  EXPECT_NE(front_figures(app).stitches, worker.stitches);
+  EXPECT_EQ(front_figures(app), fresh());
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/state/properties/bar_values.hpp"
+#include "app/state/documents/drawing.hpp"
 #include "design/design.hpp"
 #include "design/paths/parametric.hpp"
 #include "app/state/state_support.hpp"
@@ -71,7 +72,7 @@ class BarValuesTest : public StateTest, public ::testing::Test {
   ObjectId drawn_shape(ShapeSpec settings, bool outline = false) {
     app.new_spec = settings;
     app.shape_outline = outline;
-    app.add_shape({0.0, 0.0}, {20.0, 10.0});
+    add_shape(app, {0.0, 0.0}, {20.0, 10.0});
     clear_marks();
     app.front.history.commit(app.front.design);
     return app.front.selection.front();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/state/documents/edit_ops.hpp"
 #include "design/design.hpp"
 #include "app/state/state_support.hpp"
 
@@ -107,7 +108,7 @@ TEST_F(DirectionSectionTest, EveryTargetStoresTheNormalisedAngle) {
   for (const Case c : {Case{540, 180}, Case{-180, 180}, Case{-540, 180}, Case{181, -179}, Case{-181, 179},
                        Case{360, 0}, Case{-45, -45}, Case{725.5, 5.5}}) {
     clear_marks();
-    app.set_direction(direction_section(app).targets, c.given);
+    set_direction(app, direction_section(app).targets, c.given);
     EXPECT_EQ(app.front.design.get(a)->params.angle, c.stored) << c.given;
     EXPECT_EQ(app.front.design.get(b)->params.angle, c.stored) << c.given;
     EXPECT_EQ(marks(), true);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/state/documents/edit_ops.hpp"
 #include "app/state/shapes/array_form.hpp"
 #include "app/state/shapes/offset_form.hpp"
 #include "app/state/state_support.hpp"
@@ -144,7 +145,7 @@ TEST_F(GeometryTest, TypedSizesScaleTheObjectsAboutTheAnchor) {
                         Case{0.0, false, box(0, 0, 0.1, 10)}}) {
     design().get(id)->shape = state_test::square(0, 0, 10);
     clear_marks();
-    const geom::BBox b = app.selection_bbox();
+    const geom::BBox b = selection_bbox(app);
     const auto sizing = geometry::typed_size(b, 0, geometry::shown_values(b, 0), c.w, 10.0, c.keep);
     ASSERT_TRUE(sizing);
     geometry::size_selection(app, *sizing);
@@ -158,7 +159,7 @@ TEST_F(GeometryTest, TypedSizesScaleTheObjectsAboutTheAnchor) {
 
 TEST_F(GeometryTest, TheTopLeftAtXTenPutsTheLeftEdgeThere) {
   const ObjectId id = select_new(state_test::square(-3.3, 1.0, 10));
-  const geom::BBox b = app.selection_bbox();
+  const geom::BBox b = selection_bbox(app);
   const auto move = geometry::typed_move(b, 0, geometry::shown_values(b, 0), 10.0, geometry::shown(1.0));
   ASSERT_TRUE(move);
   geometry::move_selection(app, *move);
@@ -216,7 +217,7 @@ TEST_F(GeometryTest, MovingTheFreshCopyGrowsTheStep) {
   duplicate_selected(app);
   ASSERT_TRUE(geometry::next_copy_shown(app.front));
   EXPECT_EQ(app.front.last_duplicate->second, (geom::Pt{5.0, 5.0}));
-  const geom::BBox b = app.selection_bbox();
+  const geom::BBox b = selection_bbox(app);
   const geometry::Shown s = geometry::shown_values(b, 0);
   geometry::move_selection(app, *geometry::typed_move(b, 0, s, s.x + 10.0, s.y));
   EXPECT_NEAR(app.front.last_duplicate->second.x, 15.0, 1e-9);
@@ -469,7 +470,7 @@ TEST_F(GeometryTest, SummaryCountsAndGroups) {
   EXPECT_EQ(geometry::summary(3, false), "3 objects");
   select_squares(3);
   for (const ObjectId id : app.front.selection) design().get(id)->group = 7;
-  EXPECT_EQ(geometry::summary(app.front.selection.size(), app.selection_is_one_group()), "3 objects, grouped");
+  EXPECT_EQ(geometry::summary(app.front.selection.size(), selection_is_one_group(app)), "3 objects, grouped");
 }
 
 // ---- the reference point ----

@@ -17,6 +17,7 @@
 #include "app/state/properties/properties_notice.hpp"
 #include "app/state/properties/properties_object.hpp"
 #include "app/state/properties/properties_production.hpp"
+#include "app/state/properties/properties_state.hpp"
 #include "app/state/properties/properties_thread.hpp"
 #include "ops/units.hpp"
 #include "app/state/props_fixture.hpp"
@@ -235,7 +236,7 @@ TEST(PropertiesFrame, GapAcrossAndDownPlaceTheSecondUnitTheTypedGapAway) {
   for (const bool across : {true, false}) {
     GapScene t;
     t.select_only({t.left, t.right});
-    t.app.typed_gap = 12.0;
+    properties_state(t.app).typed_gap = 12.0;
     const tavelo::geom::BBox first = t.box(t.left);
     apply_arrange(t.app, {.spacing = across ? SpacingAsk::GapAcross : SpacingAsk::GapDown});
     const tavelo::geom::BBox moved = t.box(t.right);
@@ -254,7 +255,7 @@ TEST(PropertiesFrame, GapAcrossAndDownPlaceTheSecondUnitTheTypedGapAway) {
 
 TEST_F(TypedGapTest, GapAcrossDoesWhatTheSpacingOperationDoesWithThatGap) {
   select_only({left, right});
-  app.typed_gap = 7.5;
+  properties_state(app).typed_gap = 7.5;
   PropsTest twin;
   twin.app.front.design = app.front.design.clone();
   twin.select_only({left, right});
@@ -352,9 +353,9 @@ TEST_F(FrameTest, TheCardsAfterTheSharedSettingsOpenAtFirstWithoutSummaries) {
 }
 
 TEST_F(FrameTest, ANewStateShowsTheDesignTabWithTheStartingArrangeChoices) {
-  EXPECT_EQ(app.panel_tab, PanelTab::Design);
+  EXPECT_EQ(properties_state(app).panel_tab, PanelTab::Design);
   EXPECT_EQ(app.align_to, 0);
-  EXPECT_EQ(app.typed_gap, 6.0);
+  EXPECT_EQ(properties_state(app).typed_gap, 6.0);
 }
 
 // ---- lower_first ----

@@ -380,7 +380,7 @@ TEST_F(LetteringFolder, AFontFolderBecomesTheLetteringsFontAndJoinsTheLibrary) {
   answer(folder);
   EXPECT_EQ(lettering().font, "stitched:" + folder.string());
   EXPECT_EQ(app.library.stitch_fonts, std::vector<std::string>{folder.string()});
-  EXPECT_EQ(toasts(), (std::vector<std::pair<std::string, bool>>{{"Added Script (1 letters)", false}}));
+  EXPECT_EQ(toasts(), (std::vector<std::pair<std::string, bool>>{{"Added Script (1 letter)", false}}));
   EXPECT_EQ(marks(), true);
   EXPECT_EQ(object(ids.text).cached_blocks, nullptr);
   // Known at once to the card: no second read of the folder.
@@ -455,7 +455,7 @@ TEST_F(LetteringFolder, AScriptsAnswerStandsInForThePanel) {
   settle();
   EXPECT_TRUE(host.panels_opened.empty());
   EXPECT_EQ(lettering().font, "stitched:" + folder.string());
-  EXPECT_EQ(toasts(), (std::vector<std::pair<std::string, bool>>{{"Added Scripted (1 letters)", false}}));
+  EXPECT_EQ(toasts(), (std::vector<std::pair<std::string, bool>>{{"Added Scripted (1 letter)", false}}));
 }
 
 // ---- stitch-font folders on worker threads ----

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app/state/core/menu_action.hpp"
+#include "app/state/properties/properties_state.hpp"
 #include "app/state/properties/selection_edits.hpp"
 #include "app/state/props_fixture.hpp"
 #include "ops/copy_settings.hpp"
@@ -119,19 +120,19 @@ TEST_F(SavedStyles, SaveReplacesEveryStyleOfTheNameAtTheEndAndEmptiesTheBox) {
   add_own("Other", Style::Run);
   add_own("Mine", Style::Bean);
   object(ids.holed).params.spacing = 0.33;
-  app.new_style_name = "\u00A0 Mine ";
+  properties_state(app).new_style_name = "\u00A0 Mine ";
   pr::apply_saved(app, ids.holed, {.save = true}, store(true));
   EXPECT_EQ(names(), (std::vector<std::string>{"Other", "Mine"}));
   EXPECT_EQ(app.library.styles.back().style, Style::Tatami);
   EXPECT_EQ(app.library.styles.back().params.spacing, 0.33);
   EXPECT_EQ(toasts(), (Toasts{{"Saved style “Mine”", false}}));
-  EXPECT_TRUE(app.new_style_name.empty());
+  EXPECT_TRUE(properties_state(app).new_style_name.empty());
   EXPECT_EQ(saves, 1);
   EXPECT_EQ(marks(), false) << "saving a style is no edit of the design";
 }
 
 TEST_F(SavedStyles, ABuiltInNameSavesAStyleOfThePersonsOwnBesideIt) {
-  app.new_style_name = "Light tatami";
+  properties_state(app).new_style_name = "Light tatami";
   pr::apply_saved(app, ids.holed, {.save = true}, store(true));
   const pr::SavedList list = pr::saved_list(app.library);
   const auto listed = pr::listed_styles(list, object(ids.holed).allowed_styles());
@@ -176,16 +177,16 @@ TEST_F(SavedStyles, AFailedLibrarySaveIsToldOnceAndTheChangeStaysInMemory) {
     SCOPED_TRACE(c.name);
     app.library.styles = {{"Mine", Style::Run, Params::for_style(Style::Run)}};
     app.toasts.clear();
-    app.new_style_name = "New";
+    properties_state(app).new_style_name = "New";
     pr::apply_saved(app, ids.holed, c.requests, store(false));
     EXPECT_EQ(names(), c.names);
     EXPECT_EQ(toasts(), (Toasts{{"Couldn't save the library: the disk is full", true}}));
   }
   // The save request empties the name box even so.
-  EXPECT_EQ(app.new_style_name, "New") << "only a save request empties it";
-  app.new_style_name = "Again";
+  EXPECT_EQ(properties_state(app).new_style_name, "New") << "only a save request empties it";
+  properties_state(app).new_style_name = "Again";
   pr::apply_saved(app, ids.holed, {.save = true}, store(false));
-  EXPECT_TRUE(app.new_style_name.empty());
+  EXPECT_TRUE(properties_state(app).new_style_name.empty());
 }
 
 TEST_F(SavedStyles, ApplyGivesTheObjectTheStyleAndMarksTheDesign) {
@@ -212,7 +213,7 @@ TEST_F(SavedStyles, AnOverwriteOrSaveStoresTheStyleAnApplyJustGave) {
   add_own("Mine", Style::Run);
   const SavedStyle light = tavelo::production::builtin_styles()[3];
   object(ids.holed).style = Style::Contour;
-  app.new_style_name = "Fresh";
+  properties_state(app).new_style_name = "Fresh";
   pr::apply_saved(app, ids.holed, {.apply = light, .save = true}, store(true));
   EXPECT_EQ(app.library.styles.back().style, Style::Tatami);
   EXPECT_EQ(app.library.styles.back().params, light.params);

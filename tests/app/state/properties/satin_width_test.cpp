@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/state/core/app.hpp"
+#include "app/state/canvas/routing_rules.hpp"
 #include "app/state/commands/command_table.hpp"
 #include "ops/width_stops.hpp"
 #include "app/state/properties/selection_edits.hpp"
@@ -354,7 +355,7 @@ TEST_F(SatinWidth, TakingSettingsLeavesTheSourceOutAndTheClipboardAlone) {
   const ObjectId area = add(state_test::square(0, 20, 10));
   select_only({source, line, area});
   clear_marks();
-  app.take_settings_from(source);
+  take_settings_of(app, source);
   EXPECT_EQ(toasts(), (Toasts{{"Settings taken from Stem for 1; 1 kept theirs", false}}));
   EXPECT_EQ(object(line).style, Style::Satin);
   EXPECT_EQ(marks(), true);
@@ -363,7 +364,7 @@ TEST_F(SatinWidth, TakingSettingsLeavesTheSourceOutAndTheClipboardAlone) {
   // With only the source selected there is no target left.
   select_only({source});
   app.toasts.clear();
-  app.take_settings_from(source);
+  take_settings_of(app, source);
   EXPECT_EQ(toasts(), (Toasts{{"None of the selection can be sewn as satin.", true}}));
 }
 
@@ -373,13 +374,13 @@ TEST_F(SatinWidth, TheTakeSettingsClickFindsTheSource) {
   const ObjectId line = run_line(10);
   select_only({line});
   app.taking_settings = true;
-  app.take_settings_from(geom::Pt{30, 30}, 0.5);
+  take_settings_at(app, geom::Pt{30, 30}, 0.5);
   EXPECT_FALSE(app.taking_settings);
   EXPECT_EQ(toasts(), (Toasts{{"Nothing there: Take settings from… is off", false}}));
 
   app.toasts.clear();
   app.taking_settings = true;
-  app.take_settings_from(geom::Pt{15, 0}, 0.5);
+  take_settings_at(app, geom::Pt{15, 0}, 0.5);
   EXPECT_EQ(toasts(), (Toasts{{"Settings taken from Stem for 1", false}}));
   EXPECT_EQ(object(line).style, Style::Satin);
 }

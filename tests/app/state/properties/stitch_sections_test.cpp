@@ -1,4 +1,5 @@
 #include "app/state/properties/selection_edits.hpp"
+#include "app/state/canvas/canvas_state.hpp"
 #include "app/state/properties/stitch_sections.hpp"
 
 #include <gtest/gtest.h>
@@ -334,10 +335,10 @@ TEST_F(Sections, TheWidthSectionShowsWhatTheSelectionAllows) {
   };
   for (const Case& c : cases) {
     app.front.selection = c.selection;
-    app.width_brush = c.brush;
+    canvas_state(app).width_brush = c.brush;
     EXPECT_EQ(ss::width_view(app).mode, c.mode) << c.name;
   }
-  EXPECT_EQ(app.brush_size, 3.0);  // as the window starts
+  EXPECT_EQ(canvas_state(app).brush_size, 3.0);  // as the window starts
 }
 
 TEST_F(Sections, TheStopEditorWritesAShareOfTheLineClamped) {

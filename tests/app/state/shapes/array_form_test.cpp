@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/state/canvas/canvas_state.hpp"
 #include "app/state/core/app.hpp"
 #include "ops/arrange.hpp"
 #include "production/units.hpp"
@@ -184,21 +185,21 @@ TEST_F(ArrayForm, OpeningFramesTheHoopAndEveryCopy) {
   centred_square();
   array_choices(app).layout = grid(3, 1, 400, 6);  // the row reaches far past the hoop
   open_array_sheet(app);
-  ASSERT_TRUE(app.fit_request);
+  ASSERT_TRUE(canvas_state(app).fit_request);
   // 410 mm pitch, centred: the outer copies' far edges at ±415 mm.
-  EXPECT_NEAR(app.fit_request->min.x, -415.0, 0.05);
-  EXPECT_NEAR(app.fit_request->max.x, 415.0, 0.05);
-  EXPECT_NEAR(app.fit_request->min.y, -50.0, 0.05) << "the hoop is taller than the copies";
-  EXPECT_NEAR(app.fit_request->max.y, 50.0, 0.05);
+  EXPECT_NEAR(canvas_state(app).fit_request->min.x, -415.0, 0.05);
+  EXPECT_NEAR(canvas_state(app).fit_request->max.x, 415.0, 0.05);
+  EXPECT_NEAR(canvas_state(app).fit_request->min.y, -50.0, 0.05) << "the hoop is taller than the copies";
+  EXPECT_NEAR(canvas_state(app).fit_request->max.y, 50.0, 0.05);
   EXPECT_EQ(app.front.camera.history.size(), 1u) << "the view left is one step back";
 
   // The same view again is not recorded twice; nothing sewn frames nothing.
   show_array_preview(app);
   EXPECT_EQ(app.front.camera.history.size(), 1u);
-  app.fit_request.reset();
+  canvas_state(app).fit_request.reset();
   design().get(app.front.selection.front())->set_role(design::RoleKind::Reference);
   show_array_preview(app);
-  EXPECT_FALSE(app.fit_request);
+  EXPECT_FALSE(canvas_state(app).fit_request);
   EXPECT_TRUE(array_preview(app).offsets.empty());
   EXPECT_FALSE(array_preview_overlaps(app));
 }

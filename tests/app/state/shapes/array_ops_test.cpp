@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/state/core/app.hpp"
+#include "app/state/documents/edit_ops.hpp"
 #include "app/state/shapes/array_form.hpp"
 #include "app/state/state_support.hpp"
 #include "app/state/canvas/array_copies.hpp"
@@ -108,7 +109,7 @@ TEST_F(ArrayOps, SelectedArrayNeedsItsFirstIdAMemberAndEveryMemberSelected) {
   };
   for (const Case& k : cases) {
     app.front.selection = k.selection;
-    EXPECT_EQ(app.selected_array(), k.array) << k.what;
+    EXPECT_EQ(selected_array(app), k.array) << k.what;
     EXPECT_EQ(array_operands(app), k.operands) << k.what;
   }
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/state/core/app.hpp"
+#include "app/state/documents/edit_ops.hpp"
 #include "design/design.hpp"
 #include "ops/offsets.hpp"
 #include "app/state/state_support.hpp"
@@ -321,7 +322,7 @@ TEST_F(OffsetForm, AMovedOffsetSnapsBack) {
   frame();
   const design::Shape kept = object(offset).shape;
   app.front.selection = {offset};
-  app.translate_selected(5.0, 5.0);
+  translate_selected(app, 5.0, 5.0);
   EXPECT_NE(object(offset).shape, kept);
   frame();
   EXPECT_EQ(object(offset).shape, kept);
@@ -348,7 +349,7 @@ TEST_F(OffsetForm, ADeletedSourceLeavesTheOffsetUnlinkedAndToldOnce) {
   frame();
   const design::Shape kept = object(offset).shape;
   app.front.selection = {source};
-  app.delete_selected();
+  delete_selected(app);
   app.toasts.clear();
   for (int i = 0; i < 4; ++i) frame();
   EXPECT_FALSE(object(offset).link);
@@ -367,7 +368,7 @@ TEST_F(OffsetForm, AnIdleFrameLooksAtNothing) {
   EXPECT_EQ(links_seen(app).passes, settled);
   // An edit, and its undo, are each looked at.
   app.front.selection = {source};
-  app.translate_selected(3.0, 0.0);
+  translate_selected(app, 3.0, 0.0);
   frame();
   const std::uint64_t moved = links_seen(app).passes;
   EXPECT_GT(moved, settled);
@@ -385,7 +386,7 @@ TEST_F(OffsetForm, AnIdleFrameLooksAtNothing) {
 TEST_F(OffsetForm, ADesignWithoutLinksIsNeverGoneThrough) {
   select_squares(3);
   for (int i = 0; i < 3; ++i) {
-    app.translate_selected(1.0, 0.0);
+    translate_selected(app, 1.0, 0.0);
     frame();
   }
   EXPECT_EQ(links_seen(app).passes, 0u);
