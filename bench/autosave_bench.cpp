@@ -26,6 +26,7 @@
 #include "app/state/documents/recovery.hpp"
 #include "app/state/core/session.hpp"
 #include "app/state/documents/tabs.hpp"
+#include "app/state/documents/session_steps.hpp"
 #include "formats/formats.hpp"
 #include "lettering/lettering.hpp"
 #include "pattern/pattern.hpp"
@@ -114,16 +115,16 @@ void BM_AutosaveStep(benchmark::State& state) {
   ::setenv("TAVELO_DATA_DIR", data.c_str(), 1);
   FakeHost host;
   App app = App::with_library(host, {});
-  app.copy_writer = std::make_shared<App::CopyWriter>(app);
+  copy_writer(app) = std::make_shared<tavelo::app::CopyWriter>(app);
   set_design(app, design_of(state.range(0)), host);
   double write_seconds = 0.0;
   for (auto _ : state) {
     app.mark_changed();
     host.clock += 31.0;
-    app.autosave(host);
+    autosave(app, host);
     state.PauseTiming();
     const auto began = std::chrono::steady_clock::now();
-    app.copy_writer->drain();
+    copy_writer(app)->drain();
     write_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     state.ResumeTiming();
   }

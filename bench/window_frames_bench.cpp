@@ -42,6 +42,7 @@
 #include "stitch/stitch.hpp"
 #include "window_bench.hpp"
 #include "app/state/commands/key_dispatch.hpp"
+#include "app/state/documents/files.hpp"
 
 namespace {
 
@@ -286,7 +287,7 @@ void BM_OpenLargeFile(benchmark::State& state) {
   open_rows(state, "window_frames_bench open file", 2000, [&](WindowApp& shell) {
     auto& app = shell.app();
     if (on_worker) {
-      app.open_project(file, shell.host());
+      open_project(app, file, shell.host());
     } else {
       auto loaded = tavelo::project::load(file);
       app.show_in_tab(std::move(loaded->design), file, shell.host());
@@ -645,7 +646,7 @@ void BM_OpenDigitizedFile(benchmark::State& state) {
   }
   const std::size_t objects = design->objects.size();
   open_rows(state, "window_frames_bench open digitized", objects,
-            [&](WindowApp& shell) { shell.app().open_project(file, shell.host()); });
+            [&](WindowApp& shell) { open_project(shell.app(), file, shell.host()); });
   state.counters["objects"] = static_cast<double>(objects);
   state.SetLabel("digitized engraving, on a worker");
 }

@@ -4,6 +4,7 @@
 
 #include "app/shell/sheet_text.hpp"
 #include "app/state/core/busy.hpp"
+#include "app/state/documents/files.hpp"
 #include "zorl/gui/layers.hpp"
 #include "zorl/theme/tokens.hpp"
 #include "zorl/ui/container.hpp"
@@ -71,7 +72,7 @@ void job_overlay(gui::Context& ctx, App& app) {
   // the restored work, so it has no Cancel.
   if (const auto opening = app.front.opening_progress(); opening && app.front.opening) {
     const std::string label = "Opening " + app.front.file_name();
-    if (busy_card(ctx, label, *opening, busy::opening_note) && app.host != nullptr) app.cancel_opening(*app.host);
+    if (busy_card(ctx, label, *opening, busy::opening_note) && app.host != nullptr) cancel_opening(app, *app.host);
     return;
   }
   if (!app.front.job) return;

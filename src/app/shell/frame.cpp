@@ -60,6 +60,8 @@
 #include "app/state/core/command_registry.hpp"
 #include "app/state/commands/frame_jobs.hpp"
 #include "app/state/commands/support.hpp"
+#include "app/state/documents/session_steps.hpp"
+#include "app/state/documents/quitting.hpp"
 
 namespace tavelo::app::shell {
 
@@ -103,6 +105,8 @@ WindowApp::WindowApp(gui::Context& ctx, const Make& make) : host_(ctx), agents_p
   sheets_[SheetKind::UpgradeCurves] = upgrade_sheet();
   sheets_[SheetKind::Offset] = offset_sheet();
 }
+
+void WindowApp::on_exit() { tavelo::app::on_exit(app_); }
 
 void WindowApp::step(std::string_view name) {
   if (log_ != nullptr) log_->push_back(name);
@@ -209,7 +213,7 @@ void WindowApp::frame_ui(gui::Region& root) {
   sheets::focus_return_step(app_, host_);
 
   step("close");
-  app_.close_request(host_);
+  close_request(app_, host_);
 
   step("files");
   handle_drops(app_, host_);
@@ -278,10 +282,10 @@ void WindowApp::frame_ui(gui::Region& root) {
   step("nudge");  // arrow-key moves come with the arrange commands
 
   step("undo");
-  app_.autosave(host_);
+  autosave(app_, host_);
 
   step("session");
-  app_.write_session();
+  write_session(app_);
 
   step("end");
   end_of_frame();
@@ -394,11 +398,11 @@ void WindowApp::confirm_discard(gui::Region& root, std::optional<float> top) {
   }
   using zui::panel::Action;
   if (answer.dismissed || answer.action == Action::Cancel) {
-    app_.answer_discard(DiscardAnswer::Cancel, host_);
+    answer_discard(app_, DiscardAnswer::Cancel, host_);
   } else if (answer.action == Action::Ok) {
-    app_.answer_discard(DiscardAnswer::Save, host_);
+    answer_discard(app_, DiscardAnswer::Save, host_);
   } else if (answer.action == Action::Apply) {
-    app_.answer_discard(DiscardAnswer::DontSave, host_);
+    answer_discard(app_, DiscardAnswer::DontSave, host_);
   }
 }
 

@@ -48,7 +48,7 @@ class WindowApp final : public zorl::gui::FrameApp {
   void logic(zorl::gui::Context& ctx) override;
   void ui(zorl::gui::Region& root) override;
   void save(zorl::gui::Memory& /*memory*/) override {}
-  void on_exit() override { app_.on_exit(); }
+  void on_exit() override;
   double auto_save_interval() const override { return 30.0; }
   // (8, 8, 8, 180) of 255, whatever the visuals.
   zorl::gui::ClearColor clear_color(const zorl::gui::Visuals& visuals) const override;

@@ -8,6 +8,7 @@
 
 #include "app/state/canvas/canvas_state.hpp"
 #include "app/state/shapes/shape_edits.hpp"
+#include "app/state/documents/session_steps.hpp"
 #include "canvas_support.hpp"
 #include "design/design.hpp"
 #include "ui/look.hpp"
@@ -263,13 +264,13 @@ TEST(CanvasFrame, PanPutsItsDragInAnEmptySlotAndHoldsTheUndoStep) {
   f.frame();
   ASSERT_TRUE(f.app.front.drag);
   EXPECT_TRUE(std::holds_alternative<Drag::Pan>(f.app.front.drag->what));
-  f.app.autosave(f.host);
+  autosave(f.app, f.host);
   EXPECT_EQ(f.app.front.history.undo_depth(), depth) << "no snapshot while the pan runs";
 
   f.surface.nav.panning = false;
   f.frame();
   EXPECT_FALSE(f.app.front.drag);
-  f.app.autosave(f.host);
+  autosave(f.app, f.host);
   EXPECT_EQ(f.app.front.history.undo_depth(), depth + 1) << "the first frame after the pan commits";
 
   // A tool's drag in the slot is neither replaced by a pan nor cleared when it ends (under

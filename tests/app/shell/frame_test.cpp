@@ -15,6 +15,7 @@
 #include "app/shell/window.hpp"
 #include "app/state/documents/setup.hpp"
 #include "app/state/documents/tabs.hpp"
+#include "app/state/documents/quitting.hpp"
 #include "product/tavelo.hpp"
 #include "project/project.hpp"
 #include "themes/themes.hpp"
@@ -361,7 +362,7 @@ TEST(TabStrip, ClosingAnEditedTabAsksAndDontSaveCloses) {
   EXPECT_EQ(s.app().sheet, SheetKind::ConfirmDiscard);
   s.frame();
   EXPECT_EQ(s.app().dialog_rect.first, static_cast<std::uint8_t>(SheetKind::ConfirmDiscard));
-  s.app().answer_discard(DiscardAnswer::DontSave, s.window->host());
+  answer_discard(s.app(), DiscardAnswer::DontSave, s.window->host());
   EXPECT_EQ(s.app().tab_count(), 1u);
   EXPECT_EQ(s.app().sheet, SheetKind::None);
   EXPECT_FALSE(s.app().pending_close);

@@ -19,6 +19,8 @@
 #include "app/state/properties/properties_lettering.hpp"
 #include "app/state/agents/workflow.hpp"
 #include "app/state/agents/staging.hpp"
+#include "app/state/documents/files.hpp"
+#include "app/state/documents/session_steps.hpp"
 #include "formats/formats.hpp"
 #include "lettering/discovery.hpp"
 #include "product/tavelo.hpp"
@@ -175,12 +177,12 @@ App App::create(Host& window) {
   // Screen staging starts clean and leaves the person's session and recovery copies alone.
   if (startup_detail::staging()) return app;
 
-  app.session_lock = SessionLock::take(recovery::data_folder(app), app.session_id);
-  app.copy_writer = std::make_shared<CopyWriter>(app);
+  session_lock(app) = SessionLock::take(recovery::data_folder(app), app.session_id);
+  copy_writer(app) = std::make_shared<CopyWriter>(app);
   recovery::watch_termination(window.waker());
 
-  app.restore_session(window);
-  app.collect_recoveries();
+  restore_session(app, window);
+  collect_recoveries(app);
   if (!sheet_forms(app).recovered.empty()) {
     app.open_sheet(SheetKind::Recover);
   } else if (!app.library.setup_done) {
@@ -208,7 +210,7 @@ void open_queue(App& app, Host& window) {
     if (startup_detail::is_artwork(ext)) {
       open_artwork(app, path, window);
     } else if (ext == "tavel" || ext == "qdx") {
-      app.open_project(path, window);
+      open_project(app, path, window);
     } else if (ext == "csv") {
       // A thread chart waits in the library sheet's import, read as "Choose a CSV file…" reads it.
       library_form::open_dropped_csv(app, path);

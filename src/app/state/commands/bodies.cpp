@@ -33,6 +33,7 @@
 #include "app/state/commands/key_dispatch.hpp"
 #include "app/state/canvas/arrange.hpp"
 #include "app/state/core/clipboard.hpp"
+#include "app/state/documents/files.hpp"
 
 namespace tavelo::app {
 namespace bodies {
@@ -267,7 +268,7 @@ Spec::RunFn open_body() {
   return path_row(
       Tag::OpenDialog,
       [](App& app, const std::filesystem::path& path) {
-        if (Host* window = window_of(app)) app.open_project(path, *window);
+        if (Host* window = window_of(app)) open_project(app, path, *window);
       },
       [](const App& app, std::size_t) {
         Value reply = Value::object();
@@ -297,13 +298,13 @@ Spec::RunFn save_body() {
     if (!app.front.path) return refuse("a design never saved asks where: give file.save_as a path");
     const std::filesystem::path own = *app.front.path;
     return through_told(
-        app, call, [&](App& a) { a.save_project_to(own); }, nothing);
+        app, call, [&](App& a) { save_project_to(a, own); }, nothing);
   };
 }
 
 Spec::RunFn save_as_body() {
   return path_row(
-      Tag::SaveAs, [](App& app, const std::filesystem::path& path) { app.save_project_to(path); },
+      Tag::SaveAs, [](App& app, const std::filesystem::path& path) { save_project_to(app, path); },
       [](const App& app, std::size_t) {
         Value reply = Value::object();
         reply["path"] = app.front.path ? Value(path_text(*app.front.path)) : Value(nullptr);

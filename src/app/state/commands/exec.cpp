@@ -29,6 +29,8 @@
 #include "app/state/canvas/arrange.hpp"
 #include "app/state/shapes/shape_forms.hpp"
 #include "app/state/core/clipboard.hpp"
+#include "app/state/documents/files.hpp"
+#include "app/state/documents/quitting.hpp"
 
 namespace tavelo::app {
 
@@ -160,16 +162,16 @@ void exec(App& app, const MenuAction& action) {
       if (window != nullptr) new_design(app, *window);
       return;
     case Tag::OpenDialog:
-      if (window != nullptr) app.open_project_dialog(*window);
+      if (window != nullptr) open_project_dialog(app, *window);
       return;
     case Tag::OpenRecent:
       if (window != nullptr && action.value < app.library.recent.size()) {
         // A copy: opening the file reorders the list the path came from.
         const std::filesystem::path path(app.library.recent[static_cast<std::size_t>(action.value)]);
-        app.open_project(path, *window);
+        open_project(app, path, *window);
       }
       return;
-    case Tag::ClearRecent: app.clear_recent(); return;
+    case Tag::ClearRecent: clear_recent(app); return;
     case Tag::Samples:
     case Tag::Tutorials: app.open_sheet(SheetKind::Tutorials); return;
     case Tag::CloseDesign:
@@ -192,8 +194,8 @@ void exec(App& app, const MenuAction& action) {
       if (window != nullptr && action.value < app.tab_count())
         switch_tab(app, static_cast<std::size_t>(action.value), *window);
       return;
-    case Tag::Save: app.save_project(false); return;
-    case Tag::SaveAs: app.save_project(true); return;
+    case Tag::Save: save_project(app, false); return;
+    case Tag::SaveAs: save_project(app, true); return;
     case Tag::ImportArtwork: pick_artwork(app); return;
     case Tag::ImportStitches: pick_embroidery(app); return;
     case Tag::InsertDesign:
@@ -206,7 +208,7 @@ void exec(App& app, const MenuAction& action) {
     case Tag::ExportCutLines: export_cut_lines(app); return;
     case Tag::ExportPreview: export_png(app); return;
     case Tag::Quit:
-      if (window != nullptr) app.request_quit(*window);
+      if (window != nullptr) request_quit(app, *window);
       return;
 
     // ---- Edit ----

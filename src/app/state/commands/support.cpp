@@ -9,6 +9,7 @@
 
 #include "app/state/core/app.hpp"
 #include "app/state/documents/imports.hpp"
+#include "app/state/documents/quitting.hpp"
 #include "product/tavelo.hpp"
 #include "production/library.hpp"
 #include "update/config.hpp"
@@ -80,7 +81,7 @@ void App::install_update(Host& window) {
   const auto staged = updater().install();
   if (!staged) return;
   // The quit asks about unsaved work as for any close; the hand-over happens at exit.
-  if (updater().quit_to_install(*staged, product_name(*this), web_host())) request_quit(window);
+  if (updater().quit_to_install(*staged, product_name(*this), web_host())) request_quit(*this, window);
 }
 
 void App::check_for_updates_now() {
@@ -106,7 +107,7 @@ void updater_frame(App& app, Host& window) {
   }
   if (std::holds_alternative<u::Downloading>(app.updater().state)) window.request_repaint_after(0.2);
   if (const auto staged = app.updater().ready_to_install(true)) {
-    if (app.updater().quit_to_install(*staged, product_name(app), app.web_host())) app.request_quit(window);
+    if (app.updater().quit_to_install(*staged, product_name(app), app.web_host())) request_quit(app, window);
   }
   if (app.updater().show_sheet && app.sheet == SheetKind::None) {
     app.updater().show_sheet = false;

@@ -28,7 +28,6 @@
 #include "app/state/core/optimize_model.hpp"
 #include "app/state/core/prefs.hpp"
 #include "app/state/core/slots.hpp"
-#include "app/state/core/session.hpp"
 #include "app/state/core/sheets.hpp"
 #include "autodigitize/options/options.hpp"
 #include "base/ids.hpp"
@@ -106,9 +105,6 @@ struct BackgroundPlan;
 struct OpenRun;
 struct PlanMemory;
 class FontPool;
-namespace restore {
-struct Previews;
-}
 // The areas' records the core names only ahead: their accessors and the steps that take
 // or give them are defined in the areas.
 namespace canvas {
@@ -870,33 +866,15 @@ class App {
   void remove_tab(std::size_t position, Host& host);
   std::string document_title() const;
 
-  // ---- opening and saving ----
-  void open_project(const std::filesystem::path& path, Host& host);
   // ---- opening off the window's thread ----
   // A file this large or larger is read and planned on a worker.
   static constexpr std::uintmax_t background_open_bytes = 256 * 1024;
-  // Opens a large design file in a tab that shows its progress while a worker reads and
-  // plans it; false when the file is small, unreadable here or no thread is free, and
-  // the caller opens it at once.
-  bool open_in_background(const std::filesystem::path& path, Host& host, bool reopen);
   // Takes the designs the workers have opened into their tabs, or closes a tab whose
   // file could not be opened.
   void poll_openings(Host& host);
-  // Stops opening the front tab's file and closes that tab.
-  void cancel_opening(Host& host);
-  // The toast of a design opened under `title`.
-  static std::string opened_text(std::string_view title, bool upgraded, std::uint32_t format);
   // The workers' font caches.
   std::shared_ptr<FontPool> worker_fonts;
   FontPool& font_pool();
-  void open_project_dialog(Host& host);
-  void save_project(bool save_as);
-  // The name the save and export panels propose for the front design, without its
-  // extension (`discard::proposed_stem`).
-  std::string proposed_stem() const;
-  void save_project_to(const std::filesystem::path& path);
-  void note_recent(const std::filesystem::path& path);
-  void clear_recent();
   // The library saved to the data folder; a failure is the caller's to report.
   Status store_library() const;
 
@@ -907,10 +885,6 @@ class App {
   // The frame's `rebuild`: a large design is planned on a worker while the window goes
   // on with the stitches it has; anything that needs the plan now calls `rebuild`.
   void rebuild_in_frame();
-  void continue_quit(Host& host);
-  void answer_discard(DiscardAnswer answer, Host& host);
-  void autosave(Host& host);
-  void write_session();
 
   // ---- edit operations ----
   // Runs an operation on a copy of the design and the selection; a failure becomes one
@@ -966,35 +940,6 @@ class App {
   void check_for_updates_now();
   // The product's web host, as the updater's messages name it.
   std::string web_host() const;
-
-  // ---- session, recovery copies and quitting ----
-  // The open-files list last written to `session.json`, or taken at start.
-  std::optional<tabs::Session> last_session;
-  // This run's hold on its recovery copies, so a second window leaves them alone; and the
-  // worker that writes large copies off the window's thread. Both are made at start.
-  struct SessionLock;
-  std::shared_ptr<SessionLock> session_lock;
-  struct CopyWriter;
-  std::shared_ptr<CopyWriter> copy_writer;
-
-  // The current open-files list, in tab order.
-  tabs::Session session() const;
-  // Start-up: reopens the files of `session.json` with its messages, then lists the
-  // recovery copies no live window holds.
-  void restore_session(Host& host);
-  void collect_recoveries();
-  // The recover sheet's two answers.
-  void restore_recovered(Host& host);
-  void discard_recovered();
-  // The frame's close request: the questions about unsaved work, or, after a
-  // termination signal, closing at once with the exit steps to keep the copies.
-  void close_request(Host& host);
-  // Quitting from inside the window (the Quit command and its key, the palette, an
-  // update's install): the same questions as the window's close button, one per changed
-  // design, and the window closes only once every one is answered.
-  void request_quit(Host& host);
-  // The window's exit steps, run once when it closes.
-  void on_exit();
 
   // ---- drawing ----
   // Adds a point to the front document's draft; click-to-stitch places points with it too.
@@ -1066,18 +1011,12 @@ class App {
   // Focus to give back after the last sheet closed, and the frames left until then.
   std::optional<WidgetId> focus_return;
   std::uint8_t focus_return_frames = 0;
-  // The restore sheet's preview textures, freed when that sheet is left.
-  std::vector<TextureId> recover_thumbs;
 
   // ---- stitch display ----
   // What the canvas's stitch layer built and keeps between frames, and the ghost lines
   // of the open sheet with their key; made by the canvas on its first frame.
   std::shared_ptr<canvas::StitchDisplay> stitch_display;
   std::shared_ptr<canvas::GhostCache> ghost_cache;
-
-  // ---- the question, the overlay, restore and setup ----
-  // The restore sheet's previews in the making and their stitch counts.
-  std::shared_ptr<restore::Previews> restore_previews;
 
  private:
   App();

@@ -13,6 +13,7 @@
 #include "app/state/documents/imports.hpp"
 #include "app/state/documents/sheet_forms.hpp"
 #include "app/state/documents/tabs.hpp"
+#include "app/state/documents/files.hpp"
 #include "formats/cut_lines.hpp"
 #include "production/personalize.hpp"
 #include "production/production.hpp"
@@ -241,7 +242,7 @@ void export_design(App& state) {
   const std::string ext(formats::ext(format));
   // The panel answers on a later frame: the export is of the document that asked.
   const std::uint64_t asking = state.front.id;
-  save_file(state, std::string(formats::label(format)), ext, fmt::format("{}.{}", state.proposed_stem(), ext),
+  save_file(state, std::string(formats::label(format)), ext, fmt::format("{}.{}", proposed_stem(state), ext),
             [asking, format](App& app, Host& window, std::optional<fs::path> path) {
               if (!path) return;
               const auto position = app.position_of(asking);

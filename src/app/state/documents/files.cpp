@@ -4,6 +4,7 @@
 
 #include "app/state/core/app.hpp"
 #include "app/state/documents/discard.hpp"
+#include "app/state/documents/files.hpp"
 #include "app/state/documents/imports.hpp"
 #include "app/state/documents/tabs.hpp"
 #include "lettering/lettering.hpp"
@@ -23,26 +24,26 @@ std::string path_text(const std::filesystem::path& path) { return zorl::core::ut
 }  // namespace files_detail
 }  // namespace
 
-void App::open_project(const std::filesystem::path& path, Host& window) {
-  if (const auto shown = tab_with_file(*this, path)) {
+void open_project(App& app, const std::filesystem::path& path, Host& window) {
+  if (const auto shown = tab_with_file(app, path)) {
     // Not read again, so unsaved changes in that tab are kept.
-    switch_tab(*this, *shown, window);
-    toast(fmt::format("{} is already open", front.file_name()));
+    switch_tab(app, *shown, window);
+    app.toast(fmt::format("{} is already open", app.front.file_name()));
     return;
   }
-  if (open_in_background(path, window, false)) return;
+  if (open_in_background(app, path, window, false)) return;
   auto loaded = project::load(path);
   if (!loaded) {
-    toast_err(fmt::format("Couldn't open the design: {}", loaded.error().message));
+    app.toast_err(fmt::format("Couldn't open the design: {}", loaded.error().message));
     return;
   }
-  note_recent(path);
-  show_in_tab(std::move(loaded->design), path, window);
-  toast(opened_text(document_title(), loaded->upgraded, loaded->format));
-  note_missing_fonts();
+  note_recent(app, path);
+  app.show_in_tab(std::move(loaded->design), path, window);
+  app.toast(opened_text(app.document_title(), loaded->upgraded, loaded->format));
+  app.note_missing_fonts();
 }
 
-std::string App::opened_text(std::string_view title, bool upgraded, std::uint32_t format) {
+std::string opened_text(std::string_view title, bool upgraded, std::uint32_t format) {
   if (upgraded) return fmt::format("Opened {} (upgraded from format {}; saving keeps the new format)", title, format);
   return fmt::format("Opened {}", title);
 }
@@ -73,70 +74,71 @@ void App::note_missing_fonts() {
   }
 }
 
-void App::open_project_dialog(Host&) {
-  pick_file(*this, [](App& app, Host& window, std::optional<std::filesystem::path> path) {
-    if (path) app.open_project(*path, window);
+void open_project_dialog(App& app, Host&) {
+  pick_file(app, [](App& state, Host& window, std::optional<std::filesystem::path> path) {
+    if (path) open_project(state, *path, window);
   });
 }
 
-std::string App::proposed_stem() const {
-  return discard::proposed_stem(front.design.name, front.design.backdrop ? front.design.backdrop->path : "");
+std::string proposed_stem(const App& app) {
+  return discard::proposed_stem(app.front.design.name, app.front.design.backdrop ? app.front.design.backdrop->path : "");
 }
 
-void App::save_project(bool save_as) {
-  if (front.opening) {
+void save_project(App& app, bool save_as) {
+  if (app.front.opening) {
     // Its tab holds nothing yet: saving would write an empty design over the file.
-    toast_err(fmt::format("{} is still opening: save it once it is open", front.file_name()));
+    app.toast_err(fmt::format("{} is still opening: save it once it is open", app.front.file_name()));
     return;
   }
-  if (!save_as && front.path) {
-    save_project_to(std::filesystem::path(*front.path));
+  if (!save_as && app.front.path) {
+    save_project_to(app, std::filesystem::path(*app.front.path));
     return;
   }
   // The panel answers on a later frame, when another tab may be in front: the answer
   // saves the document that asked, brought back to the front, or nothing once it closed.
-  const std::uint64_t asking = front.id;
-  save_file(*this, "Tavelo design", "tavel", proposed_stem() + ".tavel",
-            [asking](App& app, Host& window, std::optional<std::filesystem::path> path) {
+  const std::uint64_t asking = app.front.id;
+  save_file(app, "Tavelo design", "tavel", proposed_stem(app) + ".tavel",
+            [asking](App& state, Host& window, std::optional<std::filesystem::path> path) {
               if (!path) return;
-              const auto position = app.position_of(asking);
+              const auto position = state.position_of(asking);
               if (!position) return;
-              switch_tab(app, *position, window);
-              app.save_project_to(*path);
+              switch_tab(state, *position, window);
+              save_project_to(state, *path);
             });
 }
 
-void App::save_project_to(const std::filesystem::path& path) {
+void save_project_to(App& app, const std::filesystem::path& path) {
+  Doc& front = app.front;
   std::uint32_t& revision = front.design.info.revision;
   ++revision;
-  const std::string_view version = product != nullptr ? product->version : std::string_view{};
+  const std::string_view version = app.product != nullptr ? app.product->version : std::string_view{};
   const Status written = project::save(front.design, path, version);
   if (!written) {
     // The design stays as it was, so the next successful save takes the next number.
     --revision;
-    toast_err(fmt::format("Couldn't save: {}", written.error().message));
+    app.toast_err(fmt::format("Couldn't save: {}", written.error().message));
     return;
   }
-  note_recent(path);
+  note_recent(app, path);
   front.path = path;
   front.edited = false;
-  if (!headless && data_dir) project::clear_recovery(*data_dir, front.recovery_tag(session_id));
-  toast(fmt::format("Saved {} (revision {})", document_title(), revision));
+  if (!app.headless && app.data_dir) project::clear_recovery(*app.data_dir, front.recovery_tag(app.session_id));
+  app.toast(fmt::format("Saved {} (revision {})", app.document_title(), revision));
 }
 
-void App::note_recent(const std::filesystem::path& path) {
+void note_recent(App& app, const std::filesystem::path& path) {
   std::string text = files_detail::path_text(path);
-  auto& recent = library.recent;
+  auto& recent = app.library.recent;
   std::erase(recent, text);
   recent.insert(recent.begin(), std::move(text));
   if (recent.size() > files_detail::recent_limit) recent.resize(files_detail::recent_limit);
   // The list in memory is what counts; a library that cannot be written says nothing here.
-  (void)store_library();
+  (void)app.store_library();
 }
 
-void App::clear_recent() {
-  library.recent.clear();
-  (void)store_library();
+void clear_recent(App& app) {
+  app.library.recent.clear();
+  (void)app.store_library();
 }
 
 Status App::store_library() const {

@@ -16,6 +16,7 @@
 
 #include "app/state/core/app.hpp"
 #include "app/state/documents/background.hpp"
+#include "app/state/documents/files.hpp"
 #include "project/project.hpp"
 #include "zorl/core/utf8.hpp"
 
@@ -85,8 +86,8 @@ void land(App& app, OpenRun& run, Host& window) {
   if (d.design.backdrop && !d.design.backdrop->path.empty()) {
     (void)app.load_backdrop(std::filesystem::path(d.design.backdrop->path), window, false);
   }
-  if (!run.reopen) app.note_recent(run.path);
-  app.toast(App::opened_text(app.document_title(), opened.upgraded, opened.format));
+  if (!run.reopen) note_recent(app, run.path);
+  app.toast(opened_text(app.document_title(), opened.upgraded, opened.format));
   app.note_missing_fonts();
 }
 
@@ -106,33 +107,33 @@ std::optional<float> Doc::opening_progress() const {
   return std::nullopt;
 }
 
-bool App::open_in_background(const std::filesystem::path& path, Host& window, bool reopen) {
+bool open_in_background(App& app, const std::filesystem::path& path, Host& window, bool reopen) {
   std::error_code looked;
   const std::uintmax_t size = std::filesystem::file_size(path, looked);
-  if (looked || size < background_open_bytes) return false;
+  if (looked || size < App::background_open_bytes) return false;
   auto run = std::make_shared<OpenRun>();
   run->path = path;
   run->reopen = reopen;
   try {
-    std::shared_ptr<FontPool> pool = (font_pool(), worker_fonts);
-    job_workers.start(run->cancel, [run, pool] { opening_detail::open_on_worker(*run, *pool); });
+    std::shared_ptr<FontPool> pool = (app.font_pool(), app.worker_fonts);
+    app.job_workers.start(run->cancel, [run, pool] { opening_detail::open_on_worker(*run, *pool); });
   } catch (const std::system_error&) {
     return false;  // no thread to spare: opened at once
   }
   // The tab holds an empty design under the file's name until the worker is done.
   Design waiting = Design::make_default();
   waiting.name = zorl::core::utf8::lossy(path.stem().string());
-  show_in_tab(std::move(waiting), path, window);
-  front.opening = std::move(run);
+  app.show_in_tab(std::move(waiting), path, window);
+  app.front.opening = std::move(run);
   window.request_repaint_after(job_repaint_seconds);
   return true;
 }
 
-void App::cancel_opening(Host& window) {
-  if (!front.opening) return;
-  const std::string name = front.file_name();
-  remove_tab(front_index, window);
-  toast(fmt::format("Stopped opening {}", name));
+void cancel_opening(App& app, Host& window) {
+  if (!app.front.opening) return;
+  const std::string name = app.front.file_name();
+  app.remove_tab(app.front_index, window);
+  app.toast(fmt::format("Stopped opening {}", name));
 }
 
 void App::poll_openings(Host& window) {

@@ -2,11 +2,13 @@
 // documents, the recover sheet's answers, the questions about unsaved work when a tab
 // or the window closes, and what runs once the window has closed.
 #include "app/state/documents/recovery.hpp"
+#include "app/state/documents/quitting.hpp"
 #include "app/state/documents/imports.hpp"
 #include "app/state/documents/sheet_forms.hpp"
 #include "app/state/documents/start_files.hpp"
 #include "app/state/documents/discard.hpp"
 #include "app/state/documents/tabs.hpp"
+#include "app/state/documents/files.hpp"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -191,13 +193,13 @@ bool termination_requested() { return recovery_detail::g_terminated.load(std::me
 
 // ---- the session lock ----
 
-App::SessionLock::~SessionLock() {
+SessionLock::~SessionLock() {
   if (fd < 0) return;
   ::unlink(path.c_str());
   ::close(fd);
 }
 
-std::shared_ptr<App::SessionLock> App::SessionLock::take(const fs::path& data_dir, std::string_view session_id) {
+std::shared_ptr<SessionLock> SessionLock::take(const fs::path& data_dir, std::string_view session_id) {
   (void)project::make_recovery_dir(data_dir);
   const fs::path path = recovery::lock_file(data_dir, session_id);
   // A tidy-up by another window may unlink the file between opening and locking it; the
@@ -222,7 +224,7 @@ std::shared_ptr<App::SessionLock> App::SessionLock::take(const fs::path& data_di
 
 // ---- the copy writer ----
 
-App::CopyWriter::CopyWriter(const App& app) {
+CopyWriter::CopyWriter(const App& app) {
   const project::AppInfo info = recovery_detail::app_info(app);
   version_ = info.version;
   data_dir_ = info.data_dir;
@@ -230,7 +232,7 @@ App::CopyWriter::CopyWriter(const App& app) {
   thread_ = std::thread([this] { run(); });
 }
 
-App::CopyWriter::~CopyWriter() {
+CopyWriter::~CopyWriter() {
   {
     std::lock_guard guard(lock_);
     stop_ = true;
@@ -239,17 +241,17 @@ App::CopyWriter::~CopyWriter() {
   thread_.join();
 }
 
-void App::CopyWriter::post(std::string tag, std::uint64_t doc, Design design, std::optional<fs::path> source) {
+void CopyWriter::post(std::string tag, std::uint64_t doc, Design design, std::optional<fs::path> source) {
   tags.insert_or_assign(tag, doc);
   push(Task{std::move(tag), Copy{std::move(design), std::move(source)}});
 }
 
-void App::CopyWriter::clear(std::string tag) {
+void CopyWriter::clear(std::string tag) {
   tags.erase(tag);
   push(Task{std::move(tag), std::nullopt});
 }
 
-void App::CopyWriter::push(Task task) {
+void CopyWriter::push(Task task) {
   {
     std::lock_guard guard(lock_);
     // A waiting copy of the same document is out of date before it was written.
@@ -259,22 +261,22 @@ void App::CopyWriter::push(Task task) {
   wake_.notify_all();
 }
 
-void App::CopyWriter::drain() {
+void CopyWriter::drain() {
   std::unique_lock guard(lock_);
   idle_.wait(guard, [&] { return queue_.empty() && !busy_; });
 }
 
-std::optional<std::string> App::CopyWriter::take_failure() {
+std::optional<std::string> CopyWriter::take_failure() {
   std::lock_guard guard(lock_);
   return std::exchange(failure_, std::nullopt);
 }
 
-std::uint64_t App::CopyWriter::written() const {
+std::uint64_t CopyWriter::written() const {
   std::lock_guard guard(lock_);
   return written_;
 }
 
-void App::CopyWriter::run() {
+void CopyWriter::run() {
   std::unique_lock guard(lock_);
   for (;;) {
     wake_.wait(guard, [&] { return stop_ || !queue_.empty(); });
@@ -302,9 +304,9 @@ void App::CopyWriter::run() {
 
 // ---- start-up: the restored session and the copies found ----
 
-void App::restore_session(Host& window) {
-  session_restored = true;
-  const fs::path file = tabs::session_file(data_dir);
+void restore_session(App& app, Host& window) {
+  app.session_restored = true;
+  const fs::path file = tabs::session_file(app.data_dir);
   std::error_code looked;
   if (!fs::exists(fs::symlink_status(file, looked))) return;  // no session yet
   const auto read = tabs::read_session(file);
@@ -317,17 +319,17 @@ void App::restore_session(Host& window) {
   std::vector<std::string> missing;
   for (std::size_t i = 0; i < read->files.size(); ++i) {
     const fs::path& path = read->files[i];
-    if (tab_with_file(*this, path)) continue;
-    if (open_in_background(path, window, true)) {
-      if (read->front == i) front_id = front.id;
+    if (tab_with_file(app, path)) continue;
+    if (open_in_background(app, path, window, true)) {
+      if (read->front == i) front_id = app.front.id;
       continue;
     }
     auto loaded = project::load(path);
     const std::string name = zorl::core::utf8::lossy(path.filename().string());
     if (loaded) {
-      show_in_tab(std::move(loaded->design), path, window);
-      note_missing_fonts();
-      if (read->front == i) front_id = front.id;
+      app.show_in_tab(std::move(loaded->design), path, window);
+      app.note_missing_fonts();
+      if (read->front == i) front_id = app.front.id;
       continue;
     }
     std::error_code ec;
@@ -335,25 +337,25 @@ void App::restore_session(Host& window) {
     if (ec) {
       missing.push_back(name);
     } else {
-      toast_err(fmt::format("Couldn't reopen {}: {}", name, loaded.error().message));
+      app.toast_err(fmt::format("Couldn't reopen {}: {}", name, loaded.error().message));
     }
   }
   if (front_id) {
-    if (const auto position = position_of(*front_id)) switch_tab(*this, *position, window);
+    if (const auto position = app.position_of(*front_id)) switch_tab(app, *position, window);
   }
   if (missing.size() == 1) {
-    toast_err(fmt::format("Couldn't reopen {}: it was moved, renamed or deleted", missing.front()));
+    app.toast_err(fmt::format("Couldn't reopen {}: it was moved, renamed or deleted", missing.front()));
   } else if (missing.size() > 1) {
     const std::string last = missing.back();
     missing.pop_back();
-    toast_err(fmt::format("Couldn't reopen {} and {}: they were moved, renamed or deleted",
-                          fmt::join(missing, ", "), last));
+    app.toast_err(fmt::format("Couldn't reopen {} and {}: they were moved, renamed or deleted",
+                              fmt::join(missing, ", "), last));
   }
-  last_session = session();
+  last_session(app) = session(app);
 }
 
-void App::collect_recoveries() {
-  const project::AppInfo info = recovery_detail::app_info(*this);
+void collect_recoveries(App& app) {
+  const project::AppInfo info = recovery_detail::app_info(app);
   recovery::tidy_locks(info.data_dir);
   const auto now = recovery::Clock::now();
   std::vector<fs::path> unreadable;
@@ -361,49 +363,50 @@ void App::collect_recoveries() {
   for (const fs::path& copy : unreadable) {
     // Another window's copies are its own to judge.
     const std::string owner = recovery::session_of(copy);
-    if (owner == session_id || recovery::session_live(info.data_dir, owner)) continue;
+    if (owner == app.session_id || recovery::session_live(info.data_dir, owner)) continue;
     set_aside_start_file(StartFile::Recovery, copy);
   }
   for (auto& found : copies) {
     // A copy of this run, or of another window still open, is that window's live work.
     const std::string owner = recovery::session_of(found.path);
-    if (owner == session_id || recovery::session_live(info.data_dir, owner)) continue;
-    sheet_forms(*this).recovered.push_back(recovery_detail::from_disk(std::move(found), now));
+    if (owner == app.session_id || recovery::session_live(info.data_dir, owner)) continue;
+    sheet_forms(app).recovered.push_back(recovery_detail::from_disk(std::move(found), now));
   }
 }
 
 // ---- the recover sheet ----
 
-void App::restore_recovered(Host& window) {
-  std::vector<RecoveredWork> list = std::exchange(sheet_forms(*this).recovered, {});
-  const project::AppInfo info = recovery_detail::app_info(*this);
+void restore_recovered(App& app, Host& window) {
+  std::vector<RecoveredWork> list = std::exchange(sheet_forms(app).recovered, {});
+  const project::AppInfo info = recovery_detail::app_info(app);
   std::optional<std::uint64_t> first;
   for (RecoveredWork& work : list) {
-    const auto open = work.source ? tab_with_file(*this, *work.source) : std::nullopt;
+    const auto open = work.source ? tab_with_file(app, *work.source) : std::nullopt;
     if (open) {
-      switch_tab(*this, *open, window);
-    } else if (!front_untouched(*this)) {
-      push_tab(blank_doc(Design::make_default()), window);
+      switch_tab(app, *open, window);
+    } else if (!front_untouched(app)) {
+      app.push_tab(app.blank_doc(Design::make_default()), window);
     }
-    set_design(*this, std::move(work.design), window);
-    front.path = work.source;
-    front.edited = true;
-    front.recovery_written = window.now();
+    set_design(app, std::move(work.design), window);
+    app.front.path = work.source;
+    app.front.edited = true;
+    app.front.recovery_written = window.now();
     // The old copy goes only once the work is safe under this run's name.
-    const Status written = project::write_recovery(info, front.recovery_tag(session_id), front.design, front.path);
+    const Status written =
+        project::write_recovery(info, app.front.recovery_tag(app.session_id), app.front.design, app.front.path);
     if (written && !work.copy.empty()) {
       std::error_code ignored;
       fs::remove(work.copy, ignored);
     }
-    if (!first) first = front.id;
+    if (!first) first = app.front.id;
   }
   if (first) {
-    if (const auto position = position_of(*first)) switch_tab(*this, *position, window);
+    if (const auto position = app.position_of(*first)) switch_tab(app, *position, window);
   }
 }
 
-void App::discard_recovered() {
-  std::vector<RecoveredWork> list = std::exchange(sheet_forms(*this).recovered, {});
+void discard_recovered(App& app) {
+  std::vector<RecoveredWork> list = std::exchange(sheet_forms(app).recovered, {});
   for (const RecoveredWork& work : list) {
     if (work.copy.empty()) continue;
     std::error_code ignored;
@@ -413,28 +416,29 @@ void App::discard_recovered() {
 
 // ---- the frame's idle work ----
 
-void App::autosave(Host& window) {
+void autosave(App& app, Host& window) {
+  const std::shared_ptr<CopyWriter>& writer = copy_writer(app);
   // A copy handed to the writer outlives its document's save or close only until here:
   // the deletion then queues behind it.
-  if (copy_writer) {
+  if (writer) {
     std::vector<std::string> stale;
-    for (const auto& [tag, id] : copy_writer->tags) {
-      const auto position = position_of(id);
-      if (!position || !doc_at(*position)->edited) stale.push_back(tag);
+    for (const auto& [tag, id] : writer->tags) {
+      const auto position = app.position_of(id);
+      if (!position || !app.doc_at(*position)->edited) stale.push_back(tag);
     }
-    for (auto& tag : stale) copy_writer->clear(std::move(tag));
+    for (auto& tag : stale) writer->clear(std::move(tag));
   }
 
   // Neither a snapshot nor a file write ever interrupts a drag.
   if (window.pointer_down()) return;
   // A drag in the slot (a pan among them) is one undo step only once it has ended.
-  if (front.drag) return;
-  if (!typing) front.history.commit(front.design);
+  if (app.front.drag) return;
+  if (!app.typing) app.front.history.commit(app.front.design);
   // The agents' headless run keeps no copies, nor does a staging run of sample scenes.
-  if (headless || staging_frames > 0) return;
+  if (app.headless || app.staging_frames > 0) return;
 
   const double now = window.now();
-  const project::AppInfo info = recovery_detail::app_info(*this);
+  const project::AppInfo info = recovery_detail::app_info(app);
   std::optional<std::string> failure;
   double next_due = std::numeric_limits<double>::infinity();
   const auto copy = [&](Doc& doc) {
@@ -448,10 +452,10 @@ void App::autosave(Host& window) {
       // ask for until the next change comes with input of its own.
       if (doc.recovery_design && *doc.recovery_design == doc.design) return;
       doc.recovery_design = doc.design;
-      const std::string tag = doc.recovery_tag(session_id);
-      if (copy_writer) {
+      const std::string tag = doc.recovery_tag(app.session_id);
+      if (writer) {
         // The design as it is now; encoded and written on the writer's thread.
-        copy_writer->post(tag, doc.id, doc.design, doc.path);
+        writer->post(tag, doc.id, doc.design, doc.path);
       } else if (const Status written = project::write_recovery(info, tag, doc.design, doc.path); !written) {
         failure = written.error().message;
         doc.recovery_design.reset();
@@ -459,17 +463,17 @@ void App::autosave(Host& window) {
     }
     next_due = std::min(next_due, doc.recovery_written + recovery::copy_interval - now);
   };
-  copy(front);
-  for (Doc& doc : others) copy(doc);
-  if (copy_writer) {
-    if (auto failed = copy_writer->take_failure()) {
+  copy(app.front);
+  for (Doc& doc : app.others) copy(doc);
+  if (writer) {
+    if (auto failed = writer->take_failure()) {
       failure = std::move(failed);
       // Which copy failed is not known here: every one is tried again when due.
-      front.recovery_design.reset();
-      for (Doc& doc : others) doc.recovery_design.reset();
+      app.front.recovery_design.reset();
+      for (Doc& doc : app.others) doc.recovery_design.reset();
     }
   }
-  if (failure) toast_err(fmt::format("Couldn't write the recovery copy: {}", *failure));
+  if (failure) app.toast_err(fmt::format("Couldn't write the recovery copy: {}", *failure));
   // An idle window paints no frames, so a copy that falls due would wait for the next
   // input; a repaint at that time lets it be written. A little late, so the interval has
   // passed when the frame comes.
@@ -478,67 +482,67 @@ void App::autosave(Host& window) {
 
 // ---- closing and quitting ----
 
-void App::close_request(Host& window) {
+void close_request(App& app, Host& window) {
   if (recovery::termination_requested()) {
     // Logout or a closed terminal asks no questions: the exit steps keep every changed
     // document's copy instead.
-    if (!quit_confirmed) {
-      quit_confirmed = true;
-      pending_close.reset();
-      quit_ids.clear();
-      if (sheet == SheetKind::ConfirmDiscard) close_sheet();
+    if (!app.quit_confirmed) {
+      app.quit_confirmed = true;
+      app.pending_close.reset();
+      app.quit_ids.clear();
+      if (app.sheet == SheetKind::ConfirmDiscard) app.close_sheet();
       window.send_close();
     }
     return;
   }
-  if (!window.close_requested() || quit_confirmed) return;
+  if (!window.close_requested() || app.quit_confirmed) return;
   // A question, or the save panel of one, is already waiting for the person.
-  if (pending_close) {
+  if (app.pending_close) {
     window.cancel_close();
     return;
   }
-  for (std::size_t i = 0; i < tab_count(); ++i) {
-    if (recovery_detail::needs_question(*doc_at(i))) {
+  for (std::size_t i = 0; i < app.tab_count(); ++i) {
+    if (recovery_detail::needs_question(*app.doc_at(i))) {
       window.cancel_close();
-      continue_quit(window);
+      continue_quit(app, window);
       return;
     }
   }
 }
 
-void App::request_quit(Host& window) {
+void request_quit(App& app, Host& window) {
   // The toolkit's own close ends the window at once, whatever is unsaved: it is sent only
   // once every changed design has been answered.
-  if (quit_confirmed) {
+  if (app.quit_confirmed) {
     window.send_close();
     return;
   }
   // A question, or the save panel of one, is already waiting for the person.
-  if (pending_close) return;
-  continue_quit(window);
+  if (app.pending_close) return;
+  continue_quit(app, window);
 }
 
-void App::continue_quit(Host& window) {
-  for (std::size_t i = 0; i < tab_count(); ++i) {
-    const Doc* doc = doc_at(i);
+void continue_quit(App& app, Host& window) {
+  for (std::size_t i = 0; i < app.tab_count(); ++i) {
+    const Doc* doc = app.doc_at(i);
     if (!recovery_detail::needs_question(*doc)) continue;
-    if (std::find(quit_ids.begin(), quit_ids.end(), doc->id) != quit_ids.end()) continue;
-    switch_tab(*this, i, window);
-    pending_close = Closing{Closing::Quit{}};
-    open_sheet(SheetKind::ConfirmDiscard);
+    if (std::find(app.quit_ids.begin(), app.quit_ids.end(), doc->id) != app.quit_ids.end()) continue;
+    switch_tab(app, i, window);
+    app.pending_close = Closing{Closing::Quit{}};
+    app.open_sheet(SheetKind::ConfirmDiscard);
     return;
   }
   // Every changed document is answered: the ones not saved lose their changes now.
-  const project::AppInfo info = recovery_detail::app_info(*this);
-  for (const std::uint64_t id : std::exchange(quit_ids, {})) {
-    const auto position = position_of(id);
+  const project::AppInfo info = recovery_detail::app_info(app);
+  for (const std::uint64_t id : std::exchange(app.quit_ids, {})) {
+    const auto position = app.position_of(id);
     if (!position) continue;
-    Doc* doc = doc_at(*position);
+    Doc* doc = app.doc_at(*position);
     doc->edited = false;
-    project::clear_recovery(info.data_dir, doc->recovery_tag(session_id));
+    project::clear_recovery(info.data_dir, doc->recovery_tag(app.session_id));
   }
-  pending_close.reset();
-  quit_confirmed = true;
+  app.pending_close.reset();
+  app.quit_confirmed = true;
   window.send_close();
 }
 
@@ -566,7 +570,7 @@ void after_save(App& app, Host& window, const Closing& closing, std::uint64_t id
   }
   app.pending_close.reset();
   if (std::holds_alternative<Closing::Quit>(closing.what)) {
-    app.continue_quit(window);
+    continue_quit(app, window);
   } else {
     app.remove_tab(*position, window);
   }
@@ -575,86 +579,86 @@ void after_save(App& app, Host& window, const Closing& closing, std::uint64_t id
 }  // namespace recovery_detail
 }  // namespace
 
-void App::answer_discard(DiscardAnswer answer, Host& window) {
-  close_sheet();
-  if (!pending_close) return;
-  const Closing closing = *pending_close;
+void answer_discard(App& app, DiscardAnswer answer, Host& window) {
+  app.close_sheet();
+  if (!app.pending_close) return;
+  const Closing closing = *app.pending_close;
   const bool quitting = std::holds_alternative<Closing::Quit>(closing.what);
   // The quit asks about the front document; a closing tab names its own.
-  const std::uint64_t id = quitting ? front.id : std::get<Closing::CloseTab>(closing.what).doc;
-  const auto position = position_of(id);
+  const std::uint64_t id = quitting ? app.front.id : std::get<Closing::CloseTab>(closing.what).doc;
+  const auto position = app.position_of(id);
   if (!position) {
-    recovery_detail::cancel_closing(*this);
+    recovery_detail::cancel_closing(app);
     return;
   }
   switch (answer) {
     case DiscardAnswer::Save: {
-      if (*position != front_index) switch_tab(*this, *position, window);
-      if (front.path) {
-        save_project_to(fs::path(*front.path));
-        recovery_detail::after_save(*this, window, closing, id);
+      if (*position != app.front_index) switch_tab(app, *position, window);
+      if (app.front.path) {
+        save_project_to(app, fs::path(*app.front.path));
+        recovery_detail::after_save(app, window, closing, id);
         return;
       }
       // The panel answers on a later frame; the question stays pending until then, so a
       // second close request waits for it.
-      save_file(*this, "Tavelo design", "tavel", proposed_stem() + ".tavel",
-                [closing, id](App& app, Host& answered, std::optional<fs::path> path) {
-                  if (!app.pending_close || *app.pending_close != closing) return;
-                  const auto at = app.position_of(id);
+      save_file(app, "Tavelo design", "tavel", proposed_stem(app) + ".tavel",
+                [closing, id](App& state, Host& answered, std::optional<fs::path> path) {
+                  if (!state.pending_close || *state.pending_close != closing) return;
+                  const auto at = state.position_of(id);
                   if (path && at) {
-                    switch_tab(app, *at, answered);
-                    app.save_project_to(*path);
+                    switch_tab(state, *at, answered);
+                    save_project_to(state, *path);
                   }
-                  recovery_detail::after_save(app, answered, closing, id);
+                  recovery_detail::after_save(state, answered, closing, id);
                 });
       return;
     }
     case DiscardAnswer::DontSave:
       if (quitting) {
-        quit_ids.push_back(id);
-        pending_close.reset();
-        continue_quit(window);
+        app.quit_ids.push_back(id);
+        app.pending_close.reset();
+        continue_quit(app, window);
       } else {
-        Doc* doc = doc_at(*position);
+        Doc* doc = app.doc_at(*position);
         doc->edited = false;
-        project::clear_recovery(recovery_detail::app_info(*this).data_dir, doc->recovery_tag(session_id));
-        pending_close.reset();
-        remove_tab(*position, window);
+        project::clear_recovery(recovery_detail::app_info(app).data_dir, doc->recovery_tag(app.session_id));
+        app.pending_close.reset();
+        app.remove_tab(*position, window);
       }
       return;
-    case DiscardAnswer::Cancel: recovery_detail::cancel_closing(*this); return;
+    case DiscardAnswer::Cancel: recovery_detail::cancel_closing(app); return;
   }
 }
 
 // ---- the window's last steps ----
 
-void App::on_exit() {
+void on_exit(App& app) {
   // Agents still waiting hear that the window is going before anything else happens.
-  if (bridge) bridge->stop("the app is closing");
+  if (app.bridge) app.bridge->stop("the app is closing");
   // No worker may outlive the state it writes into.
-  stop_jobs();
+  app.stop_jobs();
   // Copies still on their way reach the disk before this run decides what stays.
-  if (copy_writer) copy_writer->drain();
-  write_session();
-  const project::AppInfo info = recovery_detail::app_info(*this);
-  for (std::size_t i = 0; i < tab_count(); ++i) {
-    const Doc* doc = doc_at(i);
-    const std::string tag = doc->recovery_tag(session_id);
+  if (const auto& writer = copy_writer(app)) writer->drain();
+  write_session(app);
+  const project::AppInfo info = recovery_detail::app_info(app);
+  for (std::size_t i = 0; i < app.tab_count(); ++i) {
+    const Doc* doc = app.doc_at(i);
+    const std::string tag = doc->recovery_tag(app.session_id);
     if (recovery_detail::needs_question(*doc)) {
       (void)project::write_recovery(info, tag, doc->design, doc->path);
     } else {
       project::clear_recovery(info.data_dir, tag);
     }
   }
-  (void)store_library();
+  (void)app.store_library();
   // The lock goes once every copy this run leaves is on the disk.
-  session_lock.reset();
+  session_lock(app).reset();
   // A release kept for the quit is handed over now; this copy has no way to replace
   // itself, so with its configuration nothing starts.
-  updater().start_helper_on_quit();
+  app.updater().start_helper_on_quit();
   // The script's verdict comes last, once this run's files are all where they belong: a
   // run that fails, or quits before the script expected it, ends the process here.
-  workflow::on_exit(*this);
+  workflow::on_exit(app);
 }
 
 }  // namespace tavelo::app

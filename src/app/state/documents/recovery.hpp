@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "app/state/core/app.hpp"
+#include "app/state/documents/session_steps.hpp"
 
 namespace tavelo::app {
 namespace recovery {
@@ -54,7 +55,7 @@ bool termination_requested();
 
 }  // namespace recovery
 
-struct App::SessionLock {
+struct SessionLock {
   SessionLock() = default;
   SessionLock(const SessionLock&) = delete;
   SessionLock& operator=(const SessionLock&) = delete;
@@ -71,7 +72,7 @@ struct App::SessionLock {
 // older copy never replaces a newer one and a deletion comes after the writes before it.
 // It takes a copy of the design: copying a 300,000-stitch design takes the window's thread
 // a fraction of a millisecond, encoding it most of a tenth of a second.
-struct App::CopyWriter {
+struct CopyWriter {
   // Writes into the window's recovery folder, with its version and log.
   explicit CopyWriter(const App& app);
   CopyWriter(const CopyWriter&) = delete;

@@ -10,6 +10,7 @@
 #include "app/state/core/app.hpp"
 #include "app/state/core/format_thousands.hpp"
 #include "app/state/documents/sheet_forms.hpp"
+#include "app/state/documents/session_steps.hpp"
 #include "preview/preview.hpp"
 #include "stitch/stitch.hpp"
 
@@ -96,10 +97,7 @@ Preview make_preview(design::Design design) {
   return out;
 }
 
-Previews& previews_of(App& app) {
-  if (!app.restore_previews) app.restore_previews = std::make_shared<Previews>();
-  return *app.restore_previews;
-}
+Previews& previews_of(App& app) { return app.slots.get<Previews>(); }
 
 void forget(App& app, Host& host) {
   Previews& p = previews_of(app);
@@ -107,23 +105,24 @@ void forget(App& app, Host& host) {
   for (const auto& t : p.textures) {
     if (!t) continue;
     host.free_texture(t->id);
-    std::erase(app.recover_thumbs, t->id);
+    std::erase(recover_thumbs(app), t->id);
   }
   p = Previews{};
 }
 
 void leave(App& app) {
-  if (!app.restore_previews) return;
-  if (app.restore_previews->job) app.restore_previews->job->cancel.store(true, std::memory_order_relaxed);
-  app.restore_previews.reset();
+  Previews& p = previews_of(app);
+  if (p.job) p.job->cancel.store(true, std::memory_order_relaxed);
+  p = Previews{};
 }
 
 void poll(App& app, Host& host) {
   Previews& p = previews_of(app);
   const std::size_t found = sheet_forms(app).recovered.size();
   // Focus tracking freed the textures when the sheet was left: what was loaded is gone.
+  const std::vector<TextureId>& thumbs = recover_thumbs(app);
   const bool freed = std::any_of(p.textures.begin(), p.textures.end(), [&](const std::optional<Previews::Shown>& t) {
-    return t && std::find(app.recover_thumbs.begin(), app.recover_thumbs.end(), t->id) == app.recover_thumbs.end();
+    return t && std::find(thumbs.begin(), thumbs.end(), t->id) == thumbs.end();
   });
   if (freed) {
     for (auto& t : p.textures) t.reset();
@@ -182,7 +181,7 @@ void poll(App& app, Host& host) {
       // What the store refuses leaves the card with its fabric square alone.
       if (id != 0) {
         texture = Previews::Shown{id, image.width, image.height};
-        app.recover_thumbs.push_back(id);
+        recover_thumbs(app).push_back(id);
       }
     }
     p.textures.push_back(texture);
@@ -192,13 +191,13 @@ void poll(App& app, Host& host) {
 
 void restore_all(App& app, Host& host) {
   const std::size_t count = sheet_forms(app).recovered.size();
-  app.restore_recovered(host);
+  restore_recovered(app, host);
   app.close_sheet();
   app.toast(restored_toast(count));
 }
 
 void discard_all(App& app) {
-  app.discard_recovered();
+  discard_recovered(app);
   app.sheet = app.library.setup_done ? SheetKind::None : SheetKind::Setup;
 }
 

@@ -75,7 +75,7 @@ struct Previews {
 
 // Each frame of the sheet: starts the job when the found list's length differs from the
 // one the previews were made for, and loads the textures once it landed. The textures
-// also go into `App::recover_thumbs`, so leaving the sheet frees them.
+// also go into `recover_thumbs(app)`, so leaving the sheet frees them.
 void poll(App& app, Host& host);
 // Frees the textures and lets go of a job in flight (it finishes unheard).
 void forget(App& app, Host& host);

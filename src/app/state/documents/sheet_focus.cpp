@@ -5,6 +5,7 @@
 #include "app/state/core/app.hpp"
 #include "app/state/documents/restore.hpp"
 #include "app/state/documents/sheet_forms.hpp"
+#include "app/state/documents/session_steps.hpp"
 
 namespace tavelo::app {
 namespace sheets {
@@ -17,8 +18,8 @@ void track_dialog_focus(App& app, Host& host) {
     app.focus_return_frames = 2;
   }
   if (app.sheet_seen == SheetKind::Recover) {
-    for (const TextureId id : app.recover_thumbs) host.free_texture(id);
-    app.recover_thumbs.clear();
+    for (const TextureId id : recover_thumbs(app)) host.free_texture(id);
+    recover_thumbs(app).clear();
     restore::leave(app);
   }
   // A removal waits only while the threads sheet that asked is the one shown.

@@ -19,6 +19,7 @@
 #include "app/state/documents/export.hpp"
 #include "app/state/documents/imports.hpp"
 #include "app/state/documents/tabs.hpp"
+#include "app/state/documents/files.hpp"
 #include "formats/cut_lines.hpp"
 #include "preview/preview.hpp"
 #include "worksheet/worksheet.hpp"
@@ -151,10 +152,10 @@ Status write_worksheet(App& app, const fs::path& path, std::string_view machine_
 }
 
 void export_worksheet(App& state) {
-  save_file(state, "Worksheet (HTML)", "html", fmt::format("{}.worksheet.html", state.proposed_stem()),
+  save_file(state, "Worksheet (HTML)", "html", fmt::format("{}.worksheet.html", proposed_stem(state)),
             sheet_detail::for_asking(state.front.id, [](App& app, const fs::path& path) {
               // The file the person is expected to export, also when none was written yet.
-              const std::string machine_file = fmt::format("{}.{}", app.proposed_stem(),
+              const std::string machine_file = fmt::format("{}.{}", proposed_stem(app),
                                                            formats::ext(app.export_format()));
               if (const Status made = write_worksheet(app, path, machine_file); !made) {
                 app.toast_err(fmt::format("Couldn't save the worksheet: {}", made.error().message));
@@ -194,7 +195,7 @@ void export_cut_lines(App& state) {
     state.toast_err("Select the shapes to cut, or add an applique or a cut line.");
     return;
   }
-  save_file(state, "SVG", "svg", fmt::format("{} cut.svg", state.proposed_stem()),
+  save_file(state, "SVG", "svg", fmt::format("{} cut.svg", proposed_stem(state)),
             sheet_detail::for_asking(state.front.id, [ids = std::move(ids)](App& app, const fs::path& path) {
               write_cut_lines(app, path, ids);
             }));
@@ -217,7 +218,7 @@ void write_preview(App& app, const fs::path& path) {
 
 void export_png(App& state) {
   state.rebuild();
-  save_file(state, "PNG image", "png", fmt::format("{}.png", state.proposed_stem()),
+  save_file(state, "PNG image", "png", fmt::format("{}.png", proposed_stem(state)),
             sheet_detail::for_asking(state.front.id, [](App& app, const fs::path& path) { write_preview(app, path); }));
 }
 

@@ -24,6 +24,7 @@
 #include "app/state/state_support.hpp"
 #include "zorl/commands/registry.hpp"
 #include "app/state/documents/document_forms.hpp"
+#include "app/state/documents/files.hpp"
 
 namespace agent_io_test {
 
@@ -446,7 +447,7 @@ TEST_F(HeadlessRun, ASaveKeepsTheRecoveryCopyThatTheWindowRemoves) {
     const fs::path copy = tavelo::project::recovery_file(data, tag);
     ASSERT_TRUE(fs::exists(copy)) << copy;
     app.headless = headless;
-    app.save_project_to(scratch / (headless ? "headless.tavel" : "window.tavel"));
+    save_project_to(app, scratch / (headless ? "headless.tavel" : "window.tavel"));
     ASSERT_FALSE(app.front.edited);
     EXPECT_EQ(fs::exists(copy), headless);
   }

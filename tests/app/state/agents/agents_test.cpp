@@ -24,6 +24,7 @@
 #include "zorl/control/methods.hpp"
 #include "zorl/control/protocol.hpp"
 #include "app/state/core/command_registry.hpp"
+#include "app/state/documents/session_steps.hpp"
 
 namespace agents_test {
 
@@ -72,8 +73,8 @@ TEST(Headless, BuildsAWindowlessAppThatLeavesTheDataFolderAsItWas) {
   // No greeting sheet, session, recovery hold, workflow, bridge or live updater.
   EXPECT_EQ(app.sheet, SheetKind::None);
   EXPECT_FALSE(app.session_restored);
-  EXPECT_EQ(app.session_lock, nullptr);
-  EXPECT_EQ(app.copy_writer, nullptr);
+  EXPECT_EQ(session_lock(app), nullptr);
+  EXPECT_EQ(copy_writer(app), nullptr);
   EXPECT_EQ(app.bridge, nullptr);
   EXPECT_FALSE(app.workflow().has_value());
   EXPECT_FALSE(app.updater_live);
@@ -87,8 +88,8 @@ TEST(Headless, BuildsAWindowlessAppThatLeavesTheDataFolderAsItWas) {
   app.mark_changed();
   app.library.units = tavelo::production::Units::Inches;
   app.save_library();
-  app.autosave(*app.host);
-  app.write_session();
+  autosave(app, *app.host);
+  write_session(app);
   EXPECT_EQ(files_under(data), std::vector<std::string>{"library.json"});
   EXPECT_EQ(test_support::read_file(data / "library.json"), stored_library());
   EXPECT_TRUE(app.toasts.empty());

@@ -28,6 +28,7 @@
 #include "formats/formats.hpp"
 #include "zorl/update/updater.hpp"
 #include "app/state/documents/document_forms.hpp"
+#include "app/state/documents/session_steps.hpp"
 
 namespace {
 
@@ -769,7 +770,7 @@ TEST(StagingStart, AStagingRunStartsCleanAndLeavesTheSessionAlone) {
   EXPECT_FALSE(app.updater_live);
   EXPECT_TRUE(sheet_forms(app).recovered.empty());
   EXPECT_TRUE(app.bridge);
-  app.write_session();
+  write_session(app);
   std::ifstream in(scratch / "data" / "session.json");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), session);
 }

@@ -28,6 +28,8 @@
 #include "zorl/workflow/flags.hpp"
 #include "app/state/commands/exec.hpp"
 #include "app/state/commands/support.hpp"
+#include "app/state/documents/files.hpp"
+#include "app/state/documents/quitting.hpp"
 
 namespace {
 
@@ -414,11 +416,11 @@ TEST_F(WorkflowApp, EveryFilePanelTakesTheScriptsAnswerAndNoneOpens) {
     std::function<void(tavelo::app::App&, FakeHost&)> ask;
   };
   const std::vector<Entry> entries = {
-      {"open a design", [](auto& a, auto& h) { a.open_project_dialog(h); }},
+      {"open a design", [](auto& a, auto& h) { open_project_dialog(a, h); }},
       {"insert a design",
        [](auto& a, auto&) { exec(a, tavelo::app::MenuAction{tavelo::app::MenuAction::Tag::InsertDesign}); }},
-      {"save as", [](auto& a, auto&) { a.save_project(true); }},
-      {"save an untitled design", [](auto& a, auto&) { a.save_project(false); }},
+      {"save as", [](auto& a, auto&) { save_project(a, true); }},
+      {"save an untitled design", [](auto& a, auto&) { save_project(a, false); }},
       {"import artwork", [](auto& a, auto&) { pick_artwork(a); }},
       {"import machine files", [](auto& a, auto&) { pick_embroidery(a); }},
       {"export", [](auto& a, auto&) { export_design(a); }},
@@ -460,11 +462,11 @@ TEST_F(WorkflowApp, AnswersGoToTheDialogsInTheOrderQueued) {
     zorl::workflow::queue_answer(first);
     zorl::workflow::queue_answer(std::nullopt);
     zorl::workflow::queue_answer(second);
-    app.open_project_dialog(host);
+    open_project_dialog(app, host);
     EXPECT_EQ(app.front.tab_name(), "Roses");
-    app.open_project_dialog(host);  // cancelled
+    open_project_dialog(app, host);  // cancelled
     EXPECT_EQ(app.tab_count(), 1u);
-    app.open_project_dialog(host);
+    open_project_dialog(app, host);
     EXPECT_EQ(app.front.tab_name(), "Tulips");
     EXPECT_EQ(app.tab_count(), 2u);
     EXPECT_FALSE(zorl::workflow::take_unanswered());
@@ -473,8 +475,8 @@ TEST_F(WorkflowApp, AnswersGoToTheDialogsInTheOrderQueued) {
 }
 
 TEST_F(WorkflowApp, WithoutAScriptThePanelsOpenAndNothingIsMarked) {
-  app.open_project_dialog(host);
-  app.save_project(true);
+  open_project_dialog(app, host);
+  save_project(app, true);
   ASSERT_EQ(host.panels_opened.size(), 2u);
   EXPECT_EQ(host.panels_opened[0].filters.front().label, "Tavelo design");
   EXPECT_EQ(host.panels_opened[1].kind, tavelo::app::panel::Kind::Save);
@@ -551,7 +553,7 @@ struct RunOnState {
   }
   std::optional<int> quit() {
     try {
-      app->on_exit();
+      on_exit(*app);
     } catch (const Exited& e) {
       return e.status;
     }

@@ -13,6 +13,7 @@
 #include "app/state/canvas/canvas_input.hpp"
 #include "design/paths/node_path.hpp"
 #include "app/state/commands/key_dispatch.hpp"
+#include "app/state/documents/session_steps.hpp"
 
 namespace {
 
@@ -520,7 +521,7 @@ TEST_F(PointsTool, ADragIsOneUndoStepAtTheNextIdleFrame) {
   const auto frame = [&](bool down, auto&& step) {
     step();
     host.button_down = down;
-    app.autosave(host);
+    autosave(app, host);
   };
   frame(true, [&] { pointer.press(at(0, 0)); });
   for (int i = 1; i <= 20; ++i) frame(true, [&] { pointer.move(at(0.25 * i, 0.2 * i)); });

@@ -19,6 +19,7 @@
 #include "ops/snapping.hpp"
 #include "app/state/commands/key_dispatch.hpp"
 #include "app/state/canvas/arrange.hpp"
+#include "app/state/documents/session_steps.hpp"
 
 namespace tavelo::app {
 namespace canvas {
@@ -397,14 +398,14 @@ TEST_F(SelectTool, AMoveOfTwentyFramesIsOneUndoStepAtTheNextIdleFrame) {
   const auto frame_then_idle = [&](auto&& step) {
     host.button_down = true;
     step();
-    app.autosave(host);
+    autosave(app, host);
   };
   frame_then_idle([&] { pointer.press({450, 350}); });
   for (float i = 1; i <= 20; ++i) frame_then_idle([&] { pointer.move({450.0f + 5.0f * i, 350}); });
   EXPECT_EQ(app.front.history.undo_depth(), depth);
   host.button_down = false;
   pointer.release();
-  app.autosave(host);
+  autosave(app, host);
   EXPECT_EQ(app.front.history.undo_depth(), depth + 1);
   EXPECT_NEAR(box_of(a).min.x, 10.0, 1e-9);
   app.undo();

@@ -14,6 +14,7 @@
 #include "app/state/commands/command_params.hpp"
 #include "app/state/command_support.hpp"
 #include "app/state/documents/tabs.hpp"
+#include "app/state/documents/files.hpp"
 #include "formats/formats.hpp"
 #include "pattern/pattern.hpp"
 #include "support/golden.hpp"
@@ -326,7 +327,7 @@ struct RefusedCase : ::testing::Test, state_test::StateTest {};
 TEST_F(RefusedCase, ANegativeIndexOrAWrongCaseModeNeverReachesItsBody) {
   const fs::path latest = scratch / "latest.tavel";
   app.front.design = state_test::design_with("Latest", 1);
-  app.save_project_to(latest);
+  save_project_to(app, latest);
   new_design(app, host);
   app.library.recent = {latest.string()};
   const std::size_t tabs = app.tab_count();
@@ -372,7 +373,7 @@ TEST_F(RefusedCase, ANegativeIndexOrAWrongCaseModeNeverReachesItsBody) {
 TEST_F(RefusedCase, TheBodiesAnswerWhatTheirReplySchemasDescribe) {
   const fs::path star = scratch / "star.tavel";
   app.front.design = state_test::design_with("Star", 2);
-  app.save_project_to(star);
+  save_project_to(app, star);
   app.library.recent = {star.string()};
   tavelo::pattern::Pattern sewn;
   for (std::int32_t i = 0; i < 30; ++i) sewn.stitches.push_back({i % 10, i / 10, tavelo::pattern::Cmd::Stitch});
@@ -611,7 +612,7 @@ TEST_F(ToldWriteCase, AnAcceptedPathIsWrittenAndLogged) {
 TEST_F(ToldWriteCase, ANameWithALineBreakStaysOnOneLineOfTheLog) {
   // A person saved under this name; a teller's save goes back to it.
   const fs::path odd = scratch / "two\nlines.tavel";
-  app.save_project_to(odd);
+  save_project_to(app, odd);
   app.mark_changed();
   EXPECT_TRUE(run_bound(app, "file.save", Value::object()).ok);
   std::string expected = "told file.save wrote " + odd.string();

@@ -13,6 +13,7 @@
 #include "app/state/commands/exec.hpp"
 #include "app/state/shapes/shape_forms.hpp"
 #include "app/state/core/clipboard.hpp"
+#include "app/state/documents/quitting.hpp"
 
 namespace {
 
@@ -393,7 +394,7 @@ TEST_F(ExecTest, SwitchesAndMarks) {
   exec(app, Tag::Quit);
   EXPECT_EQ(host.closes_sent, 0);
   EXPECT_EQ(app.sheet, SheetKind::ConfirmDiscard);
-  app.answer_discard(DiscardAnswer::DontSave, host);
+  answer_discard(app, DiscardAnswer::DontSave, host);
   EXPECT_EQ(host.closes_sent, 1);
 }
 

@@ -23,6 +23,7 @@
 #include "app/state/documents/tabs.hpp"
 #include "app/state/state_support.hpp"
 #include "app/state/commands/support.hpp"
+#include "app/state/documents/quitting.hpp"
 #include "product/tavelo.hpp"
 #include "production/library.hpp"
 #include "zorl/product/time.hpp"
@@ -426,7 +427,7 @@ TEST_F(UpdaterFrame, TheExitHandsOverNothingOnThisCopy) {
   app.updater().state = ready;
   app.updater().replace_on_quit = ready.path;
   ::testing::internal::CaptureStderr();
-  app.on_exit();
+  on_exit(app);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(app.updater().replace_on_quit, std::nullopt);
   EXPECT_EQ(app.updater().state, (u::State{ready}));

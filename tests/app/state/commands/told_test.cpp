@@ -15,6 +15,7 @@
 #include "zorl/product/product.hpp"
 #include "app/state/documents/document_forms.hpp"
 #include "app/state/documents/tabs.hpp"
+#include "app/state/documents/files.hpp"
 
 namespace {
 
@@ -449,7 +450,7 @@ TEST_F(ToldTest, ImportingArtworkAndExportingWithAPathRunForTellersAndTheSheetSt
 TEST_F(ToldTest, SaveToItsOwnPathAndSaveAsReplies) {
   const fs::path path = scratch / "own.tavel";
   app.front.design = state_test::design_with("Own", 1);
-  app.save_project_to(path);
+  save_project_to(app, path);
   ASSERT_EQ(app.front.path, path);
   app.mark_changed();
   const Answer saved = told(app, "file.save");

@@ -17,6 +17,8 @@
 #include "pattern/pattern.hpp"
 #include "project/project.hpp"
 #include "app/state/documents/document_forms.hpp"
+#include "app/state/documents/files.hpp"
+#include "app/state/documents/session_steps.hpp"
 
 namespace {
 
@@ -121,49 +123,49 @@ class SessionFile : public ::testing::Test, public StateTest {
 };
 
 TEST_F(SessionFile, TheListSkipsUntitledTabsAndCountsOnlyFiles) {
-  EXPECT_EQ(app.session(), Session{});
+  EXPECT_EQ(session(app), Session{});
   const fs::path rose = saved("rose");
   const fs::path tulip = saved("tulip");
-  app.open_project(rose, host);  // takes the untouched start-up tab
+  open_project(app, rose, host);  // takes the untouched start-up tab
   new_design(app, host);
   app.front.edited = true;  // touched, so the next file gets a tab of its own
-  app.open_project(tulip, host);
+  open_project(app, tulip, host);
   // Tabs: rose, Untitled 2, tulip (front).
   ASSERT_EQ(app.tab_count(), 3u);
-  EXPECT_EQ(app.session(), (Session{{rose, tulip}, 1}));
+  EXPECT_EQ(session(app), (Session{{rose, tulip}, 1}));
   switch_tab(app, 1, host);
-  EXPECT_EQ(app.session(), (Session{{rose, tulip}, std::nullopt}));
+  EXPECT_EQ(session(app), (Session{{rose, tulip}, std::nullopt}));
   switch_tab(app, 0, host);
-  EXPECT_EQ(app.session(), (Session{{rose, tulip}, 0}));
+  EXPECT_EQ(session(app), (Session{{rose, tulip}, 0}));
 }
 
 TEST_F(SessionFile, WrittenOnlyOnceRestoredAndOnlyWhenTheListChanged) {
   const fs::path rose = saved("rose");
   const fs::path tulip = saved("tulip");
   // Before the restore (screen staging, the headless run) nothing is written.
-  app.write_session();
+  write_session(app);
   EXPECT_FALSE(fs::exists(file()));
 
   app.session_restored = true;
-  app.write_session();
+  write_session(app);
   EXPECT_EQ(on_disk(), Session{});
 
-  app.open_project(rose, host);
-  app.open_project(tulip, host);
-  app.write_session();
+  open_project(app, rose, host);
+  open_project(app, tulip, host);
+  write_session(app);
   EXPECT_EQ(on_disk(), (Session{{rose, tulip}, 1}));
 
   // A frame in which nothing changed leaves the file alone.
   fs::remove(file());
-  app.write_session();
+  write_session(app);
   EXPECT_FALSE(fs::exists(file()));
 
   // Switching between files rewrites "front"; an untitled tab in front writes null.
   switch_tab(app, 0, host);
-  app.write_session();
+  write_session(app);
   EXPECT_EQ(on_disk(), (Session{{rose, tulip}, 0}));
   new_design(app, host);
-  app.write_session();
+  write_session(app);
   EXPECT_EQ(on_disk(), (Session{{rose, tulip}, std::nullopt}));
 }
 
@@ -171,15 +173,15 @@ TEST_F(SessionFile, AFailedWriteIsNotRetriedUntilTheListChanges) {
   app.session_restored = true;
   // A folder where the file should be: the write fails, quietly.
   fs::create_directories(file());
-  app.write_session();
-  ASSERT_TRUE(app.last_session);
-  EXPECT_EQ(*app.last_session, Session{});
+  write_session(app);
+  ASSERT_TRUE(last_session(app));
+  EXPECT_EQ(*last_session(app), Session{});
   EXPECT_TRUE(app.toasts.empty());
   fs::remove(file());
-  app.write_session();
+  write_session(app);
   EXPECT_FALSE(fs::exists(file()));
-  app.open_project(saved("rose"), host);
-  app.write_session();
+  open_project(app, saved("rose"), host);
+  write_session(app);
   EXPECT_TRUE(on_disk());
 }
 
@@ -229,7 +231,7 @@ TEST_F(Reopen, MissingFilesAreNamedInOneToast) {
     EXPECT_EQ(started.front.path, rose);
     EXPECT_FALSE(started.front.edited);
     // The restored list is what the file holds now, so nothing is written back at once.
-    EXPECT_EQ(started.last_session, (Session{{rose}, 0}));
+    EXPECT_EQ(last_session(started), (Session{{rose}, 0}));
   }
 }
 
@@ -263,7 +265,7 @@ TEST_F(Reopen, TheFrontFileComesToTheFront) {
   EXPECT_EQ(started.doc_at(1)->design.objects.size(), 2u);
   // Nothing changed since the start: the first frame does not write the file.
   fs::remove(file());
-  started.write_session();
+  write_session(started);
   EXPECT_FALSE(fs::exists(file()));
 }
 
@@ -294,7 +296,7 @@ TEST_F(Reopen, AnUnusableFileRestoresNothingAndSaysNothing) {
     EXPECT_TRUE(started.toasts.empty());
     EXPECT_EQ(started.tab_count(), 1u);
     EXPECT_TRUE(started.session_restored);
-    EXPECT_FALSE(started.last_session);
+    EXPECT_FALSE(last_session(started));
   }
   // With no file at all: one untitled tab, and the setup sheet on a fresh library.
   fs::remove(file());

@@ -13,6 +13,7 @@
 
 #include "app/state/core/app.hpp"
 #include "app/state/core/fake_host.hpp"
+#include "app/state/documents/session_steps.hpp"
 
 namespace tavelo::app {
 namespace {
@@ -276,12 +277,12 @@ TEST(SheetFocus, LeavingTheRestoreSheetFreesItsPreviews) {
     m.frame();
     const TextureId a = m.host.load_texture("recover-0", {});
     const TextureId b = m.host.load_texture("recover-1", {});
-    m.app.recover_thumbs = {a, b};
+    recover_thumbs(m.app) = {a, b};
     m.frame();
     EXPECT_TRUE(m.host.freed.empty());
     m.frame({}, [&](App& app) { app.sheet = next; });
     EXPECT_EQ(m.host.freed, (std::vector<TextureId>{a, b})) << int(next);
-    EXPECT_TRUE(m.app.recover_thumbs.empty());
+    EXPECT_TRUE(recover_thumbs(m.app).empty());
   }
 }
 

@@ -10,6 +10,7 @@
 #include "app/state/documents/imports.hpp"
 #include "app/state/documents/tabs.hpp"
 #include "app/state/state_support.hpp"
+#include "app/state/documents/quitting.hpp"
 #include "zorl/update/updater.hpp"
 #include "zorl/workflow/flags.hpp"
 
@@ -109,7 +110,7 @@ TEST_F(Discard, AnswersWhenClosingOneTab) {
 
     close_tab(app, app.front_index, host);
     ASSERT_EQ(app.sheet, SheetKind::ConfirmDiscard);
-    app.answer_discard(c.answer, host);
+    answer_discard(app, c.answer, host);
     poll_panels(app, host);
 
     EXPECT_EQ(app.sheet, SheetKind::None);
@@ -142,13 +143,13 @@ TEST_F(Discard, QuitWithTwoChangedDocumentsDontSaveThenCancelKeepsBoth) {
   const std::uint64_t second = app.front.id;
 
   host.close_asked = true;
-  app.close_request(host);
+  close_request(app, host);
   ASSERT_EQ(app.front.id, first);
-  app.answer_discard(DiscardAnswer::DontSave, host);
+  answer_discard(app, DiscardAnswer::DontSave, host);
   EXPECT_EQ(app.quit_ids, std::vector<std::uint64_t>{first});
   ASSERT_EQ(app.front.id, second);
   ASSERT_EQ(app.sheet, SheetKind::ConfirmDiscard);
-  app.answer_discard(DiscardAnswer::Cancel, host);
+  answer_discard(app, DiscardAnswer::Cancel, host);
 
   EXPECT_EQ(app.tab_count(), 2u);
   EXPECT_TRUE(app.doc_at(*app.position_of(first))->edited);
@@ -161,15 +162,15 @@ TEST_F(Discard, QuitWithTwoChangedDocumentsDontSaveThenCancelKeepsBoth) {
 
   // A later quit asks about both again, from the first.
   host.close_asked = true;
-  app.close_request(host);
+  close_request(app, host);
   EXPECT_EQ(app.front.id, first);
   EXPECT_EQ(app.sheet, SheetKind::ConfirmDiscard);
 }
 
 TEST_F(Discard, AQuitThatEndsKeepsTheHandOverForTheHelper) {
   host.close_asked = true;
-  app.close_request(host);
-  app.answer_discard(DiscardAnswer::DontSave, host);
+  close_request(app, host);
+  answer_discard(app, DiscardAnswer::DontSave, host);
   EXPECT_TRUE(app.quit_confirmed);
   EXPECT_EQ(host.closes_sent, 1);
   EXPECT_TRUE(app.updater().replace_on_quit);

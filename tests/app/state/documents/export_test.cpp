@@ -17,6 +17,7 @@
 #include "formats/formats.hpp"
 #include "pattern/pattern.hpp"
 #include "app/state/state_support.hpp"
+#include "app/state/documents/files.hpp"
 #include "diagnostics/diagnostics.hpp"
 #include "production/production.hpp"
 
@@ -404,7 +405,7 @@ TEST_F(MachineExport, ANewTabIsOfferedUnderItsArtworksNameNotTheTabs) {
   show(std::move(d));
   app.export_format() = Format::Dst;
   export_design(app);
-  app.save_project(true);
+  save_project(app, true);
   d = lines("Untitled 3", 2);
   show(std::move(d));
   export_design(app);

@@ -9,6 +9,7 @@
 #include "app/state/documents/imports.hpp"
 #include "app/state/documents/tabs.hpp"
 #include "app/state/state_support.hpp"
+#include "app/state/documents/files.hpp"
 #include "lettering/lettering.hpp"
 #include "production/library.hpp"
 #include "project/project.hpp"
@@ -48,14 +49,14 @@ TEST_F(Files, OpeningFillsTheUntouchedTabThenAddsTabs) {
   const auto rose = write("rose.tavel", "rose", 2);
   const auto tulip = write("tulip.qdx", "tulip", 1);
 
-  app.open_project(rose, host);
+  open_project(app, rose, host);
   EXPECT_EQ(app.tab_count(), 1u);
   EXPECT_EQ(app.front.id, 1u);
   EXPECT_EQ(app.front.design.name, "rose");
   EXPECT_EQ(app.front.path, rose);
   EXPECT_FALSE(app.front.edited);
 
-  app.open_project(tulip, host);
+  open_project(app, tulip, host);
   EXPECT_EQ(app.tab_count(), 2u);
   EXPECT_EQ(app.front.design.name, "tulip");
   EXPECT_EQ(texts(), (std::vector<std::string>{"Opened rose.tavel", "Opened tulip.qdx"}));
@@ -66,16 +67,16 @@ TEST_F(Files, OpeningFillsTheUntouchedTabThenAddsTabs) {
 TEST_F(Files, AFileAlreadyOpenIsBroughtForwardNotReread) {
   const auto rose = write("rose.tavel", "rose", 2);
   const auto tulip = write("tulip.tavel", "tulip", 1);
-  app.open_project(rose, host);
+  open_project(app, rose, host);
   app.front.edited = true;  // unsaved changes that a reread would lose
   app.front.design.objects.pop_back();
-  app.open_project(tulip, host);
+  open_project(app, tulip, host);
   app.toasts.clear();
 
   // Another spelling of the same path.
   const fs::path old_cwd = fs::current_path();
   fs::current_path(scratch.path());
-  app.open_project(fs::path("designs") / ".." / "designs" / "rose.tavel", host);
+  open_project(app, fs::path("designs") / ".." / "designs" / "rose.tavel", host);
   fs::current_path(old_cwd);
 
   EXPECT_EQ(app.tab_count(), 2u);
@@ -92,7 +93,7 @@ TEST_F(Files, AFileThatDoesNotLoadChangesNothing) {
   const auto missing = scratch / "designs" / "missing.tavel";
   for (const auto& path : {broken, missing}) {
     app.toasts.clear();
-    app.open_project(path, host);
+    open_project(app, path, host);
     ASSERT_EQ(app.toasts.size(), 1u);
     EXPECT_TRUE(app.toasts[0].error);
     EXPECT_TRUE(app.toasts[0].text.starts_with("Couldn't open the design: ")) << app.toasts[0].text;
@@ -112,7 +113,7 @@ TEST_F(Files, AnOlderFormatSaysItWasUpgraded) {
   text->replace(at, end - at, "\"version\": 2");
   const auto old = scratch / "designs" / "old.tavel";
   { std::ofstream(old) << *text; }
-  app.open_project(old, host);
+  open_project(app, old, host);
   EXPECT_EQ(texts(),
             (std::vector<std::string>{"Opened old.tavel (upgraded from format 2; saving keeps the new format)"}));
 }
@@ -135,7 +136,7 @@ TEST_F(Files, AFontFoundNowhereIsNamedOnceAndTheLetteringKeepsItsFont) {
     EXPECT_TRUE(tavelo::project::save(design, path, "test"));
     return path;
   };
-  app.open_project(lettering_file("a.tavel"), host);
+  open_project(app, lettering_file("a.tavel"), host);
   EXPECT_EQ(texts(), (std::vector<std::string>{
                          "Opened a.tavel",
                          "Couldn't find the font Gone.ttf on this computer: its lettering keeps its text and settings "
@@ -152,7 +153,7 @@ TEST_F(Files, AFontFoundNowhereIsNamedOnceAndTheLetteringKeepsItsFont) {
   }
   // Another design with the same fonts names them no more.
   app.toasts.clear();
-  app.open_project(lettering_file("b.tavel"), host);
+  open_project(app, lettering_file("b.tavel"), host);
   EXPECT_EQ(texts(), std::vector<std::string>{"Opened b.tavel"});
 }
 
@@ -160,7 +161,7 @@ TEST_F(Files, EverySaveCountsARevisionAndAFailedOneDoesNot) {
   const auto rose = write("rose.qdx", "rose", 1, 3);
   const auto blocked = scratch / "a-file" / "rose.tavel";  // its folder is a file
   { std::ofstream(scratch / "a-file") << "x"; }
-  app.open_project(rose, host);
+  open_project(app, rose, host);
   app.toasts.clear();
 
   struct Step {
@@ -178,9 +179,9 @@ TEST_F(Files, EverySaveCountsARevisionAndAFailedOneDoesNot) {
     app.front.edited = true;
     app.toasts.clear();
     if (step.to) {
-      app.save_project_to(*step.to);
+      save_project_to(app, *step.to);
     } else {
-      app.save_project(false);
+      save_project(app, false);
     }
     EXPECT_EQ(app.front.design.info.revision, step.revision);
     ASSERT_EQ(app.toasts.size(), 1u);
@@ -212,12 +213,12 @@ TEST_F(Files, SavingDeletesTheRecoveryCopyAndAFailureKeepsIt) {
   const auto copy = tavelo::project::recovery_file(*app.data_dir, tag);
 
   { std::ofstream(scratch / "a-file") << "x"; }
-  app.save_project_to(scratch / "a-file" / "rose.tavel");
+  save_project_to(app, scratch / "a-file" / "rose.tavel");
   EXPECT_TRUE(fs::exists(copy));
   EXPECT_FALSE(app.front.path);
 
   const auto target = scratch / "designs" / "rose.tavel";
-  app.save_project_to(target);
+  save_project_to(app, target);
   EXPECT_FALSE(fs::exists(copy));
   EXPECT_EQ(app.front.path, target);
   EXPECT_EQ(app.document_title(), "rose.tavel");
@@ -229,7 +230,7 @@ TEST_F(Files, SaveAsAsksThroughAPanelThatAnswersLater) {
   // An untitled document named "Untitled" is offered as Untitled.tavel.
   app.front.design = design_with("Untitled", 1);
   app.front.edited = true;
-  app.save_project(false);
+  save_project(app, false);
   ASSERT_EQ(host.panels_opened.size(), 1u);
   const panel::Request& asked = host.panels_opened[0];
   EXPECT_EQ(asked.kind, panel::Kind::Save);
@@ -255,7 +256,7 @@ TEST_F(Files, SaveAsAsksThroughAPanelThatAnswersLater) {
 
   // Save As on a document with a path asks again; a cancel changes nothing.
   app.toasts.clear();
-  app.save_project(true);
+  save_project(app, true);
   ASSERT_EQ(host.panels_opened.size(), 2u);
   EXPECT_EQ(host.panels_opened[1].save_name, "Untitled.tavel");
   host.panel_answers.push_back(panel::Answer{panel::Status::Cancelled, {}});
@@ -267,7 +268,7 @@ TEST_F(Files, SaveAsAsksThroughAPanelThatAnswersLater) {
 
 TEST_F(Files, TheOpenPanelAsksForADesignFile) {
   const auto rose = write("rose.tavel", "rose", 1);
-  app.open_project_dialog(host);
+  open_project_dialog(app, host);
   ASSERT_EQ(host.panels_opened.size(), 1u);
   EXPECT_EQ(host.panels_opened[0].kind, panel::Kind::OpenOne);
   EXPECT_EQ(host.panels_opened[0].filters,
@@ -280,13 +281,13 @@ TEST_F(Files, TheOpenPanelAsksForADesignFile) {
 TEST_F(Files, TheRecentListKeepsTheTenNewestByExactText) {
   std::vector<std::string> names;
   for (int i = 1; i <= 11; ++i) names.push_back((scratch / ("f" + std::to_string(i) + ".tavel")).string());
-  for (const auto& name : names) app.note_recent(name);
+  for (const auto& name : names) note_recent(app, name);
   ASSERT_EQ(app.library.recent.size(), 10u);
   EXPECT_EQ(app.library.recent.front(), names[10]);
   EXPECT_EQ(app.library.recent.back(), names[1]);  // the first one dropped out
 
   // Noting the fifth again moves it to the front without a second entry.
-  app.note_recent(names[4]);
+  note_recent(app, names[4]);
   ASSERT_EQ(app.library.recent.size(), 10u);
   EXPECT_EQ(app.library.recent[0], names[4]);
   EXPECT_EQ(std::count(app.library.recent.begin(), app.library.recent.end(), names[4]), 1);
@@ -294,12 +295,12 @@ TEST_F(Files, TheRecentListKeepsTheTenNewestByExactText) {
 
   // Text that differs only in case is another entry.
   const std::string upper = (scratch / "F11.tavel").string();
-  app.note_recent(upper);
+  note_recent(app, upper);
   EXPECT_EQ(app.library.recent[0], upper);
   EXPECT_EQ(app.library.recent[2], names[10]);
   EXPECT_EQ(stored().recent, app.library.recent);
 
-  app.clear_recent();
+  clear_recent(app);
   EXPECT_TRUE(app.library.recent.empty());
   EXPECT_TRUE(stored().recent.empty());
 }
@@ -307,7 +308,7 @@ TEST_F(Files, TheRecentListKeepsTheTenNewestByExactText) {
 TEST_F(Files, ALibraryThatCannotBeWrittenStillKeepsTheList) {
   // The data folder is a file, so the library cannot be written there.
   { std::ofstream(scratch / "data") << "x"; }
-  app.note_recent(scratch / "rose.tavel");
+  note_recent(app, scratch / "rose.tavel");
   EXPECT_EQ(app.library.recent, (std::vector<std::string>{(scratch / "rose.tavel").string()}));
   EXPECT_TRUE(app.toasts.empty());
 }

@@ -15,6 +15,8 @@
 #include "app/state/documents/tabs.hpp"
 #include "app/state/panels/app_bar_model.hpp"
 #include "app/state/state_support.hpp"
+#include "app/state/documents/files.hpp"
+#include "app/state/documents/session_steps.hpp"
 #include "project/project.hpp"
 #include "stitch/stitch.hpp"
 
@@ -69,7 +71,7 @@ class Opening : public ::testing::Test, public StateTest {
 // frame after plans it again.
 TEST_F(Opening, ALargeFileOpensInItsTabWhileAWorkerReadsAndPlansIt) {
   const fs::path big = large();
-  app.open_project(big, host);
+  open_project(app, big, host);
 
   ASSERT_TRUE(app.front.opening) << "the file is not read on the window's thread";
   EXPECT_EQ(app.tab_count(), 1u) << "the untouched start-up tab is used";
@@ -85,7 +87,7 @@ TEST_F(Opening, ALargeFileOpensInItsTabWhileAWorkerReadsAndPlansIt) {
   EXPECT_EQ(tab_with_file(app, big), std::optional<std::size_t>{0}) << "a second open finds the tab";
 
   // Saving now would write the empty tab over the file.
-  app.save_project(false);
+  save_project(app, false);
   EXPECT_EQ(texts().back(), "error: big.tavel is still opening: save it once it is open");
   ASSERT_TRUE(frames_until_open());
   EXPECT_EQ(tavelo::project::load(big)->design.objects.size(), 400u) << "the file is untouched";
@@ -113,7 +115,7 @@ TEST_F(Opening, ALargeFileOpensInItsTabWhileAWorkerReadsAndPlansIt) {
 // The tab's progress only ever rises while the worker reads, makes each object's
 // stitches and plans, and stands at the whole once the design is in.
 TEST_F(Opening, TheTabsProgressRisesToTheWhole) {
-  app.open_project(large(), host);
+  open_project(app, large(), host);
   ASSERT_TRUE(app.front.opening);
   const std::shared_ptr<tavelo::app::OpenRun> run = app.front.opening;
   std::vector<std::uint32_t> seen;
@@ -143,7 +145,7 @@ TEST_F(Opening, CancellingOrClosingTheTabDropsOnlyTheHalfOpenedTab) {
     app.front.edited = true;
     const std::uint64_t kept = app.front.id;
     const std::size_t tabs = app.tab_count();
-    app.open_project(large("big-" + std::to_string(c.close_tab) + ".tavel"), host);
+    open_project(app, large("big-" + std::to_string(c.close_tab) + ".tavel"), host);
     ASSERT_TRUE(app.front.opening);
     ASSERT_EQ(app.tab_count(), tabs + 1);
     const auto cancel = app.front.opening->cancel;
@@ -151,7 +153,7 @@ TEST_F(Opening, CancellingOrClosingTheTabDropsOnlyTheHalfOpenedTab) {
     if (c.close_tab) {
       close_tab(app, app.front_index, host);
     } else {
-      app.cancel_opening(host);
+      cancel_opening(app, host);
     }
     EXPECT_TRUE(cancel->load()) << "the worker is told to stop";
     EXPECT_EQ(app.tab_count(), tabs);
@@ -176,7 +178,7 @@ TEST_F(Opening, AnUnreadableLargeFileClosesItsTabAndSaysWhy) {
     std::ofstream out(bad, std::ios::binary);
     out << std::string(App::background_open_bytes + 10, '{');
   }
-  app.open_project(bad, host);
+  open_project(app, bad, host);
   ASSERT_TRUE(app.front.opening);
   ASSERT_TRUE(frames_until_open());
   EXPECT_EQ(app.tab_count(), 1u);
@@ -186,7 +188,7 @@ TEST_F(Opening, AnUnreadableLargeFileClosesItsTabAndSaysWhy) {
   EXPECT_TRUE(app.library.recent.empty());
 
   app.toasts.clear();
-  ASSERT_TRUE(app.open_in_background(bad, host, true));
+  ASSERT_TRUE(open_in_background(app, bad, host, true));
   // Drawn in while it waited: the drawing keeps its tab, no longer taken for the file.
   add(state_test::square(0, 0, 10));
   app.front.edited = true;
@@ -201,7 +203,7 @@ TEST_F(Opening, AnUnreadableLargeFileClosesItsTabAndSaysWhy) {
 // as it is; a tab drawn in while it waited keeps the drawing, and the design opens beside.
 TEST_F(Opening, TheDesignLandsInItsOwnTabWhereverTheFrontIs) {
   const fs::path big = large();
-  app.open_project(big, host);
+  open_project(app, big, host);
   const std::uint64_t opening = app.front.id;
   new_design(app, host);
   const std::uint64_t front = app.front.id;
@@ -214,7 +216,7 @@ TEST_F(Opening, TheDesignLandsInItsOwnTabWhereverTheFrontIs) {
   EXPECT_EQ(landed->path, big);
 
   const fs::path other = large("other.tavel");
-  app.open_project(other, host);
+  open_project(app, other, host);
   const std::uint64_t drawn = app.front.id;
   add(state_test::square(0, 0, 10));
   app.front.edited = true;
@@ -235,7 +237,7 @@ TEST_F(Opening, TheLastSessionsLargeFileReopensOnAWorker) {
   const fs::path big = large();
   fs::create_directories(scratch / "data");
   std::ofstream(scratch / "data" / "session.json") << *tavelo::app::tabs::session_text({{small, big}, 1});
-  app.restore_session(host);
+  restore_session(app, host);
   ASSERT_EQ(app.tab_count(), 2u);
   EXPECT_EQ(app.front_index, 1u);
   EXPECT_TRUE(app.front.opening);
@@ -252,13 +254,13 @@ TEST_F(Opening, TheLastSessionsLargeFileReopensOnAWorker) {
 // Restoring over a tab still opening its file keeps the restored work.
 TEST_F(Opening, ARestoredLargeDesignShowsItsFirstPlanComingOnItsTab) {
   const fs::path big = large();
-  app.open_project(big, host);
+  open_project(app, big, host);
   ASSERT_TRUE(app.front.opening);
   RecoveredWork work;
   work.design = design_with("big", 350);
   work.source = big;
   sheet_forms(app).recovered.push_back(std::move(work));
-  app.restore_recovered(host);
+  restore_recovered(app, host);
   EXPECT_FALSE(app.front.opening) << "the file being opened gives way to the restored work";
   app.rebuild_in_frame();
   ASSERT_TRUE(app.front.background_plan);

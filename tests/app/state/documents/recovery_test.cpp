@@ -26,6 +26,9 @@
 #include "app/state/documents/sheet_forms.hpp"
 #include "app/state/documents/tabs.hpp"
 #include "app/state/state_support.hpp"
+#include "app/state/documents/files.hpp"
+#include "app/state/documents/session_steps.hpp"
+#include "app/state/documents/quitting.hpp"
 #include "project/project.hpp"
 
 extern char** environ;
@@ -69,11 +72,11 @@ class Recovery : public ::testing::Test, public StateTest {
   void start_afresh(bool worker) {
     App fresh = App::with_library(host, {});
     std::swap(app, fresh);
-    if (worker) app.copy_writer = std::make_shared<App::CopyWriter>(app);
+    if (worker) copy_writer(app) = std::make_shared<tavelo::app::CopyWriter>(app);
   }
   // The copies handed to the writer are on disk.
   void settle() {
-    if (app.copy_writer) app.copy_writer->drain();
+    if (copy_writer(app)) copy_writer(app)->drain();
   }
   // A copy left by an earlier run: its session id, written `age` ago.
   fs::path left_copy(const std::string& tag, const std::string& name, std::optional<fs::path> source,
@@ -98,7 +101,7 @@ TEST_F(Recovery, ACopyIsNamedByTheSessionAndTheZeroPaddedDocumentId) {
   app.front.id = 7;
   edited_tab("rose", 1);
   host.clock = 31.0;
-  app.autosave(host);
+  autosave(app, host);
   EXPECT_EQ(copies(), std::set<std::string>{app.session_id + "-0007.tavel"});
   EXPECT_EQ(tavelo::app::recovery::session_of(folder() / (app.session_id + "-0007.tavel")), app.session_id);
 }
@@ -145,7 +148,7 @@ TEST_F(Recovery, EachChangedDocumentIsCopiedAtMostEvery30SecondsWhileThePointerI
     // first copy falls due.
     host.clock = 20.0;
     host.repaints_after.clear();
-    app.autosave(host);
+    autosave(app, host);
     settle();
     EXPECT_TRUE(copies().empty());
     ASSERT_EQ(host.repaints_after.size(), 1u);
@@ -154,13 +157,13 @@ TEST_F(Recovery, EachChangedDocumentIsCopiedAtMostEvery30SecondsWhileThePointerI
     // A pointer held down writes nothing, however late.
     host.clock = 100.0;
     host.button_down = true;
-    app.autosave(host);
+    autosave(app, host);
     settle();
     EXPECT_TRUE(copies().empty());
 
     host.button_down = false;
     host.repaints_after.clear();
-    app.autosave(host);
+    autosave(app, host);
     settle();
     EXPECT_EQ(copies(), (std::set<std::string>{rose_tag + ".tavel", tulip_tag + ".tavel"}));
     ASSERT_EQ(host.repaints_after.size(), 1u);
@@ -176,19 +179,19 @@ TEST_F(Recovery, EachChangedDocumentIsCopiedAtMostEvery30SecondsWhileThePointerI
     // 30 s later exactly is not more than 30 s: the copy waits.
     app.front.design.name = "tulip 2";
     host.clock = 130.0;
-    app.autosave(host);
+    autosave(app, host);
     settle();
     EXPECT_EQ(tavelo::project::load(tavelo::project::recovery_file(data_dir(), tulip_tag))->design.name, "tulip");
     host.clock = 130.5;
-    app.autosave(host);
+    autosave(app, host);
     settle();
     EXPECT_EQ(tavelo::project::load(tavelo::project::recovery_file(data_dir(), tulip_tag))->design.name, "tulip 2");
 
     // Saved, the document stops being copied and its copy goes.
     const fs::path path = scratch / "designs" / "tulip.tavel";
     fs::create_directories(path.parent_path());
-    app.save_project_to(path);
-    app.autosave(host);
+    save_project_to(app, path);
+    autosave(app, host);
     settle();
     EXPECT_FALSE(fs::exists(tavelo::project::recovery_file(data_dir(), tulip_tag)));
     EXPECT_EQ(copies().size(), 1u);
@@ -202,7 +205,7 @@ TEST_F(Recovery, AnUnsavedDesignLeftAloneIsNotCopiedAgain) {
     start_afresh(worker);
     const fs::path copy = copy_of(edited_tab("rose", 2));
     host.clock = 40.0;
-    app.autosave(host);
+    autosave(app, host);
     settle();
     ASSERT_TRUE(fs::exists(copy));
     // Marked old, so a rewrite would show in its time.
@@ -214,7 +217,7 @@ TEST_F(Recovery, AnUnsavedDesignLeftAloneIsNotCopiedAgain) {
     for (const double at : {75.0, 110.0, 300.0}) {
       host.clock = at;
       host.repaints_after.clear();
-      app.autosave(host);
+      autosave(app, host);
       settle();
       EXPECT_EQ(fs::last_write_time(copy), old) << at;
       EXPECT_TRUE(host.repaints_after.empty()) << at;
@@ -224,26 +227,26 @@ TEST_F(Recovery, AnUnsavedDesignLeftAloneIsNotCopiedAgain) {
     app.front.design.name = "rose 2";
     host.clock = 310.0;
     host.repaints_after.clear();
-    app.autosave(host);
+    autosave(app, host);
     settle();
     EXPECT_EQ(fs::last_write_time(copy), old);
     ASSERT_EQ(host.repaints_after.size(), 1u);
     EXPECT_NEAR(host.repaints_after[0], 20.05, 1e-9);
     host.clock = 330.1;
-    app.autosave(host);
+    autosave(app, host);
     settle();
     EXPECT_EQ(tavelo::project::load(copy)->design.name, "rose 2");
 
     // Saved, its copy goes; changed again, it is copied again.
     const fs::path path = scratch / "designs" / "rose.tavel";
     fs::create_directories(path.parent_path());
-    app.save_project_to(path);
-    app.autosave(host);
+    save_project_to(app, path);
+    autosave(app, host);
     settle();
     EXPECT_FALSE(fs::exists(copy));
     app.mark_changed();
     host.clock = 400.0;
-    app.autosave(host);
+    autosave(app, host);
     settle();
     EXPECT_TRUE(fs::exists(copy));
     fs::remove_all(folder());
@@ -257,16 +260,16 @@ TEST_F(Recovery, AFailedCopyGivesOneToastAndWaitsAnother30Seconds) {
   fs::create_directories(data_dir());
   test_support::write_file(folder(), "in the way");
   host.clock = 40.0;
-  app.autosave(host);
+  autosave(app, host);
   ASSERT_EQ(app.toasts.size(), 1u);
   EXPECT_TRUE(app.toasts[0].error);
   EXPECT_TRUE(app.toasts[0].text.starts_with("Couldn't write the recovery copy: ")) << app.toasts[0].text;
   app.toasts.clear();
   host.clock = 50.0;
-  app.autosave(host);
+  autosave(app, host);
   EXPECT_TRUE(app.toasts.empty());
   host.clock = 70.5;
-  app.autosave(host);
+  autosave(app, host);
   EXPECT_EQ(app.toasts.size(), 1u);
 }
 
@@ -274,7 +277,7 @@ TEST_F(Recovery, TheHeadlessRunKeepsNoCopies) {
   app.headless = true;
   edited_tab("rose", 1);
   host.clock = 40.0;
-  app.autosave(host);
+  autosave(app, host);
   EXPECT_TRUE(copies().empty());
   EXPECT_TRUE(host.repaints_after.empty());
 }
@@ -286,7 +289,7 @@ TEST_F(Recovery, StartOffersTheCopiesOfRunsThatEnded) {
   const fs::path rose = saved("rose");
   left_copy("1000000000000000-0002", "rose", rose, 30min);
   // Another window still runs and holds its session: its live work is not offered.
-  auto other = App::SessionLock::take(data_dir(), "2000000000000000");
+  auto other = tavelo::app::SessionLock::take(data_dir(), "2000000000000000");
   ASSERT_TRUE(other);
   left_copy("2000000000000000-0001", "live", std::nullopt);
   // A lock file of a run that ended without its exit steps.
@@ -320,16 +323,16 @@ TEST_F(Recovery, RestoringOpensEachCopyAsUnsavedWorkUnderThisRun) {
   const fs::path a = left_copy("1000000000000000-0001", "lost", std::nullopt);
   const fs::path b = left_copy("1000000000000000-0002", "rose", rose);
   const fs::path c = left_copy("1000000000000000-0003", "tulip", std::nullopt);
-  app.collect_recoveries();
+  collect_recoveries(app);
   ASSERT_EQ(sheet_forms(app).recovered.size(), 3u);
   // The rose's file is open in a tab already: its design is replaced there.
-  app.open_project(rose, host);
+  open_project(app, rose, host);
   new_design(app, host);
   app.front.edited = true;
   const std::uint64_t rose_id = app.doc_at(0)->id;
 
   host.clock = 12.0;
-  app.restore_recovered(host);
+  restore_recovered(app, host);
   EXPECT_TRUE(sheet_forms(app).recovered.empty());
   // Tabs: rose (replaced), Untitled 2, lost, tulip; the first record's tab in front.
   ASSERT_EQ(app.tab_count(), 4u);
@@ -353,10 +356,10 @@ TEST_F(Recovery, RestoringOpensEachCopyAsUnsavedWorkUnderThisRun) {
 
 TEST_F(Recovery, AnOldCopyStaysWhenItsNewOneCannotBeWritten) {
   const fs::path a = left_copy("1000000000000000-0001", "lost", std::nullopt);
-  app.collect_recoveries();
+  collect_recoveries(app);
   // The untouched start-up tab takes the work; its new copy's name is a folder.
   fs::create_directories(copy_of(app.front));
-  app.restore_recovered(host);
+  restore_recovered(app, host);
   EXPECT_EQ(app.front.design.name, "lost");
   EXPECT_TRUE(app.front.edited);
   EXPECT_EQ(app.tab_count(), 1u);
@@ -365,13 +368,13 @@ TEST_F(Recovery, AnOldCopyStaysWhenItsNewOneCannotBeWritten) {
 
 TEST_F(Recovery, DiscardingDeletesTheListedCopiesOnly) {
   const fs::path a = left_copy("1000000000000000-0001", "lost", std::nullopt);
-  app.collect_recoveries();
+  collect_recoveries(app);
   edited_tab("mine", 1);
   host.clock = 40.0;
-  app.autosave(host);
+  autosave(app, host);
   const fs::path mine = copy_of(app.front);
   ASSERT_TRUE(fs::exists(mine));
-  app.discard_recovered();
+  discard_recovered(app);
   EXPECT_TRUE(sheet_forms(app).recovered.empty());
   EXPECT_FALSE(fs::exists(a));
   EXPECT_TRUE(fs::exists(mine));
@@ -395,12 +398,12 @@ class Quit : public Recovery {
     app.mark_changed();
     ids.push_back(app.front.id);
     host.clock = 40.0;
-    app.autosave(host);
+    autosave(app, host);
     ASSERT_EQ(copies().size(), 3u);
   }
   void close() {
     host.close_asked = true;
-    app.close_request(host);
+    close_request(app, host);
   }
   std::vector<std::uint64_t> ids;
 };
@@ -412,13 +415,13 @@ TEST_F(Quit, AsksFromTheLeftmostChangedTabAndDontSaveLeavesNoCopies) {
   EXPECT_EQ(app.front.id, ids[0]);
   EXPECT_EQ(app.pending_close, Closing{Closing::Quit{}});
 
-  app.answer_discard(DiscardAnswer::DontSave, host);
+  answer_discard(app, DiscardAnswer::DontSave, host);
   EXPECT_EQ(app.sheet, SheetKind::ConfirmDiscard);
   EXPECT_EQ(app.front.id, ids[2]);
   EXPECT_EQ(app.quit_ids, std::vector<std::uint64_t>{ids[0]});
   EXPECT_EQ(host.closes_sent, 0);
 
-  app.answer_discard(DiscardAnswer::DontSave, host);
+  answer_discard(app, DiscardAnswer::DontSave, host);
   EXPECT_TRUE(app.quit_confirmed);
   EXPECT_EQ(host.closes_sent, 1);
   EXPECT_EQ(app.sheet, SheetKind::None);
@@ -426,7 +429,7 @@ TEST_F(Quit, AsksFromTheLeftmostChangedTabAndDontSaveLeavesNoCopies) {
   EXPECT_FALSE(app.doc_at(0)->edited);
   EXPECT_FALSE(app.doc_at(2)->edited);
   // The empty changed design asked nothing; at exit it keeps no copy either.
-  app.on_exit();
+  on_exit(app);
   EXPECT_TRUE(copies().empty());
 
   // The next close request passes.
@@ -437,9 +440,9 @@ TEST_F(Quit, AsksFromTheLeftmostChangedTabAndDontSaveLeavesNoCopies) {
 
 TEST_F(Quit, CancelAtTheSecondQuestionKeepsEverythingAndALaterQuitStartsOver) {
   close();
-  app.answer_discard(DiscardAnswer::DontSave, host);
+  answer_discard(app, DiscardAnswer::DontSave, host);
   ASSERT_EQ(app.front.id, ids[2]);
-  app.answer_discard(DiscardAnswer::Cancel, host);
+  answer_discard(app, DiscardAnswer::Cancel, host);
   EXPECT_EQ(app.sheet, SheetKind::None);
   EXPECT_FALSE(app.pending_close);
   EXPECT_TRUE(app.quit_ids.empty());
@@ -460,7 +463,7 @@ TEST_F(Quit, SaveWritesTheFileOrACancelledPanelCancelsTheQuit) {
   close();
   // "one" has no file yet: the save panel asks, and cancelling it cancels the quit.
   host.panel_answers = {panel::Answer{panel::Status::Cancelled, {}}};
-  app.answer_discard(DiscardAnswer::Save, host);
+  answer_discard(app, DiscardAnswer::Save, host);
   ASSERT_EQ(host.panels_opened.size(), 1u);
   EXPECT_EQ(host.panels_opened[0].kind, panel::Kind::Save);
   EXPECT_EQ(host.panels_opened[0].save_name, "one.tavel");
@@ -476,7 +479,7 @@ TEST_F(Quit, SaveWritesTheFileOrACancelledPanelCancelsTheQuit) {
   const fs::path path = scratch / "designs" / "one.tavel";
   fs::create_directories(path.parent_path());
   host.panel_answers.push_back(panel::Answer{panel::Status::Chosen, {path}});
-  app.answer_discard(DiscardAnswer::Save, host);
+  answer_discard(app, DiscardAnswer::Save, host);
   poll_panels(app, host);
   EXPECT_TRUE(fs::exists(path));
   EXPECT_FALSE(app.doc_at(0)->edited);
@@ -485,11 +488,11 @@ TEST_F(Quit, SaveWritesTheFileOrACancelledPanelCancelsTheQuit) {
 
   // "three" saved where it has a file already, in place; then the window closes.
   app.front.path = scratch / "designs" / "three.tavel";
-  app.answer_discard(DiscardAnswer::Save, host);
+  answer_discard(app, DiscardAnswer::Save, host);
   EXPECT_TRUE(fs::exists(scratch / "designs" / "three.tavel"));
   EXPECT_TRUE(app.quit_confirmed);
   EXPECT_EQ(host.closes_sent, 1);
-  app.on_exit();
+  on_exit(app);
   EXPECT_TRUE(copies().empty());
 }
 
@@ -508,17 +511,17 @@ TEST_F(Quit, TheQuitCommandAsksAsTheCloseButtonDoes) {
   EXPECT_EQ(app.front.id, ids[0]);
 
   // Cancel keeps the window; a later quit asks from the first changed tab again.
-  app.answer_discard(DiscardAnswer::Cancel, host);
+  answer_discard(app, DiscardAnswer::Cancel, host);
   EXPECT_FALSE(host.closed);
   EXPECT_FALSE(app.pending_close);
   app.command("app.quit");
   EXPECT_EQ(app.front.id, ids[0]);
-  app.answer_discard(DiscardAnswer::DontSave, host);
+  answer_discard(app, DiscardAnswer::DontSave, host);
   EXPECT_FALSE(host.closed);
-  app.answer_discard(DiscardAnswer::DontSave, host);
+  answer_discard(app, DiscardAnswer::DontSave, host);
   EXPECT_TRUE(host.closed);
   EXPECT_EQ(host.closes_sent, 1);
-  app.on_exit();
+  on_exit(app);
   EXPECT_TRUE(copies().empty());
 }
 
@@ -533,14 +536,14 @@ TEST_F(Quit, NothingUnsavedQuitsAtOnce) {
 TEST_F(Quit, ClosingATabAsksAboutThatTabOnly) {
   close_tab(app, 0, host);
   ASSERT_EQ(app.pending_close, (Closing{Closing::CloseTab{ids[0]}}));
-  app.answer_discard(DiscardAnswer::Cancel, host);
+  answer_discard(app, DiscardAnswer::Cancel, host);
   EXPECT_EQ(app.tab_count(), 4u);
   EXPECT_FALSE(app.pending_close);
 
   close_tab(app, 0, host);
   const fs::path copy = copy_of(app.front);
   ASSERT_TRUE(fs::exists(copy));
-  app.answer_discard(DiscardAnswer::DontSave, host);
+  answer_discard(app, DiscardAnswer::DontSave, host);
   EXPECT_EQ(app.tab_count(), 3u);
   EXPECT_FALSE(app.position_of(ids[0]));
   EXPECT_FALSE(fs::exists(copy));
@@ -550,11 +553,11 @@ TEST_F(Quit, ClosingATabAsksAboutThatTabOnly) {
 
 TEST_F(Quit, TheExitStepsKeepCopiesOfUnansweredWorkAndWriteTheSession) {
   app.session_restored = true;
-  auto lock = App::SessionLock::take(data_dir(), app.session_id);
+  auto lock = tavelo::app::SessionLock::take(data_dir(), app.session_id);
   ASSERT_TRUE(lock);
-  app.session_lock = lock;
+  session_lock(app) = lock;
   lock.reset();
-  app.on_exit();
+  on_exit(app);
   // "one" and "three" keep copies (rewritten now), the empty "four" loses its own.
   EXPECT_EQ(copies(), (std::set<std::string>{app.doc_at(0)->recovery_tag(app.session_id) + ".tavel",
                                              app.doc_at(2)->recovery_tag(app.session_id) + ".tavel"}));
@@ -590,9 +593,9 @@ TEST(RecoveryChild, EditsAndLetsTheAutosaveWrite) {
     app.mark_changed();
     host.clock += 31.0;
     say(*fd, "s " + std::to_string(k));
-    app.autosave(host);
+    autosave(app, host);
     say(*fd, "w " + std::to_string(k));  // encoded; the writer's thread has it now
-    app.copy_writer->drain();
+    copy_writer(app)->drain();
     if (!app.toasts.empty()) {
       say(*fd, "failed " + app.toasts.back().text);
       return;
@@ -613,9 +616,9 @@ TEST(RecoveryChild, WaitsForTheSignalAndCloses) {
   const auto give_up = std::chrono::steady_clock::now() + 20s;
   // The loop sleeps until the window is woken, as an idle window does.
   while (host.wakes->load() == wakes && std::chrono::steady_clock::now() < give_up) std::this_thread::sleep_for(1ms);
-  app.close_request(host);
+  close_request(app, host);
   if (host.closes_sent != 1 || !app.quit_confirmed || app.sheet == SheetKind::ConfirmDiscard) std::_Exit(3);
-  app.on_exit();
+  on_exit(app);
   say(*fd, "closed");
 }
 
@@ -719,7 +722,7 @@ TEST(RecoveryKill, EveryCopyLeftByAKilledRunLoadsAndHoldsWorkThatWasComplete) {
     FakeHost host;
     test_support::ScopedEnv env("TAVELO_DATA_DIR", data.string());
     App next = App::with_library(host, {});
-    next.collect_recoveries();
+    collect_recoveries(next);
     ASSERT_EQ(sheet_forms(next).recovered.size(), 1u);
     const std::string name = sheet_forms(next).recovered[0].design.name;
     EXPECT_TRUE(name == "state-" + std::to_string(done) || (started > done && name == "state-" + std::to_string(started)))

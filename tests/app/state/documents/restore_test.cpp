@@ -12,6 +12,7 @@
 
 #include "app/state/documents/sheet_forms.hpp"
 #include "app/state/state_support.hpp"
+#include "app/state/documents/session_steps.hpp"
 
 namespace {
 
@@ -117,7 +118,7 @@ TEST_F(RestoreSheet, PreviewsComeFromTheJobAndLeavingFreesThem) {
   ASSERT_TRUE(p.textures[0]);
   EXPECT_FALSE(p.textures[1]);  // nothing to show: the fabric square alone
   EXPECT_EQ(host.textures.at(p.textures[0]->id), "recovery-0");
-  EXPECT_EQ(app.recover_thumbs, std::vector<TextureId>{p.textures[0]->id});
+  EXPECT_EQ(recover_thumbs(app), std::vector<TextureId>{p.textures[0]->id});
 
   // Later frames keep what was made.
   restore::poll(app, host);
@@ -132,6 +133,17 @@ TEST_F(RestoreSheet, PreviewsComeFromTheJobAndLeavingFreesThem) {
   ASSERT_TRUE(poll_until_landed());
   ASSERT_TRUE(restore::previews_of(app).textures[0]);
   EXPECT_EQ(host.textures.size(), 1u);
+}
+
+TEST_F(RestoreSheet, AStateClosedWhileThePreviewsAreMadeWaitsForTheirWorker) {
+  // The window closes with the restore sheet open and its job most likely still busy: the
+  // state's workers are joined before the previews' record goes, and the job writes only
+  // into what it holds itself, so nothing is left for it to write into (the sanitizer
+  // build checks it).
+  App closing = App::with_library(host, {});
+  sheet_forms(closing).recovered = {found("Badge", 40), found("Patch", 40), found("Label", 40)};
+  restore::poll(closing, host);
+  EXPECT_EQ(restore::previews_of(closing).count, 3u);
 }
 
 TEST_F(RestoreSheet, TheAnswers) {

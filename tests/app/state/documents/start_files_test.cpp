@@ -20,6 +20,8 @@
 #include "app/state/documents/sheet_forms.hpp"
 #include "app/state/documents/start_files.hpp"
 #include "app/state/state_support.hpp"
+#include "app/state/documents/files.hpp"
+#include "app/state/documents/session_steps.hpp"
 #include "production/library.hpp"
 #include "project/project.hpp"
 #include "support/damage.hpp"
@@ -65,12 +67,12 @@ class StartFiles : public ::testing::Test, public StateTest {
         {StartFile::Session, "session.json", data() / "session.json",
          *tabs::session_text({{scratch / "designs" / "rose.tavel"}, 0}),
          [this] {
-           app.restore_session(host);
+           restore_session(app, host);
            EXPECT_EQ(app.tab_count(), 1u);
          }},
         {StartFile::Recovery, "a recovery copy", copy, copy_text,
          [this] {
-           app.collect_recoveries();
+           collect_recoveries(app);
            EXPECT_TRUE(sheet_forms(app).recovered.empty());
            sheet_forms(app).recovered.clear();
          }},
@@ -114,13 +116,13 @@ TEST_F(StartFiles, GoodAndMissingFilesSetNothingAside) {
     EXPECT_TRUE(tavelo::app::take_set_aside().empty()) << "missing";
     ASSERT_TRUE(zorl::product::write_atomic(r.path, r.good));
     if (r.what == StartFile::Recovery) {
-      app.collect_recoveries();
+      collect_recoveries(app);
       EXPECT_EQ(sheet_forms(app).recovered.size(), 1u);
       sheet_forms(app).recovered.clear();
     } else if (r.what == StartFile::Library) {
       EXPECT_TRUE(tavelo::app::load_library().setup_done);
     } else {
-      app.restore_session(host);
+      restore_session(app, host);
     }
     EXPECT_TRUE(tavelo::app::take_set_aside().empty()) << "good";
     EXPECT_TRUE(fs::exists(r.path));
@@ -130,7 +132,7 @@ TEST_F(StartFiles, GoodAndMissingFilesSetNothingAside) {
 
 // Another window's copy is its own to judge, and one a newer version wrote isn't damaged.
 TEST_F(StartFiles, CopiesOfALiveWindowOrANewerVersionStayWhereTheyAre) {
-  auto other = App::SessionLock::take(data(), "2000000000000000");
+  auto other = tavelo::app::SessionLock::take(data(), "2000000000000000");
   ASSERT_TRUE(other);
   const fs::path live = tavelo::project::recovery_file(data(), "2000000000000000-0001");
   test_support::put_damaged(live, Damage::Half, "{\"format\": \"tessivane\"}");
@@ -143,7 +145,7 @@ TEST_F(StartFiles, CopiesOfALiveWindowOrANewerVersionStayWhereTheyAre) {
   const auto end = text.find_first_not_of("0123456789", at + 10);
   text.replace(at, end - at, "\"version\":99");
   ASSERT_TRUE(zorl::product::write_atomic(newer, text));
-  app.collect_recoveries();
+  collect_recoveries(app);
   EXPECT_TRUE(tavelo::app::take_set_aside().empty());
   EXPECT_TRUE(fs::exists(live));
   EXPECT_TRUE(fs::exists(newer));
@@ -169,12 +171,12 @@ TEST_F(StartFiles, RecoveryCopiesAndTheSessionFileArePrivateToTheUser) {
   }
   EXPECT_EQ(mode(folder), 0700u);
 
-  app.restore_session(host);
+  restore_session(app, host);
   fs::create_directories(scratch / "designs");
   const fs::path rose = scratch / "designs" / "rose.tavel";
   ASSERT_TRUE(tavelo::project::save(design_with("rose", 1), rose, "test"));
-  app.open_project(rose, host);
-  app.write_session();
+  open_project(app, rose, host);
+  write_session(app);
   ASSERT_TRUE(fs::exists(data() / "session.json"));
   EXPECT_EQ(mode(data() / "session.json"), 0600u);
 }
@@ -218,7 +220,7 @@ TEST_F(StartFiles, TheWindowIsToldOnceInOneToast) {
   test_support::put_damaged(data() / "library.json", Damage::Half, R"({"setup_done": true})");
   (void)tavelo::app::load_library();
   test_support::put_damaged(data() / "session.json", Damage::Folder, "");
-  app.restore_session(host);
+  restore_session(app, host);
   const std::size_t before = app.toasts.size();
   tell_set_aside(app);
   ASSERT_EQ(app.toasts.size(), before + 1);
