@@ -396,7 +396,14 @@ void main() {
     layer.prepared = render_;
     layer.steady = layer.last == strokes.view;
     layer.last = strokes.view;
-    if (fresh) adopt(layer, strokes, data);
+    if (fresh) {
+      // Its runs seen before keep their buffers.
+      layer.kept = render_;
+      for (const std::uint64_t key : layer.keys) {
+        if (const auto b = stroke_buffers_.find(key); b != stroke_buffers_.end()) b->second.kept = render_;
+      }
+      adopt(layer, strokes, data);
+    }
     if (!layer.steady || data.DisplayPos.x != 0 || data.DisplayPos.y != 0) return {layer, layer.face};
     const float sx = data.FramebufferScale.x, sy = data.FramebufferScale.y;
     const float dx = strokes.offset.x * sx, dy = strokes.offset.y * sy;
@@ -679,8 +686,14 @@ void main() {
         layer.standing = true;
         return true;
       }
-      // Nothing to stand in for a set being painted: it shows once whole.
-      if (layer.steady) return true;
+      if (layer.steady) {
+        // A pan went past the picture of this view: it shows what it holds until the
+        // one around the new place is whole. A set with no picture yet shows once whole.
+        if (whole && layer.exact && shown.any() && shown.view == strokes.view) {
+          composite(shown.texture, shown.x0, shown.y0, shown.w, shown.h, strokes.offset, screen, data);
+        }
+        return true;
+      }
     }
     return false;
   }
