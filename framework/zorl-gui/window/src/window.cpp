@@ -686,6 +686,16 @@ void main() {
         layer.standing = true;
         return true;
       }
+      if (!layer.steady) {
+        // No picture holds what this step of the zoom shows: a whole one of this view,
+        // which costs hardly more than drawing the pieces directly and stands in for the
+        // next steps, where drawing them directly would cost as much again each step.
+        if (!whole || (layer.failed && layer.failed_view == strokes.view) || !take_picture(layer, strokes, need, data)) {
+          return false;
+        }
+        composite(shown.texture, shown.x0, shown.y0, shown.w, shown.h, strokes.offset, screen, data);
+        return true;
+      }
       if (layer.steady) {
         // A pan went past the picture of this view: it shows what it holds until the
         // one around the new place is whole. A set with no picture yet shows once whole.
@@ -739,6 +749,30 @@ void main() {
   // Where a picture stood in for the strokes in the last render (device pixels), so that
   // a frame must follow to draw them there exactly.
   const std::vector<Rect>& exact_parts() const { return exact_parts_; }
+
+  // A whole picture of the view of `strokes` around `need` (device pixels), painted at
+  // once, in place of the one shown and of any being painted.
+  bool take_picture(StrokeLayer& layer, const shape::SharedStrokes& strokes, const Rect& need, const ImDrawData& data) {
+    Picture made;
+    if (!start_picture(made, strokes, need, data)) {
+      free_picture(made);
+      layer.failed = true;
+      layer.failed_view = strokes.view;
+      return false;
+    }
+    const Rect inside{{static_cast<float>(made.x0), static_cast<float>(made.y0)},
+                      {static_cast<float>(made.x0 + made.w), static_cast<float>(made.y0 + made.h)}};
+    repaint(made, made.x0, made.y0, made.x0 + made.w, made.y0 + made.h, data, [&](const Ortho& projection) {
+      draw_strokes(layer, strokes, projection, {}, inside, data);
+    }, false);
+    free_picture(layer.shown);
+    free_picture(layer.next);
+    layer.painted = 0;
+    layer.shown = made;
+    layer.exact = true;
+    layer.face = ++faces_;
+    return true;
+  }
 
   // A new empty picture of the view of `strokes` around the part `need` (device pixels)
   // and as far again on each side, cut to where the set has pieces.

@@ -1019,5 +1019,67 @@ TEST(Window, AStrokeSetInPlaceOfAnotherShowsWhatItAloneShows) {
   }
 }
 
+// A zoom gives the stroke set a new view every frame; the window shows a picture of an
+// earlier view scaled meanwhile, or, where that picture does not reach, a new one of the
+// view the frame has. A step out beyond every picture shows, in its own frame, what a
+// window that only drew that view shows; and once a zoom in or out stops, the window
+// shows what it alone shows.
+TEST(Window, AZoomShowsWhatItsViewAloneShows) {
+  const auto at = [](float scale) {
+    return shape::StrokeView{{scale, scale}, {200 - 200 * scale, 150 - 150 * scale}, 3};
+  };
+  struct Case {
+    const char* why;
+    std::function<float(int)> scale;  // per frame
+    int shot_at;
+  };
+  const Case cases[] = {
+      {"zoomed in step by step, then still", [](int f) { return 1.0f + 0.1f * static_cast<float>(std::clamp(f - 4, 0, 10)); }, 40},
+      {"zoomed out step by step, then still",
+       [](int f) { return 2.5f - 0.2f * static_cast<float>(std::clamp(f - 4, 0, 10)); }, 40},
+      {"a step out beyond the picture", [](int f) { return f < 8 ? 3.0f : 0.6f - 0.01f * static_cast<float>(f - 8); }, 8},
+  };
+  const std::shared_ptr<const shape::StrokeSet> set = stroke_set(12, 400);
+  for (const Case& c : cases) {
+    const auto shoot = [&](bool zooming) {
+      std::optional<ColorImage> shot;
+      auto status = run([&](Region& root, int frame) {
+        Painter& p = root.painter();
+        p.rect_filled({{0, 0}, {400, 300}}, {}, theme::from_rgb(0x202830));
+        p.add(shape::SharedStrokes{set, at(c.scale(zooming ? frame : c.shot_at)), {}});
+        if (frame == (zooming ? c.shot_at : 40)) root.ctx().request_screenshot();
+        if (root.ctx().screenshot()) {
+          shot = root.ctx().screenshot();
+          close_window(root.ctx());
+        }
+        if (frame > 80) close_window(root.ctx());
+        root.ctx().request_repaint();
+      });
+      EXPECT_TRUE(status) << status.error().message;
+      return shot;
+    };
+    const std::optional<ColorImage> zoomed = shoot(true), alone = shoot(false);
+    ASSERT_TRUE(zoomed && alone) << c.why;
+    ASSERT_EQ(zoomed->rgba.size(), alone->rgba.size());
+    std::size_t differ = 0, lit = 0;
+    for (std::size_t i = 0; i + 3 < alone->rgba.size(); i += 4) {
+      if (alone->rgba[i] != 0x20 || alone->rgba[i + 1] != 0x28) ++lit;
+      for (std::size_t k = 0; k < 3; ++k) {
+        if (std::abs(zoomed->rgba[i + k] - alone->rgba[i + k]) > 1) {
+          ++differ;
+          break;
+        }
+      }
+    }
+    EXPECT_EQ(differ, 0u) << c.why;
+    if (differ != 0) {
+      const std::string name = std::string("zoom-") + std::to_string(&c - cases);
+      stbi_write_png(output((name + "-zoomed.png").c_str()).c_str(), 400, 300, 4, zoomed->rgba.data(), 400 * 4);
+      stbi_write_png(output((name + "-alone.png").c_str()).c_str(), 400, 300, 4, alone->rgba.data(), 400 * 4);
+    }
+    EXPECT_GT(lit, 2000u) << c.why << ": the pieces show";
+  }
+}
+
 }  // namespace
 }  // namespace zorl::gui
