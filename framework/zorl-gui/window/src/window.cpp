@@ -234,6 +234,7 @@ class GlMeshes final : public MeshBackend {
     shape::StrokeView failed_view;
     bool standing = false;  // whether a picture stood in for the view in this render
     bool steady = true;     // whether the view is the last frame's
+    bool waiting = false;   // whether its picture is begun next frame, nothing shown till whole
     std::uint64_t face = 0;      // the number of what it shows
     std::uint64_t prepared = 0;  // the render that prepared it last
     std::uint64_t drawn = 0;
@@ -403,7 +404,19 @@ void main() {
         if (const auto b = stroke_buffers_.find(key); b != stroke_buffers_.end()) b->second.kept = render_;
       }
       adopt(layer, strokes, data);
+      // A set too large for one frame's painting, with no picture to take, shows once its
+      // own is whole, begun the frame after: the frame it comes in makes its runs' keys,
+      // and the window's own work of that frame (the new plan taken in) is enough for it.
+      std::size_t pieces = 0;
+      for (const shape::StrokeBatch& batch : strokes.set->batches) pieces += batch.strokes.size();
+      if (pieces > frame_pieces && !layer.shown.any() && layer.steady && data.DisplayPos.x == 0 &&
+          data.DisplayPos.y == 0) {
+        layer.waiting = true;
+        busy_ = true;
+        return {layer, layer.face};
+      }
     }
+    layer.waiting = false;
     if (!layer.steady || data.DisplayPos.x != 0 || data.DisplayPos.y != 0) return {layer, layer.face};
     const float sx = data.FramebufferScale.x, sy = data.FramebufferScale.y;
     const float dx = strokes.offset.x * sx, dy = strokes.offset.y * sy;
@@ -668,6 +681,7 @@ void main() {
       return true;
     }
     layer.standing = false;
+    if (layer.waiting) return true;
     const float sx = data.FramebufferScale.x, sy = data.FramebufferScale.y;
     const float dx = strokes.offset.x * sx, dy = strokes.offset.y * sy;
     const bool whole = dx == std::round(dx) && dy == std::round(dy);
