@@ -463,9 +463,9 @@ void main() {
 
   // The most pieces painted into a picture in one frame: a set larger than that is
   // painted over a few frames while the picture before stands in, so that no frame holds
-  // the window for the whole set (a software renderer draws some four pieces a
-  // microsecond).
-  static constexpr std::size_t frame_pieces = 98'304;
+  // the window for the whole set. A software renderer sharing a busy computer paints
+  // this many in some 20 to 45 ms, twice as many in up to 110.
+  static constexpr std::size_t frame_pieces = 49'152;
 
   // The set's record, made with the keys of its runs when first seen.
   std::pair<StrokeLayer&, bool> layer_of(const shape::SharedStrokes& strokes) {
