@@ -27,7 +27,12 @@ constexpr Color trim_pin{52, 62, 82, 255};
 constexpr Color change_label{21, 26, 36, 255};
 constexpr Color needle_dot{21, 26, 36, 255};
 constexpr std::size_t quads_per_batch = batch_vertices / 4;
-constexpr std::size_t strokes_per_batch = 8192;  // even: a pair never straddles two runs
+// The stitches' strokes go in runs cut where the stitches themselves say: after at least
+// `least_run` strokes, at a segment whose ends hash to a multiple of `run_cut`, and at
+// `most_run` at the latest (all even: a pair never straddles two runs). An edit of one
+// object then changes the runs around it alone, though it adds or takes stitches, and a
+// renderer that keeps runs it has seen sends and draws only the new ones.
+constexpr std::uint32_t least_run = 2048, run_cut = 1024, most_run = shape::max_stroke_run;
 // The stroke styles of the stitches.
 constexpr std::uint8_t style_thread = 0, style_highlight = 1, style_narrow = 2, style_jump = 3, style_unsewn = 4,
                        style_count = 5;
@@ -318,7 +323,18 @@ struct StitchDisplay::Impl {
     }
   }
 
-  shape::Stroke& stroke(std::uint32_t k) { return set->batches[k / strokes_per_batch].strokes[k % strokes_per_batch]; }
+  // A stroke by its place: its run times the most a run holds, plus its place in the run.
+  shape::Stroke& stroke(std::uint32_t k) { return set->batches[k / most_run].strokes[k % most_run]; }
+
+  // Whether a run may end before segment `s`, by its ends alone.
+  static bool cuts_before(const Segment& s) {
+    std::uint64_t h = 0x9e3779b97f4a7c15ULL;
+    for (const std::int32_t v : {s.ax, s.ay, s.bx, s.by}) {
+      h = (h ^ static_cast<std::uint32_t>(v)) * 0xff51afd7ed558ccdULL;
+      h ^= h >> 33;
+    }
+    return h % run_cut == 0;
+  }
 
   void build_strokes(std::size_t limit) {
     stroked = true;
@@ -339,20 +355,26 @@ struct StitchDisplay::Impl {
     // Where each segment's strokes go first, so that the batches can be filled apart.
     stroke_of.assign(segments.size(), culled);
     const std::uint32_t per = shaded ? 2 : 1;  // a jump's second draws nothing
-    std::uint32_t count = 0;
+    std::uint32_t count = 0;  // strokes in the run being cut
     std::vector<std::size_t> firsts;  // per batch, its first segment
+    std::vector<std::uint32_t> sizes;  // per batch, its strokes
     for (std::size_t k = 0; k < segments.size(); ++k) {
       const Segment& s = segments[k];
       if (s.ax == s.bx && s.ay == s.by) continue;  // no length at any zoom
-      if (count % strokes_per_batch == 0) firsts.push_back(k);
-      stroke_of[k] = count;
+      if (firsts.empty() || count + per > most_run || (count >= least_run && cuts_before(s))) {
+        if (!firsts.empty()) sizes.push_back(count);
+        firsts.push_back(k);
+        count = 0;
+      }
+      stroke_of[k] = static_cast<std::uint32_t>(firsts.size() - 1) * most_run + count;
       count += per;
     }
+    if (!firsts.empty()) sizes.push_back(count);
     set->batches.resize(firsts.size());
     const auto fill = [&](std::size_t from, std::size_t to) {
       for (std::size_t b = from; b < to; ++b) {
         shape::StrokeBatch& batch = set->batches[b];
-        batch.strokes.reserve(strokes_per_batch);
+        batch.strokes.reserve(sizes[b]);
         const std::size_t end = b + 1 < firsts.size() ? firsts[b + 1] : segments.size();
         for (std::size_t k = firsts[b]; k < end; ++k) {
           if (stroke_of[k] == culled) continue;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -431,6 +432,48 @@ TEST(StitchLayer, ALargePlanFilledInPartsKeepsTheSewingOrder) {
     StitchDisplay fresh;
     fresh.paint(driver.ctx(), rec, view_at(4), {&plan, 1, 1, nullptr, sewn, show}, ink);
     EXPECT_TRUE(*display.stitch_strokes().set == *fresh.stitch_strokes().set) << "sewn " << sewn;
+  }
+}
+
+// The runs of a plan's strokes are cut by the stitches themselves: a plan with stitches
+// added, taken or moved in one place has the runs of the plan before everywhere else,
+// whatever the count before the change, so a renderer keeping the runs it has seen
+// draws only the few new ones. No run is longer than a renderer's run may be.
+TEST(StitchLayer, AChangeInOnePlaceLeavesTheOtherRunsAsTheyWere) {
+  const auto recs_of = [](int added, int moved) {
+    std::vector<Rec> recs;
+    for (int i = 0; i < 120'000; ++i) {
+      recs.push_back({Cmd::Stitch, (i % 400) * 3, (i / 400) * 3});
+      if (i == 60'000) {
+        for (int k = 0; k < added; ++k) recs.push_back({Cmd::Stitch, 5 + k, 7});
+      }
+      if (i >= 30'000 && i < 30'000 + moved) recs.back().x += 1;
+    }
+    return recs;
+  };
+  const auto runs_of = [](const std::vector<Rec>& recs) {
+    const pattern::Pattern plan = plan_of(recs);
+    StitchDisplay display;
+    gui::FrameDriver driver;
+    gui::RecordingPainter rec;
+    display.paint(driver.ctx(), rec, view_at(4), {&plan, 1, 1, nullptr, std::nullopt, {}}, ink);
+    return display.stitch_strokes().set->batches;
+  };
+  const std::vector<shape::StrokeBatch> was = runs_of(recs_of(0, 0));
+  for (const shape::StrokeBatch& run : was) EXPECT_LE(run.strokes.size(), shape::max_stroke_run);
+  ASSERT_GE(was.size(), 20u);
+  struct Case {
+    const char* why;
+    int added, moved;
+  };
+  for (const Case& c : {Case{"stitches added", 37, 0}, Case{"stitches added and others moved", 3, 50},
+                        Case{"stitches moved", 0, 200}}) {
+    const std::vector<shape::StrokeBatch> now = runs_of(recs_of(c.added, c.moved));
+    std::size_t same = 0;
+    for (const shape::StrokeBatch& run : now) {
+      if (std::find(was.begin(), was.end(), run) != was.end()) ++same;
+    }
+    EXPECT_GE(same + 6, now.size()) << c.why << ": " << same << " of " << now.size() << " runs as before";
   }
 }
 

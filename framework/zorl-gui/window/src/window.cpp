@@ -209,15 +209,34 @@ class GlMeshes final : public MeshBackend {
     std::uint64_t kept = 0;  // the last render whose draw data held it, drawn or not
   };
   // A picture of a stroke set as one view drew it, around the part of the screen needed.
-  struct StrokeLayer {
-    std::shared_ptr<const shape::StrokeSet> owner;
-    shape::StrokeView view;  // the picture's
-    shape::StrokeView last;  // the last frame's
+  struct Picture {
     GLuint texture = 0, framebuffer = 0;
     int x0 = 0, y0 = 0, w = 0, h = 0;  // device pixels, without the offset
-    Rect covers;  // the screen part the picture holds every piece of
-    bool failed = false;
-    bool standing = false;  // whether the picture stood in for the view in this render
+    Rect covers;             // the screen part the picture holds every piece of
+    shape::StrokeView view;  // the picture's
+    bool any() const { return texture != 0; }
+    bool holds(const Rect& need) const {
+      return need.min.x >= covers.min.x && need.min.y >= covers.min.y && need.max.x <= covers.max.x &&
+             need.max.y <= covers.max.y;
+    }
+  };
+  // What the window keeps of one stroke set: the keys of its runs' contents, its picture
+  // and the one being painted.
+  struct StrokeLayer {
+    std::shared_ptr<const shape::StrokeSet> owner;
+    std::vector<std::uint64_t> keys;  // per run, of its pieces: equal runs share buffers
+    shape::StrokeView last;           // the last frame's
+    Picture shown;                    // whole
+    bool exact = false;               // whether `shown` is of this set, not of the one before it
+    Picture next;                     // being painted, runs in order, over a few frames
+    std::size_t painted = 0;          // the runs `next` holds
+    bool failed = false;              // no picture of the view `failed_view` could be made
+    shape::StrokeView failed_view;
+    bool standing = false;  // whether a picture stood in for the view in this render
+    bool steady = true;     // whether the view is the last frame's
+    bool waiting = false;   // whether its picture is begun next frame, nothing shown till whole
+    std::uint64_t face = 0;      // the number of what it shows
+    std::uint64_t prepared = 0;  // the render that prepared it last
     std::uint64_t drawn = 0;
     std::uint64_t kept = 0;  // the last render whose draw data held it, drawn or not
   };
@@ -357,9 +376,217 @@ void main() {
     const ImDrawData* data = ImGui::GetDrawData();
     if (strokes_ == 0 || data == nullptr || !strokes.set) return;
     if (clip.max.x <= clip.min.x || clip.max.y <= clip.min.y) return;
+    StrokeLayer& layer = prepare(strokes, clip, *data).first;
     const Ortho screen = scissor_to(clip, *data);
-    if (draw_stroke_layer(strokes, clip, screen, *data)) return;
-    draw_strokes(strokes, screen, strokes.offset, clip, *data);
+    const bool again = layer.drawn == render_;
+    layer.drawn = render_;
+    if (draw_stroke_layer(layer, again, strokes, clip, screen, *data)) return;
+    draw_strokes(layer, strokes, screen, strokes.offset, clip, *data);
+  }
+
+  // What a stroke set shows this render, before any part of the window is drawn (and
+  // once a render): a set seen for the first time takes the picture of the one before
+  // it, and a picture being painted gets a frame's pieces more, becoming the one shown
+  // once whole. Answers the set's record and the number of what it shows, which changes
+  // when another picture is shown; the parts of the screen (device pixels) that changed
+  // without it go to `changed_`.
+  std::pair<StrokeLayer&, std::uint64_t> prepare(const shape::SharedStrokes& strokes, const Rect& clip,
+                                                 const ImDrawData& data) {
+    auto [layer, fresh] = layer_of(strokes);
+    if (layer.prepared == render_ || composite_ == 0) return {layer, layer.face};
+    layer.prepared = render_;
+    layer.steady = layer.last == strokes.view;
+    layer.last = strokes.view;
+    if (fresh) {
+      // Its runs seen before keep their buffers.
+      layer.kept = render_;
+      for (const std::uint64_t key : layer.keys) {
+        if (const auto b = stroke_buffers_.find(key); b != stroke_buffers_.end()) b->second.kept = render_;
+      }
+      adopt(layer, strokes, data);
+      // A set too large for one frame's painting, with no picture to take, shows once its
+      // own is whole, begun the frame after: the frame it comes in makes its runs' keys,
+      // and the window's own work of that frame (the new plan taken in) is enough for it.
+      std::size_t pieces = 0;
+      for (const shape::StrokeBatch& batch : strokes.set->batches) pieces += batch.strokes.size();
+      if (pieces > frame_pieces && !layer.shown.any() && layer.steady && data.DisplayPos.x == 0 &&
+          data.DisplayPos.y == 0) {
+        layer.waiting = true;
+        busy_ = true;
+        return {layer, layer.face};
+      }
+    }
+    layer.waiting = false;
+    if (!layer.steady || data.DisplayPos.x != 0 || data.DisplayPos.y != 0) return {layer, layer.face};
+    const float sx = data.FramebufferScale.x, sy = data.FramebufferScale.y;
+    const float dx = strokes.offset.x * sx, dy = strokes.offset.y * sy;
+    if (dx != std::round(dx) || dy != std::round(dy)) return {layer, layer.face};
+    const Rect need{{clip.min.x - dx, clip.min.y - dy}, {clip.max.x - dx, clip.max.y - dy}};
+    Picture& shown = layer.shown;
+    if (layer.exact && shown.any() && shown.view == strokes.view && shown.holds(need)) {
+      if (layer.next.any()) free_picture(layer.next);
+      return {layer, layer.face};
+    }
+    if (layer.failed && layer.failed_view == strokes.view) return {layer, layer.face};
+    Picture& next = layer.next;
+    if (!(next.any() && next.view == strokes.view && next.holds(need))) {
+      free_picture(next);
+      layer.painted = 0;
+      if (!start_picture(next, strokes, need, data)) {
+        layer.failed = true;
+        layer.failed_view = strokes.view;
+        return {layer, layer.face};
+      }
+    }
+    const Rect inside{{static_cast<float>(next.x0), static_cast<float>(next.y0)},
+                      {static_cast<float>(next.x0 + next.w), static_cast<float>(next.y0 + next.h)}};
+    repaint(next, next.x0, next.y0, next.x0 + next.w, next.y0 + next.h, data, [&](const Ortho& projection) {
+      layer.painted = draw_strokes(layer, strokes, projection, {}, inside, data, layer.painted, frame_pieces);
+    }, false);
+    if (layer.painted >= strokes.set->batches.size()) {
+      free_picture(shown);
+      shown = next;
+      next = {};
+      layer.exact = true;
+      layer.face = ++faces_;
+    } else {
+      busy_ = true;
+    }
+    return {layer, layer.face};
+  }
+
+  // Whether a picture is being painted: the host draws the next frame soon.
+  bool busy() const { return busy_; }
+  // The parts of the screen (device pixels) a picture changed in since the window drew them.
+  const std::vector<Rect>& changed() const { return changed_; }
+  void forget_changes() { changed_.clear(); }
+
+  // The most pieces painted into a picture in one frame: a set larger than that is
+  // painted over a few frames while the picture before stands in, so that no frame holds
+  // the window for the whole set. A software renderer sharing a busy computer paints
+  // this many in some 20 to 45 ms, twice as many in up to 110.
+  static constexpr std::size_t frame_pieces = 49'152;
+
+  // The set's record, made with the keys of its runs when first seen.
+  std::pair<StrokeLayer&, bool> layer_of(const shape::SharedStrokes& strokes) {
+    auto [it, fresh] = stroke_layers_.try_emplace(strokes.set.get());
+    StrokeLayer& layer = it->second;
+    if (fresh) {
+      layer.owner = strokes.set;
+      layer.last = strokes.view;
+      layer.face = ++faces_;
+      layer.keys.reserve(strokes.set->batches.size());
+      for (const shape::StrokeBatch& batch : strokes.set->batches) layer.keys.push_back(key_of(batch));
+    }
+    return {layer, fresh};
+  }
+
+  // A number for a run's pieces, equal for runs of equal pieces.
+  static std::uint64_t key_of(const shape::StrokeBatch& batch) {
+    std::uint64_t h = 0x84222325cbf29ce4ULL ^ batch.strokes.size();
+    const auto mix = [&h](std::uint64_t v) {
+      h = (h ^ v) * 0xff51afd7ed558ccdULL;
+      h ^= h >> 32;
+    };
+    const auto colour = [](const Color& c) {
+      return std::uint64_t{c.r} | std::uint64_t{c.g} << 8 | std::uint64_t{c.b} << 16 | std::uint64_t{c.a} << 24;
+    };
+    for (const shape::Stroke& st : batch.strokes) {
+      mix(std::uint64_t{std::bit_cast<std::uint32_t>(st.a.x)} | std::uint64_t{std::bit_cast<std::uint32_t>(st.a.y)} << 32);
+      mix(std::uint64_t{std::bit_cast<std::uint32_t>(st.b.x)} | std::uint64_t{std::bit_cast<std::uint32_t>(st.b.y)} << 32);
+      mix(colour(st.below) | colour(st.above) << 32);
+      mix(st.style);
+    }
+    return h;
+  }
+
+  // A set seen for the first time takes the picture of the one drawn in the last render
+  // through the same view, which it replaces (a new plan, a new sew-out position, a
+  // changed look): when the two draw the same way and only some runs differ, the
+  // picture is painted again where those runs lie, and it is this set's at once; else it
+  // stands in while this set's own is painted.
+  void adopt(StrokeLayer& layer, const shape::SharedStrokes& strokes, const ImDrawData& data) {
+    if (composite_ == 0) return;
+    StrokeLayer* before = nullptr;
+    for (auto& [set, other] : stroke_layers_) {
+      if (&other == &layer || !other.shown.any() || !(other.shown.view == strokes.view)) continue;
+      const std::uint64_t last = std::max(other.drawn, other.kept);
+      if (last + 1 == render_) before = &other;
+    }
+    if (before == nullptr) return;
+    layer.shown = before->shown;
+    before->shown = {};
+    // The picture shows what it showed: only where it is painted again does the screen change.
+    layer.face = before->face;
+    layer.exact = before->exact && repaint_changes(layer, *before, strokes, data);
+  }
+
+  // Paints `layer.shown` (the picture of `before`'s set) again where the runs of the two
+  // sets differ: the runs both begin with and both end with stay as they are, and those
+  // between are all the picture changes by. False when the sets draw otherwise or their
+  // change costs more than a frame's pieces.
+  bool repaint_changes(StrokeLayer& layer, const StrokeLayer& before, const shape::SharedStrokes& strokes,
+                       const ImDrawData& data) {
+    const shape::StrokeSet& now = *strokes.set;
+    const shape::StrokeSet& was = *before.owner;
+    if (!(now.styles == was.styles && now.split == was.split && now.paired == was.paired)) return false;
+    const std::vector<std::uint64_t>& a = before.keys;
+    const std::vector<std::uint64_t>& b = layer.keys;
+    std::size_t head = 0;
+    while (head < a.size() && head < b.size() && a[head] == b[head]) ++head;
+    std::size_t tail = 0;
+    while (tail < a.size() - head && tail < b.size() - head && a[a.size() - 1 - tail] == b[b.size() - 1 - tail]) ++tail;
+    const float reach = stroke_reach(now, strokes.view.width);
+    Picture& p = layer.shown;
+    const Rect inside{{static_cast<float>(p.x0), static_cast<float>(p.y0)},
+                      {static_cast<float>(p.x0 + p.w), static_cast<float>(p.y0 + p.h)}};
+    Rect changed{{INFINITY, INFINITY}, {-INFINITY, -INFINITY}};
+    const auto take = [&](const shape::StrokeSet& set, std::size_t from, std::size_t to) {
+      for (std::size_t k = from; k < to; ++k) {
+        if (set.batches[k].strokes.empty()) continue;
+        changed = united(changed, device_bounds(set.batches[k].bounds, strokes.view, {}, reach, data));
+      }
+    };
+    take(was, head, a.size() - tail);
+    take(now, head, b.size() - tail);
+    if (!(changed.min.x <= changed.max.x)) return true;  // the same pieces
+    // New pieces beyond the picture's edge (where the last set had none) need a new one.
+    Rect all{{INFINITY, INFINITY}, {-INFINITY, -INFINITY}};
+    for (std::size_t k = head; k < b.size() - tail; ++k) {
+      if (!now.batches[k].strokes.empty()) all = united(all, device_bounds(now.batches[k].bounds, strokes.view, {}, reach, data));
+    }
+    const Rect reached = intersected(all, p.covers);
+    if (reached.min.x <= reached.max.x && reached.min.y <= reached.max.y &&
+        !(reached.min.x >= inside.min.x && reached.min.y >= inside.min.y && reached.max.x <= inside.max.x &&
+          reached.max.y <= inside.max.y)) {
+      return false;
+    }
+    const Rect part = intersected(changed, inside);
+    if (!(part.min.x < part.max.x && part.min.y < part.max.y)) return true;
+    // Whole pixels, within the picture.
+    const int x0 = std::max(p.x0, static_cast<int>(std::floor(part.min.x)));
+    const int y0 = std::max(p.y0, static_cast<int>(std::floor(part.min.y)));
+    const int x1 = std::min(p.x0 + p.w, static_cast<int>(std::ceil(part.max.x)));
+    const int y1 = std::min(p.y0 + p.h, static_cast<int>(std::ceil(part.max.y)));
+    const Rect cull{{static_cast<float>(x0), static_cast<float>(y0)}, {static_cast<float>(x1), static_cast<float>(y1)}};
+    std::size_t cost = 0;
+    for (std::size_t k = 0; k < now.batches.size(); ++k) {
+      if (meets(device_bounds(now.batches[k].bounds, strokes.view, {}, reach, data), cull)) cost += now.batches[k].strokes.size();
+    }
+    if (cost > frame_pieces) return false;
+    repaint(p, x0, y0, x1, y1, data, [&](const Ortho& projection) {
+      draw_strokes(layer, strokes, projection, {}, cull, data);
+    });
+    const float ox = strokes.offset.x * data.FramebufferScale.x, oy = strokes.offset.y * data.FramebufferScale.y;
+    changed_.push_back({{cull.min.x + ox, cull.min.y + oy}, {cull.max.x + ox, cull.max.y + oy}});
+    return true;
+  }
+
+  static Rect united(const Rect& a, const Rect& b) {
+    return {{std::min(a.min.x, b.min.x), std::min(a.min.y, b.min.y)}, {std::max(a.max.x, b.max.x), std::max(a.max.y, b.max.y)}};
+  }
+  static Rect intersected(const Rect& a, const Rect& b) {
+    return {{std::max(a.min.x, b.min.x), std::max(a.min.y, b.min.y)}, {std::min(a.max.x, b.max.x), std::min(a.max.y, b.max.y)}};
   }
 
   // How far a piece's quad reaches beyond its ends at most, in points.
@@ -384,9 +611,11 @@ void main() {
   }
 
   // The runs of a stroke set meeting `cull` (device pixels), through its view moved by
-  // `offset`.
-  void draw_strokes(const shape::SharedStrokes& strokes, const Ortho& projection, Vec2 offset, const Rect& cull,
-                    const ImDrawData& data) {
+  // `offset`, from run `from` on until `pieces` have been drawn (a run at least);
+  // answers the run it stopped before.
+  std::size_t draw_strokes(const StrokeLayer& layer, const shape::SharedStrokes& strokes, const Ortho& projection,
+                           Vec2 offset, const Rect& cull, const ImDrawData& data, std::size_t from = 0,
+                           std::size_t pieces = SIZE_MAX) {
     const shape::StrokeSet& set = *strokes.set;
     const shape::StrokeView& v = strokes.view;
     gl_.use_program(strokes_);
@@ -409,11 +638,15 @@ void main() {
     const bool firsts = set.paired && !(v.width > set.split);
     gl_.bind_buffer(GL_ELEMENT_ARRAY_BUFFER, firsts ? stroke_firsts_ : stroke_quads_);
     for (GLuint k = 0; k < 4; ++k) gl_.enable_attrib(k);
-    for (const shape::StrokeBatch& batch : set.batches) {
-      if (batch.strokes.empty()) continue;
-      StrokeBuffers& kept = buffers_of(strokes.set, batch);
+    std::size_t drawn = 0;
+    for (std::size_t b = from; b < set.batches.size(); ++b) {
+      const shape::StrokeBatch& batch = set.batches[b];
+      if (batch.strokes.empty() || !meets(device_bounds(batch.bounds, v, offset, reach, data), cull)) continue;
+      if (drawn > 0 && drawn + batch.strokes.size() > pieces) return b;
+      drawn += batch.strokes.size();
+      StrokeBuffers& kept = buffers_of(layer.keys[b], batch);
       kept.drawn = render_;
-      if (kept.vertices == 0 || !meets(device_bounds(batch.bounds, v, offset, reach, data), cull)) continue;
+      if (kept.vertices == 0) continue;
       gl_.bind_buffer(GL_ARRAY_BUFFER, kept.vertices);
       gl_.attrib_pointer(0, 4, GL_FLOAT, GL_FALSE, sizeof(PackedCorner), nullptr);
       gl_.attrib_pointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(PackedCorner),
@@ -425,69 +658,76 @@ void main() {
       const GLsizei quads = firsts ? (kept.count + 1) / 2 : kept.count;
       glDrawElements(GL_TRIANGLES, 6 * quads, GL_UNSIGNED_SHORT, nullptr);
     }
+    return set.batches.size();
   }
 
-  // A stroke set drawn once into a picture for a view, around the screen part needed and
-  // as far again on each side, which later frames of the same view lay over the screen
-  // moved by their offset, as `draw_layer` does for meshes; a pan past the picture draws
-  // directly once and then takes a new picture around where it went. While a zoom goes
-  // on (a new view every frame), the picture of the view before stands in, scaled to the
-  // new view, when it holds all the screen needs: drawing every piece again each frame
-  // is what a software renderer cannot do in a frame's time. The first frame that keeps
-  // its view draws the pieces exactly again (and the host is asked for that frame); a
-  // view the picture cannot stand in for takes a new one.
-  bool draw_stroke_layer(const shape::SharedStrokes& strokes, const Rect& clip, const Ortho& screen,
-                         const ImDrawData& data) {
+  // A stroke set drawn into a picture for a view, around the screen part needed and as
+  // far again on each side, which later frames of the same view lay over the screen
+  // moved by their offset, as `draw_layer` does for meshes. A large set's picture is
+  // painted over a few frames, a frame's pieces at a time, while the picture before it
+  // (of the set this one replaced, or of the view before) stands in; with none, the set
+  // shows once its picture is whole. While a zoom goes on (a new view every frame), the
+  // picture of the view before stands in, scaled to the new view, when it holds all the
+  // screen needs: drawing every piece again each frame is what a software renderer
+  // cannot do in a frame's time. Once the view stays the pieces are painted exactly
+  // again (and the host is asked for the frames that takes).
+  bool draw_stroke_layer(StrokeLayer& layer, bool again, const shape::SharedStrokes& strokes, const Rect& clip,
+                         const Ortho& screen, const ImDrawData& data) {
     if (composite_ == 0 || data.DisplayPos.x != 0 || data.DisplayPos.y != 0) return false;
-    const float sx = data.FramebufferScale.x, sy = data.FramebufferScale.y;
-    StrokeLayer& layer = stroke_layers_[strokes.set.get()];
     // Drawn again in the same render (another part of the window): as the first time.
-    const bool again = layer.owner != nullptr && layer.drawn == render_;
-    layer.drawn = render_;
     if (again && layer.standing) {
-      if (!stand_in(layer, strokes, clip, screen, data)) return false;
-      exact_parts_.push_back(clip);
+      if (!stand_in(layer.shown, strokes, clip, screen, data)) return false;
+      if (!layer.steady) exact_parts_.push_back(clip);
       return true;
     }
     layer.standing = false;
-    if (layer.owner == nullptr) {
-      layer.owner = strokes.set;
-      layer.view = layer.last = strokes.view;
-      return false;
+    if (layer.waiting) return true;
+    const float sx = data.FramebufferScale.x, sy = data.FramebufferScale.y;
+    const float dx = strokes.offset.x * sx, dy = strokes.offset.y * sy;
+    const bool whole = dx == std::round(dx) && dy == std::round(dy);
+    // The screen part needed, in the pictures' own pixels.
+    const Rect need{{clip.min.x - dx, clip.min.y - dy}, {clip.max.x - dx, clip.max.y - dy}};
+    const Picture& shown = layer.shown;
+    if (whole && layer.exact && shown.any() && shown.view == strokes.view && shown.holds(need)) {
+      composite(shown.texture, shown.x0, shown.y0, shown.w, shown.h, strokes.offset, screen, data);
+      return true;
     }
-    const bool steady = layer.last == strokes.view;
-    layer.last = strokes.view;
-    if (!(layer.view == strokes.view)) {
-      if (layer.texture != 0 && !steady && stand_in(layer, strokes, clip, screen, data)) {
-        exact_parts_.push_back(clip);
+    if (!layer.steady || layer.next.any()) {
+      // A zoom goes on, or the picture of this view is being painted: the one before
+      // stands in. Once a zoom stops, the frame after draws the view exactly.
+      if (stand_in(shown, strokes, clip, screen, data)) {
+        if (!layer.steady) exact_parts_.push_back(clip);
         layer.standing = true;
         return true;
       }
-      // No picture to stand in: a new one of this view, which costs hardly more than
-      // drawing the pieces directly and can stand in for the next frames.
-      free_picture(layer);
-      layer.view = strokes.view;
+      if (!layer.steady) {
+        // No picture holds what this step of the zoom shows: a whole one of this view,
+        // which costs hardly more than drawing the pieces directly and stands in for the
+        // next steps, where drawing them directly would cost as much again each step.
+        if (!whole || (layer.failed && layer.failed_view == strokes.view) || !take_picture(layer, strokes, need, data)) {
+          return false;
+        }
+        composite(shown.texture, shown.x0, shown.y0, shown.w, shown.h, strokes.offset, screen, data);
+        return true;
+      }
+      if (layer.steady) {
+        // A pan went past the picture of this view: it shows what it holds until the
+        // one around the new place is whole. A set with no picture yet shows once whole.
+        if (whole && layer.exact && shown.any() && shown.view == strokes.view) {
+          composite(shown.texture, shown.x0, shown.y0, shown.w, shown.h, strokes.offset, screen, data);
+        }
+        return true;
+      }
     }
-    const float dx = strokes.offset.x * sx, dy = strokes.offset.y * sy;
-    if (dx != std::round(dx) || dy != std::round(dy)) return false;
-    // The screen part needed, in the picture's own pixels.
-    const Rect need{{clip.min.x - dx, clip.min.y - dy}, {clip.max.x - dx, clip.max.y - dy}};
-    if (layer.texture != 0 && !(need.min.x >= layer.covers.min.x && need.min.y >= layer.covers.min.y &&
-                                need.max.x <= layer.covers.max.x && need.max.y <= layer.covers.max.y)) {
-      free_picture(layer);
-      return false;
-    }
-    if (layer.texture == 0 && !layer.failed && !paint_stroke_layer(layer, strokes, need, data)) layer.failed = true;
-    if (layer.texture == 0) return false;
-    composite(layer.texture, layer.x0, layer.y0, layer.w, layer.h, strokes.offset, screen, data);
-    return true;
+    return false;
   }
 
-  // The picture of `layer.view` laid over the screen through the view of `strokes`, when
+  // `picture` (of its own view) laid over the screen through the view of `strokes`, when
   // it holds every piece the clip (device pixels) shows.
-  bool stand_in(const StrokeLayer& layer, const shape::SharedStrokes& strokes, const Rect& clip, const Ortho& screen,
+  bool stand_in(const Picture& picture, const shape::SharedStrokes& strokes, const Rect& clip, const Ortho& screen,
                 const ImDrawData& data) {
-    const shape::StrokeView& was = layer.view;
+    if (!picture.any()) return false;
+    const shape::StrokeView& was = picture.view;
     const shape::StrokeView& now = strokes.view;
     if (!(was.scale.x != 0 && was.scale.y != 0 && now.scale.x != 0 && now.scale.y != 0)) return false;
     const float sx = data.FramebufferScale.x, sy = data.FramebufferScale.y;
@@ -502,50 +742,121 @@ void main() {
     };
     const Vec2 c0 = to_was(clip.min.x / sx, clip.min.y / sy), c1 = to_was(clip.max.x / sx, clip.max.y / sy);
     const Rect need{{std::min(c0.x, c1.x) * sx, std::min(c0.y, c1.y) * sy}, {std::max(c0.x, c1.x) * sx, std::max(c0.y, c1.y) * sy}};
-    if (!(need.min.x >= layer.covers.min.x && need.min.y >= layer.covers.min.y && need.max.x <= layer.covers.max.x &&
-          need.max.y <= layer.covers.max.y)) {
-      return false;
+    if (!picture.holds(need)) return false;
+    const Vec2 p0 = to_now(static_cast<float>(picture.x0) / sx, static_cast<float>(picture.y0) / sy);
+    const Vec2 p1 = to_now(static_cast<float>(picture.x0 + picture.w) / sx, static_cast<float>(picture.y0 + picture.h) / sy);
+    const bool scaled = k.x != 1 || k.y != 1;
+    glBindTexture(GL_TEXTURE_2D, picture.texture);
+    if (scaled) {
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     }
-    const Vec2 p0 = to_now(static_cast<float>(layer.x0) / sx, static_cast<float>(layer.y0) / sy);
-    const Vec2 p1 = to_now(static_cast<float>(layer.x0 + layer.w) / sx, static_cast<float>(layer.y0 + layer.h) / sy);
-    glBindTexture(GL_TEXTURE_2D, layer.texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    composite_quad(layer.texture, p0, p1, screen);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    composite_quad(picture.texture, p0, p1, screen);
+    if (scaled) {
+      glBindTexture(GL_TEXTURE_2D, picture.texture);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    }
     return true;
   }
 
-  // Where a picture stood in for a zoom in the last render (device pixels), so that a
-  // frame must follow to draw the pieces there exactly once the view stays.
+  // Where a picture stood in for the strokes in the last render (device pixels), so that
+  // a frame must follow to draw them there exactly.
   const std::vector<Rect>& exact_parts() const { return exact_parts_; }
 
-  bool paint_stroke_layer(StrokeLayer& layer, const shape::SharedStrokes& strokes, const Rect& need,
-                          const ImDrawData& data) {
+  // A whole picture of the view of `strokes` around `need` (device pixels), painted at
+  // once, in place of the one shown and of any being painted.
+  bool take_picture(StrokeLayer& layer, const shape::SharedStrokes& strokes, const Rect& need, const ImDrawData& data) {
+    Picture made;
+    if (!start_picture(made, strokes, need, data)) {
+      free_picture(made);
+      layer.failed = true;
+      layer.failed_view = strokes.view;
+      return false;
+    }
+    const Rect inside{{static_cast<float>(made.x0), static_cast<float>(made.y0)},
+                      {static_cast<float>(made.x0 + made.w), static_cast<float>(made.y0 + made.h)}};
+    repaint(made, made.x0, made.y0, made.x0 + made.w, made.y0 + made.h, data, [&](const Ortho& projection) {
+      draw_strokes(layer, strokes, projection, {}, inside, data);
+    }, false);
+    free_picture(layer.shown);
+    free_picture(layer.next);
+    layer.painted = 0;
+    layer.shown = made;
+    layer.exact = true;
+    layer.face = ++faces_;
+    return true;
+  }
+
+  // A new empty picture of the view of `strokes` around the part `need` (device pixels)
+  // and as far again on each side, cut to where the set has pieces.
+  bool start_picture(Picture& picture, const shape::SharedStrokes& strokes, const Rect& need, const ImDrawData& data) {
     const shape::StrokeSet& set = *strokes.set;
     const float reach = stroke_reach(set, strokes.view.width);
     Rect u{{INFINITY, INFINITY}, {-INFINITY, -INFINITY}};
     for (const shape::StrokeBatch& batch : set.batches) {
-      if (batch.strokes.empty()) continue;
-      const Rect bb = device_bounds(batch.bounds, strokes.view, {}, reach, data);
-      u = {{std::min(u.min.x, bb.min.x), std::min(u.min.y, bb.min.y)}, {std::max(u.max.x, bb.max.x), std::max(u.max.y, bb.max.y)}};
+      if (!batch.strokes.empty()) u = united(u, device_bounds(batch.bounds, strokes.view, {}, reach, data));
     }
     const float margin = std::max(need.max.x - need.min.x, need.max.y - need.min.y);
-    layer.covers = gui::expanded(need, margin);
-    u = {{std::max(u.min.x, layer.covers.min.x), std::max(u.min.y, layer.covers.min.y)},
-         {std::min(u.max.x, layer.covers.max.x), std::min(u.max.y, layer.covers.max.y)}};
+    picture.covers = gui::expanded(need, margin);
+    picture.view = strokes.view;
+    u = intersected(u, picture.covers);
     if (!(u.min.x <= u.max.x && u.min.y <= u.max.y)) return false;
-    layer.x0 = static_cast<int>(std::floor(u.min.x)) - 2;
-    layer.y0 = static_cast<int>(std::floor(u.min.y)) - 2;
-    layer.w = static_cast<int>(std::ceil(u.max.x)) + 2 - layer.x0;
-    layer.h = static_cast<int>(std::ceil(u.max.y)) + 2 - layer.y0;
-    if (layer.w <= 0 || layer.h <= 0 || layer.w > layer_limit || layer.h > layer_limit) return false;
-    const Rect inside_px{{static_cast<float>(layer.x0), static_cast<float>(layer.y0)},
-                         {static_cast<float>(layer.x0 + layer.w), static_cast<float>(layer.y0 + layer.h)}};
-    return paint_picture(layer.texture, layer.framebuffer, layer.x0, layer.y0, layer.w, layer.h, data, [&](const Ortho& inside) {
-      draw_strokes(strokes, inside, {}, inside_px, data);
-    });
+    picture.x0 = static_cast<int>(std::floor(u.min.x)) - 2;
+    picture.y0 = static_cast<int>(std::floor(u.min.y)) - 2;
+    picture.w = static_cast<int>(std::ceil(u.max.x)) + 2 - picture.x0;
+    picture.h = static_cast<int>(std::ceil(u.max.y)) + 2 - picture.y0;
+    if (picture.w <= 0 || picture.h <= 0 || picture.w > layer_limit || picture.h > layer_limit) return false;
+    return paint_picture(picture.texture, picture.framebuffer, picture.x0, picture.y0, picture.w, picture.h, data,
+                         [](const Ortho&) {});
+  }
+
+  // Draws `draw(projection)` into `picture` within device pixels (x0, y0) to (x1, y1),
+  // cleared there first unless `clear` is false. The pieces blend as the toolkit's
+  // renderer blends (premultiplied over nothing, as one draw of them all gives), and
+  // the state found is put back: this runs inside the renderer's commands and before
+  // them.
+  template <class Draw>
+  void repaint(const Picture& picture, int x0, int y0, int x1, int y1, const ImDrawData& data, Draw draw,
+               bool clear = true) {
+    const float sx = data.FramebufferScale.x, sy = data.FramebufferScale.y;
+    GLint framebuffer = 0;
+    GLint viewport[4] = {};
+    GLint scissor[4] = {};
+    GLint blend[4] = {};
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glGetIntegerv(GL_SCISSOR_BOX, scissor);
+    glGetIntegerv(GL_BLEND_SRC_RGB, &blend[0]);
+    glGetIntegerv(GL_BLEND_DST_RGB, &blend[1]);
+    glGetIntegerv(GL_BLEND_SRC_ALPHA, &blend[2]);
+    glGetIntegerv(GL_BLEND_DST_ALPHA, &blend[3]);
+    const bool blending = glIsEnabled(GL_BLEND) == GL_TRUE, cutting = glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
+    const bool culling = glIsEnabled(GL_CULL_FACE) == GL_TRUE, depth = glIsEnabled(GL_DEPTH_TEST) == GL_TRUE;
+    glEnable(GL_BLEND);
+    gl_.blend_func_separate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_SCISSOR_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    gl_.bind_framebuffer(GL_FRAMEBUFFER, picture.framebuffer);
+    glViewport(0, 0, picture.w, picture.h);
+    // The picture's rows run from the bottom: device row y is row y0 + h - 1 - y of it.
+    glScissor(x0 - picture.x0, picture.y0 + picture.h - y1, x1 - x0, y1 - y0);
+    if (clear) {
+      glClearColor(0, 0, 0, 0);
+      glClear(GL_COLOR_BUFFER_BIT);
+    }
+    draw(ortho(static_cast<float>(picture.x0) / sx, static_cast<float>(picture.x0 + picture.w) / sx,
+               static_cast<float>(picture.y0) / sy, static_cast<float>(picture.y0 + picture.h) / sy));
+    gl_.bind_framebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    glScissor(scissor[0], scissor[1], scissor[2], scissor[3]);
+    gl_.blend_func_separate(static_cast<GLenum>(blend[0]), static_cast<GLenum>(blend[1]), static_cast<GLenum>(blend[2]),
+                            static_cast<GLenum>(blend[3]));
+    blending ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
+    cutting ? glEnable(GL_SCISSOR_TEST) : glDisable(GL_SCISSOR_TEST);
+    culling ? glEnable(GL_CULL_FACE) : glDisable(GL_CULL_FACE);
+    depth ? glEnable(GL_DEPTH_TEST) : glDisable(GL_DEPTH_TEST);
   }
 
   // The batches drawn as they are, moved by `offset`; those wholly outside `cull`
@@ -710,9 +1021,11 @@ void main() {
   }
   void keep(const shape::SharedStrokes& strokes) {
     if (!strokes.set) return;
-    if (const auto it = stroke_layers_.find(strokes.set.get()); it != stroke_layers_.end()) it->second.kept = render_;
-    for (const shape::StrokeBatch& batch : strokes.set->batches) {
-      if (const auto it = stroke_buffers_.find(&batch); it != stroke_buffers_.end()) it->second.kept = render_;
+    const auto it = stroke_layers_.find(strokes.set.get());
+    if (it == stroke_layers_.end()) return;
+    it->second.kept = render_;
+    for (const std::uint64_t key : it->second.keys) {
+      if (const auto b = stroke_buffers_.find(key); b != stroke_buffers_.end()) b->second.kept = render_;
     }
   }
 
@@ -732,6 +1045,8 @@ void main() {
     undrawn(layers_, release);
     undrawn(buffers_, release);
     exact_parts_.clear();
+    changed_.clear();
+    busy_ = false;
     undrawn(stroke_layers_, release);
     undrawn(stroke_buffers_, [this](auto& kept) {
       if (kept.vertices != 0) gl_.delete_buffers(1, &kept.vertices);
@@ -786,7 +1101,6 @@ void main() {
   // The most pieces one buffer holds, so that 16-bit indices reach its corners.
   static constexpr std::uint32_t stroke_run = static_cast<std::uint32_t>(shape::max_stroke_run);
   struct StrokeBuffers {
-    std::shared_ptr<const shape::StrokeSet> owner;  // keeps the run as uploaded
     GLuint vertices = 0;
     GLsizei count = 0;
     std::uint64_t drawn = 0;
@@ -906,11 +1220,12 @@ void main() {
     return b;
   }
 
-  StrokeBuffers& buffers_of(const std::shared_ptr<const shape::StrokeSet>& owner, const shape::StrokeBatch& batch) {
-    auto [it, fresh] = stroke_buffers_.try_emplace(&batch);
+  // The buffer of a run's pieces, shared by the runs of every set with the same pieces:
+  // a set that differs from the one before in a few runs sends only those.
+  StrokeBuffers& buffers_of(std::uint64_t key, const shape::StrokeBatch& batch) {
+    auto [it, fresh] = stroke_buffers_.try_emplace(key);
     StrokeBuffers& b = it->second;
     if (!fresh) return b;
-    b.owner = owner;
     // A run longer than the indices reach is not drawn (the sets of this toolkit's users
     // keep theirs shorter).
     if (batch.strokes.size() > stroke_run) return b;
@@ -931,14 +1246,14 @@ void main() {
     return b;
   }
 
-  void free_picture(StrokeLayer& l) {
-    if (l.framebuffer != 0) gl_.delete_framebuffers(1, &l.framebuffer);
-    if (l.texture != 0) glDeleteTextures(1, &l.texture);
-    l.framebuffer = l.texture = 0;
-    l.failed = false;
+  void free_picture(Picture& p) {
+    if (p.framebuffer != 0) gl_.delete_framebuffers(1, &p.framebuffer);
+    if (p.texture != 0) glDeleteTextures(1, &p.texture);
+    p = {};
   }
   void free(StrokeLayer& l) {
-    free_picture(l);
+    free_picture(l.shown);
+    free_picture(l.next);
     l = {};
   }
 
@@ -964,8 +1279,11 @@ void main() {
   std::array<GLint, 6> stroke_uniforms_{-1, -1, -1, -1, -1, -1};
   std::unordered_map<const shape::StrokeSet*, StrokeLayer> stroke_layers_;
   std::vector<Rect> exact_parts_;
-  std::unordered_map<const shape::StrokeBatch*, StrokeBuffers> stroke_buffers_;
+  std::unordered_map<std::uint64_t, StrokeBuffers> stroke_buffers_;
   std::uint64_t render_ = 1;
+  std::uint64_t faces_ = 0;
+  bool busy_ = false;
+  std::vector<Rect> changed_;
 };
 
 // The framebuffer-object calls of OpenGL 3, looked up at run time.
@@ -1563,7 +1881,23 @@ std::optional<std::uint64_t> Host::callback_key(const ImDrawCmd& cmd) {
   const auto& t = std::get<shape::SharedStrokes>(*what);
   if (!t.set) return std::nullopt;
   held_.push_back(t.set);
-  std::uint64_t k = mix(2, reinterpret_cast<std::uintptr_t>(t.set.get()));
+  // What the strokes show: a new set in place of the last one shows the same picture,
+  // changed only where it was painted again.
+  std::uint64_t face = reinterpret_cast<std::uintptr_t>(t.set.get());
+  if (const auto* data = static_cast<const ImDrawData*>(ctx_->draw_data()); meshes_ && data != nullptr) {
+    const ImVec4& c = cmd.ClipRect;
+    const ImVec2 at = data->DisplayPos, scale = data->FramebufferScale;
+    const Rect clip{{(c.x - at.x) * scale.x, (c.y - at.y) * scale.y}, {(c.z - at.x) * scale.x, (c.w - at.y) * scale.y}};
+    if (clip.max.x > clip.min.x && clip.max.y > clip.min.y) {
+      face = meshes_->prepare(t, clip, *data).second;
+      for (const Rect& r : meshes_->changed()) {
+        damage_.redraw({static_cast<int>(std::floor(r.min.x)), static_cast<int>(std::floor(r.min.y)),
+                        static_cast<int>(std::ceil(r.max.x)), static_cast<int>(std::ceil(r.max.y))});
+      }
+      meshes_->forget_changes();
+    }
+  }
+  std::uint64_t k = mix(2, face);
   k = mix(mix(k, bits(t.view.scale.x, t.view.scale.y)), bits(t.view.origin.x, t.view.origin.y));
   return mix(mix(k, bits(t.view.width, 0)), bits(t.offset.x, t.offset.y));
 }
@@ -1632,6 +1966,8 @@ bool Host::render(const ClearColor& clear) {
                       static_cast<int>(std::ceil(r.max.x)), static_cast<int>(std::ceil(r.max.y))});
     }
   }
+  // A picture is being painted over a few frames: the next one goes on with it.
+  if (meshes_ && meshes_->busy()) frame_now_ = true;
   if (meshes_) meshes_->sweep();
   return true;
 }

@@ -3,6 +3,7 @@
 #include "zorl/gui_window/window.hpp"
 #include "zorl/gui/feedback.hpp"
 #include "zorl/gui/layers.hpp"
+#include "zorl/gui/painter.hpp"
 #include "zorl/gui/text.hpp"
 #include "zorl/gui/text_edit.hpp"
 #include "zorl/gui/window_port.hpp"
@@ -895,6 +896,189 @@ TEST(Window, TheCursorsGlfwLacksAreDrawnAndMade) {
   EXPECT_NE(cursor_art(CursorIcon::Progress)->rgba, cursor_art(CursorIcon::Alias)->rgba);
   EXPECT_FALSE(cursor_art(CursorIcon::Text));
   EXPECT_FALSE(cursor_art(CursorIcon::PointingHand));
+}
+
+}  // namespace
+}  // namespace zorl::gui
+
+namespace zorl::gui {
+namespace {
+
+// Translucent pieces of line in runs, each run in its own part of the window, so that
+// what lies over what shows.
+shape::StrokeBatch stroke_run(std::uint32_t seed, std::size_t pieces, Rect within) {
+  shape::StrokeBatch run;
+  std::uint32_t h = seed * 2654435761u + 1;
+  const auto next = [&h] {
+    h ^= h << 13, h ^= h >> 17, h ^= h << 5;
+    return static_cast<float>(h % 10'000) / 10'000.0f;
+  };
+  for (std::size_t k = 0; k < pieces; ++k) {
+    const Vec2 a{within.min.x + next() * (within.max.x - within.min.x), within.min.y + next() * (within.max.y - within.min.y)};
+    const Vec2 b{a.x + 6 + next() * 20, a.y - 10 + next() * 20};
+    const theme::Color c{static_cast<std::uint8_t>(next() * 255), static_cast<std::uint8_t>(next() * 255),
+                         static_cast<std::uint8_t>(next() * 255), 150};
+    run.add({a, b, c, c, 0});
+  }
+  return run;
+}
+
+std::shared_ptr<shape::StrokeSet> stroke_set(std::size_t runs, std::size_t pieces, float right = 300) {
+  auto set = std::make_shared<shape::StrokeSet>();
+  set->styles = {{1, 0, 1e30f, 0}};
+  set->split = 2;
+  for (std::size_t r = 0; r < runs; ++r) {
+    const float x = 10 + static_cast<float>(r % 4) * (right - 10) / 4;
+    set->batches.push_back(stroke_run(static_cast<std::uint32_t>(r + 1), pieces, {{x, 20}, {x + 90, 260}}));
+  }
+  return set;
+}
+
+// A stroke set that takes the place of another shows, once the window settles, what a
+// window that only ever drew the new set shows: whether the two differ in a run or two
+// (painted again where those lie), in a new run beyond all the old ones reached, in
+// more pieces than a frame paints, or not at all; and a set too large for one frame
+// shows whole once painted.
+TEST(Window, AStrokeSetInPlaceOfAnotherShowsWhatItAloneShows) {
+  struct Case {
+    const char* why;
+    std::function<std::shared_ptr<const shape::StrokeSet>()> before, after;
+  };
+  const auto small = [] { return stroke_set(12, 400); };
+  const auto large = [] { return stroke_set(40, 9000); };
+  const Case cases[] = {
+      {"a run in the middle changed", small,
+       [&] {
+         auto s = small();
+         s->batches[5] = stroke_run(99, 300, {{150, 40}, {220, 200}});
+         return s;
+       }},
+      {"runs added and taken", small,
+       [&] {
+         auto s = small();
+         s->batches.erase(s->batches.begin() + 3);
+         s->batches.insert(s->batches.begin() + 7, stroke_run(77, 500, {{40, 100}, {200, 160}}));
+         return s;
+       }},
+      {"a run beyond the old ones", [] { return stroke_set(12, 400, 200); },
+       [] {
+         auto s = stroke_set(12, 400, 200);
+         s->batches.push_back(stroke_run(55, 400, {{300, 30}, {390, 290}}));
+         return s;
+       }},
+      {"the same pieces", small, small},
+      {"more pieces changed than a frame paints", large,
+       [&] {
+         auto s = large();
+         for (std::size_t r = 10; r < s->batches.size(); ++r) s->batches[r] = stroke_run(static_cast<std::uint32_t>(500 + r), 9000, {{20, 30}, {380, 280}});
+         return s;
+       }},
+      {"a large set from nothing", nullptr, large},
+  };
+  constexpr int switched = 4, shot_at = 40;
+  for (const Case& c : cases) {
+    const auto shoot = [&](bool replacing) {
+      std::optional<ColorImage> shot;
+      const std::shared_ptr<const shape::StrokeSet> before = c.before ? c.before() : nullptr, after = c.after();
+      auto status = run([&](Region& root, int frame) {
+        Painter& p = root.painter();
+        p.rect_filled({{0, 0}, {400, 300}}, {}, theme::from_rgb(0x202830));
+        const auto& set = replacing && frame < switched ? before : after;
+        if (set) p.add(shape::SharedStrokes{set, {{1, 1}, {0, 0}, 3}, {}});
+        if (frame == shot_at) root.ctx().request_screenshot();
+        if (root.ctx().screenshot()) {
+          shot = root.ctx().screenshot();
+          close_window(root.ctx());
+        }
+        if (frame > shot_at + 20) close_window(root.ctx());
+        root.ctx().request_repaint();
+      });
+      EXPECT_TRUE(status) << status.error().message;
+      return shot;
+    };
+    const std::optional<ColorImage> replaced = shoot(true), alone = shoot(false);
+    ASSERT_TRUE(replaced && alone) << c.why;
+    ASSERT_EQ(replaced->rgba.size(), alone->rgba.size());
+    std::size_t differ = 0, lit = 0;
+    for (std::size_t i = 0; i + 3 < alone->rgba.size(); i += 4) {
+      if (alone->rgba[i] != 0x20 || alone->rgba[i + 1] != 0x28) ++lit;
+      for (std::size_t k = 0; k < 3; ++k) {
+        if (std::abs(replaced->rgba[i + k] - alone->rgba[i + k]) > 1) {
+          ++differ;
+          break;
+        }
+      }
+    }
+    EXPECT_EQ(differ, 0u) << c.why;
+    if (differ != 0) {
+      const std::string name = std::string("strokes-") + std::to_string(&c - cases);
+      stbi_write_png(output((name + "-replaced.png").c_str()).c_str(), 400, 300, 4, replaced->rgba.data(), 400 * 4);
+      stbi_write_png(output((name + "-alone.png").c_str()).c_str(), 400, 300, 4, alone->rgba.data(), 400 * 4);
+    }
+    EXPECT_GT(lit, alone->rgba.size() / 4 / 4) << c.why << ": the pieces show";
+  }
+}
+
+// A zoom gives the stroke set a new view every frame; the window shows a picture of an
+// earlier view scaled meanwhile, or, where that picture does not reach, a new one of the
+// view the frame has. A step out beyond every picture shows, in its own frame, what a
+// window that only drew that view shows; and once a zoom in or out stops, the window
+// shows what it alone shows.
+TEST(Window, AZoomShowsWhatItsViewAloneShows) {
+  const auto at = [](float scale) {
+    return shape::StrokeView{{scale, scale}, {200 - 200 * scale, 150 - 150 * scale}, 3};
+  };
+  struct Case {
+    const char* why;
+    std::function<float(int)> scale;  // per frame
+    int shot_at;
+  };
+  const Case cases[] = {
+      {"zoomed in step by step, then still", [](int f) { return 1.0f + 0.1f * static_cast<float>(std::clamp(f - 4, 0, 10)); }, 40},
+      {"zoomed out step by step, then still",
+       [](int f) { return 2.5f - 0.2f * static_cast<float>(std::clamp(f - 4, 0, 10)); }, 40},
+      {"a step out beyond the picture", [](int f) { return f < 8 ? 3.0f : 0.6f - 0.01f * static_cast<float>(f - 8); }, 8},
+  };
+  const std::shared_ptr<const shape::StrokeSet> set = stroke_set(12, 400);
+  for (const Case& c : cases) {
+    const auto shoot = [&](bool zooming) {
+      std::optional<ColorImage> shot;
+      auto status = run([&](Region& root, int frame) {
+        Painter& p = root.painter();
+        p.rect_filled({{0, 0}, {400, 300}}, {}, theme::from_rgb(0x202830));
+        p.add(shape::SharedStrokes{set, at(c.scale(zooming ? frame : c.shot_at)), {}});
+        if (frame == (zooming ? c.shot_at : 40)) root.ctx().request_screenshot();
+        if (root.ctx().screenshot()) {
+          shot = root.ctx().screenshot();
+          close_window(root.ctx());
+        }
+        if (frame > 80) close_window(root.ctx());
+        root.ctx().request_repaint();
+      });
+      EXPECT_TRUE(status) << status.error().message;
+      return shot;
+    };
+    const std::optional<ColorImage> zoomed = shoot(true), alone = shoot(false);
+    ASSERT_TRUE(zoomed && alone) << c.why;
+    ASSERT_EQ(zoomed->rgba.size(), alone->rgba.size());
+    std::size_t differ = 0, lit = 0;
+    for (std::size_t i = 0; i + 3 < alone->rgba.size(); i += 4) {
+      if (alone->rgba[i] != 0x20 || alone->rgba[i + 1] != 0x28) ++lit;
+      for (std::size_t k = 0; k < 3; ++k) {
+        if (std::abs(zoomed->rgba[i + k] - alone->rgba[i + k]) > 1) {
+          ++differ;
+          break;
+        }
+      }
+    }
+    EXPECT_EQ(differ, 0u) << c.why;
+    if (differ != 0) {
+      const std::string name = std::string("zoom-") + std::to_string(&c - cases);
+      stbi_write_png(output((name + "-zoomed.png").c_str()).c_str(), 400, 300, 4, zoomed->rgba.data(), 400 * 4);
+      stbi_write_png(output((name + "-alone.png").c_str()).c_str(), 400, 300, 4, alone->rgba.data(), 400 * 4);
+    }
+    EXPECT_GT(lit, 2000u) << c.why << ": the pieces show";
+  }
 }
 
 }  // namespace
