@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -485,11 +486,14 @@ double resident_mb() {
 
 // Cycles of a person's use, 20 frames each: a design opens in a new tab (the badge or one
 // of four digitized-like designs of 60 to 2,000 objects, in turn), the wheel zooms in and
-// out over it, everything is selected and moved (a re-plan), and the tab closes. The
-// resident memory after each cycle is the counter's series, beside the bytes in use; the
-// growth is from the end of the fifth cycle (each design met once: fonts, caches and pools
-// are grown by then) to the end, and from the fiftieth (the allocator's heaps grown to
-// their working size). TAVELO_MEMORY_CYCLES sets the cycles (1,800 cycles of 20 frames is
+// out over it, everything is selected and moved (a re-plan), and the tab closes two frames
+// before the cycle ends. The resident memory is taken twice a cycle, beside the bytes in
+// use: in the frame of the close (`rss_*`, `growth_*`), where the allocator still holds
+// what the closed design let go, and in the cycle's last frame (`settled_*`), once the
+// window has handed that back as it does a frame after a close: what the window holds
+// between designs. The growth is from the end of the fifth cycle (each design met once:
+// fonts, caches and pools are grown by then) to the end, and from the fiftieth (the
+// allocator's heaps grown to their working size). TAVELO_MEMORY_CYCLES sets the cycles (1,800 cycles of 20 frames is
 // about an hour at 10 frames a second); a line a 50 cycles goes to stderr.
 std::int64_t memory_cycles() {
   const char* v = std::getenv("TAVELO_MEMORY_CYCLES");
@@ -497,6 +501,7 @@ std::int64_t memory_cycles() {
   return n > 0 ? n : 60;
 }
 constexpr std::int64_t cycle_frames = 20;
+constexpr std::int64_t close_step = cycle_frames - 3;
 const bool trim_after_close = [] {
   const char* v = std::getenv("TAVELO_MEMORY_TRIM");
   return v != nullptr && std::string_view(v) == "1";
@@ -509,13 +514,45 @@ double allocated_mb() {
   return static_cast<double>(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
 }
 
+// The resident memory in MB by kind of mapping, from /proc/self/smaps: the allocator's main
+// heap, anonymous mappings (other threads' arenas, large blocks, the renderer's own buffers),
+// shared memory (the X server's image segments) and files (code and fonts).
+struct ResidentByKind {
+  double heap = 0, anonymous = 0, shared = 0, files = 0;
+};
+ResidentByKind resident_by_kind() {
+  ResidentByKind out;
+  std::ifstream smaps("/proc/self/smaps");
+  std::string line;
+  double* kind = nullptr;
+  while (std::getline(smaps, line)) {
+    if (line.empty()) continue;
+    if (std::isxdigit(static_cast<unsigned char>(line[0])) && line.find('-') < line.find(' ')) {
+      // "start-end perms offset dev inode   path": the path is the sixth field.
+      std::size_t at = 0;
+      for (int field = 0; field < 5 && at != std::string::npos; ++field) {
+        at = line.find_first_not_of(' ', line.find(' ', at));
+      }
+      const std::string_view path = at == std::string::npos ? std::string_view{} : std::string_view(line).substr(at);
+      if (path == "[heap]") kind = &out.heap;
+      else if (path.empty() || path.starts_with("[anon")) kind = &out.anonymous;
+      else if (path.starts_with("/SYSV") || path.starts_with("/dev/shm") || path.starts_with("/memfd")) kind = &out.shared;
+      else if (path.starts_with("[")) kind = &out.anonymous;  // stacks and the like
+      else kind = &out.files;
+    } else if (kind != nullptr && line.starts_with("Rss:")) {
+      *kind += std::strtod(line.c_str() + 4, nullptr) / 1024.0;
+    }
+  }
+  return out;
+}
+
 void BM_MemoryCycles(benchmark::State& state) {
   ::setenv("TAVELO_DATA_DIR", fresh_data_dir().c_str(), 1);
   std::unique_ptr<gui::FrameApp> window;
   std::vector<Design> designs;
   if (auto d = design_of(1)) designs.push_back(std::move(*d));
   for (const int n : {60, 200, 400, 2000}) designs.push_back(large_design(n));
-  std::vector<double> rss, used;
+  std::vector<double> rss, used, settled;
   double peak = 0;
   bench_window::run_in_window(
       state, "window_frames_bench memory", window_size,
@@ -532,7 +569,7 @@ void BM_MemoryCycles(benchmark::State& state) {
             select_all_key(app);
             nudge(app, 0.5, 0.25);
           }
-          if (step == cycle_frames - 1) {
+          if (step == close_step) {
             app.sheet = tavelo::app::SheetKind::None;
             app.remove_tab(app.front_index, shell.host());
             // TAVELO_MEMORY_TRIM=1 hands the allocator's free memory back after each close,
@@ -541,13 +578,20 @@ void BM_MemoryCycles(benchmark::State& state) {
           }
         }
         shell.ui(root);
-        if (frame >= 0 && frame % cycle_frames == cycle_frames - 1) {
+        if (frame >= 0 && frame % cycle_frames == close_step) {
           rss.push_back(resident_mb());
           used.push_back(allocated_mb());
           peak = std::max(peak, rss.back());
-          if (rss.size() % 50 == 0) {
-            std::fprintf(stderr, "memory: cycle %zu, %.1f MB resident, %.1f MB allocated\n", rss.size(), rss.back(),
-                         used.back());
+        }
+        if (frame >= 0 && frame % cycle_frames == cycle_frames - 1) {
+          settled.push_back(resident_mb());
+          if (settled.size() % 50 == 0) {
+            const ResidentByKind kinds = resident_by_kind();
+            std::fprintf(stderr,
+                         "memory: cycle %zu, %.1f MB resident at the close, %.1f MB allocated; settled %.1f MB: heap "
+                         "%.1f, anonymous %.1f, shared %.1f, files %.1f MB\n",
+                         settled.size(), rss.back(), used.back(), settled.back(), kinds.heap, kinds.anonymous,
+                         kinds.shared, kinds.files);
           }
         }
       },
@@ -567,6 +611,14 @@ void BM_MemoryCycles(benchmark::State& state) {
     state.counters["allocated_start_mb"] = used[4];
     state.counters["allocated_end_mb"] = used.back();
     state.counters["cycles"] = static_cast<double>(rss.size());
+  }
+  if (settled.size() > 5) {
+    state.counters["settled_start_mb"] = settled[4];
+    state.counters["settled_end_mb"] = settled.back();
+    state.counters["settled_growth_pct"] = (settled.back() - settled[4]) / settled[4] * 100.0;
+    if (settled.size() > 50) {
+      state.counters["settled_growth_from_50_pct"] = (settled.back() - settled[49]) / settled[49] * 100.0;
+    }
   }
   state.SetLabel("open, zoom, edit, close; five designs");
 }
