@@ -491,10 +491,11 @@ double resident_mb() {
 // use: in the frame of the close (`rss_*`, `growth_*`), where the allocator still holds
 // what the closed design let go, and in the cycle's last frame (`settled_*`), once the
 // window has handed that back as it does a frame after a close: what the window holds
-// between designs. The growth is from the end of the fifth cycle (each design met once:
-// fonts, caches and pools are grown by then) to the end, and from the fiftieth (the
-// allocator's heaps grown to their working size). TAVELO_MEMORY_CYCLES sets the cycles (1,800 cycles of 20 frames is
-// about an hour at 10 frames a second); a line a 50 cycles goes to stderr.
+// between designs; `own_*` is the settled memory less the pages of files, as medians. The
+// growth is from the end of the fifth cycle (each design met once: fonts, caches and pools
+// are grown by then) to the end, and from the fiftieth (the allocator's heaps grown to
+// their working size). TAVELO_MEMORY_CYCLES sets the cycles (1,800 cycles of 20 frames
+// is about an hour at 10 frames a second); a line a 50 cycles goes to stderr.
 std::int64_t memory_cycles() {
   const char* v = std::getenv("TAVELO_MEMORY_CYCLES");
   const long n = v != nullptr ? std::strtol(v, nullptr, 10) : 0;
@@ -553,6 +554,9 @@ void BM_MemoryCycles(benchmark::State& state) {
   if (auto d = design_of(1)) designs.push_back(std::move(*d));
   for (const int n : {60, 200, 400, 2000}) designs.push_back(large_design(n));
   std::vector<double> rss, used, settled;
+  // The settled memory without the pages of files (code, fonts), which the kernel drops
+  // and reads again as the machine's other work needs room: the program's own part.
+  std::vector<double> own;
   double peak = 0;
   bench_window::run_in_window(
       state, "window_frames_bench memory", window_size,
@@ -585,8 +589,9 @@ void BM_MemoryCycles(benchmark::State& state) {
         }
         if (frame >= 0 && frame % cycle_frames == cycle_frames - 1) {
           settled.push_back(resident_mb());
+          const ResidentByKind kinds = resident_by_kind();
+          own.push_back(kinds.heap + kinds.anonymous + kinds.shared);
           if (settled.size() % 50 == 0) {
-            const ResidentByKind kinds = resident_by_kind();
             std::fprintf(stderr,
                          "memory: cycle %zu, %.1f MB resident at the close, %.1f MB allocated; settled %.1f MB: heap "
                          "%.1f, anonymous %.1f, shared %.1f, files %.1f MB\n",
@@ -619,6 +624,20 @@ void BM_MemoryCycles(benchmark::State& state) {
     if (settled.size() > 50) {
       state.counters["settled_growth_from_50_pct"] = (settled.back() - settled[49]) / settled[49] * 100.0;
     }
+  }
+  // One cycle's figure swings by a fifth with what the closed design and the workers left
+  // at that moment, so the program's own part is compared as medians: of cycles 50 to 99
+  // against the last fifty.
+  if (own.size() >= 150) {
+    const auto median = [](std::vector<double> v) {
+      std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+      return v[v.size() / 2];
+    };
+    const double start = median({own.begin() + 49, own.begin() + 99});
+    const double end = median({own.end() - 50, own.end()});
+    state.counters["own_start_mb"] = start;
+    state.counters["own_end_mb"] = end;
+    state.counters["own_growth_from_50_pct"] = (end - start) / start * 100.0;
   }
   state.SetLabel("open, zoom, edit, close; five designs");
 }
