@@ -38,6 +38,12 @@ std::optional<Tool> tool_from_name(std::string_view name) {
 
 // ---- toasts ----
 
+Drag::Drag(const Drag&) = default;
+Drag::Drag(Drag&&) noexcept = default;
+Drag& Drag::operator=(const Drag&) = default;
+Drag& Drag::operator=(Drag&&) noexcept = default;
+Drag::~Drag() = default;
+
 const std::vector<design::EmbObject>* Drag::saved() const {
   return std::visit(
       [](const auto& w) -> const std::vector<design::EmbObject>* {

@@ -390,6 +390,13 @@ struct Drag {
   template <class Kind>
     requires std::is_constructible_v<What, Kind&&>
   explicit Drag(Kind&& kind) : what(std::forward<Kind>(kind)) {}
+  // Made once, in app.cpp: copying, moving and destroying a variant of this many kinds
+  // is costly to compile, and every unit that holds a document would make them again.
+  Drag(const Drag&);
+  Drag(Drag&&) noexcept;
+  Drag& operator=(const Drag&);
+  Drag& operator=(Drag&&) noexcept;
+  ~Drag();
 
   // The object copies Escape puts back, for the kinds that keep them; else none.
   const std::vector<design::EmbObject>* saved() const;
