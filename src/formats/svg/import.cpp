@@ -309,14 +309,17 @@ Result<Imported> import(std::span<const std::uint8_t> bytes, design::Design& des
   }
   if (items.empty()) return fail_with("the SVG has no filled or stroked shapes Tavelo can stitch");
 
-  // The box of the node points (handles left out).
+  // The box of the lines as drawn: a curve bulges past its nodes, and a box of the nodes
+  // alone would centre the artwork off the hoop and fit the wrong width.
   double min_x = HUGE_VAL, min_y = HUGE_VAL, max_x = -HUGE_VAL, max_y = -HUGE_VAL;
   for (const Item& it : items) {
-    for (const Node& n : it.shape.nodes()) {
-      min_x = std::fmin(min_x, n.p.x);
-      min_y = std::fmin(min_y, n.p.y);
-      max_x = std::fmax(max_x, n.p.x);
-      max_y = std::fmax(max_y, n.p.y);
+    for (const design::NodeListView& list : it.shape.node_lists()) {
+      for (const Pt p : design::paths::flatten(list.nodes, list.closed)) {
+        min_x = std::fmin(min_x, p.x);
+        min_y = std::fmin(min_y, p.y);
+        max_x = std::fmax(max_x, p.x);
+        max_y = std::fmax(max_y, p.y);
+      }
     }
   }
   const bool empty = !(min_x <= max_x) || !(min_y <= max_y);

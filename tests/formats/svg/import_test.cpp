@@ -108,6 +108,40 @@ TEST(SvgImport, ARedRectangleBecomesACentredTatamiInARedThread) {
   }
 }
 
+TEST(SvgImport, CurvesAreSizedAndCentredByTheLinesTheyDraw) {
+  // Curves whose lines bulge past their nodes: the reported size, the fitted width and
+  // the centring on the hoop follow the lines, not the nodes.
+  struct Case {
+    const char* body;
+    bool fit;
+    double fit_width;
+    double width, height;
+  };
+  const std::vector<Case> cases = {
+      // An arch: its nodes lie on one line, its top is 37.5 above them.
+      {"<path d='M0 50 C0 0 100 0 100 50 L50 50 Z' fill='red'/>", false, 0.0, 100.0, 37.5},
+      // A bulge to the left of two nodes straight above each other, fitted to 60 mm.
+      {"<path d='M0 0 C-40 0 -40 100 0 100 L0 50 Z' fill='red'/>", true, 60.0, 60.0, 200.0},
+      // A stroked wave between two nodes level with each other.
+      {"<path d='M0 0 C0 40 100 40 100 0' fill='none' stroke='black' stroke-width='0.5'/>", false, 0.0, 100.0, 30.0},
+  };
+  // Lines are flattened within 0.01 mm, so their extremes are found within that, scaled.
+  constexpr double tol = 0.02;
+  for (const Case& c : cases) {
+    Outcome r = run(svg(c.body, "width='100mm' height='100mm' viewBox='0 0 100 100'"), c.fit, c.fit_width);
+    ASSERT_TRUE(r.result) << c.body << ": " << r.result.error().message;
+    EXPECT_NEAR(r.result->width, c.width, tol) << c.body;
+    EXPECT_NEAR(r.result->height, c.height, tol) << c.body;
+    geom::BBox drawn;
+    for (const design::NodeListView& list : added(r, 0).shape.node_lists())
+      for (const geom::Pt p : design::paths::flatten(list.nodes, list.closed)) drawn.include(p);
+    EXPECT_NEAR(width_of(drawn), c.width, tol) << c.body;
+    EXPECT_NEAR(height_of(drawn), c.height, tol) << c.body;
+    EXPECT_NEAR(drawn.min.x + drawn.max.x, 0.0, tol) << c.body;
+    EXPECT_NEAR(drawn.min.y + drawn.max.y, 0.0, tol) << c.body;
+  }
+}
+
 TEST(SvgImport, StrokesBecomeRunsOrSatinsByWidth) {
   struct Case {
     const char* width;
