@@ -295,6 +295,32 @@ TEST(SvgImport, SubpathsFollowTheNodeRules) {
   ASSERT_FALSE(nothing.result);
   EXPECT_EQ(nothing.result.error().message, "the SVG has no filled or stroked shapes Tavelo can stitch");
 
+  // Two nodes joined by curves enclose area: a leaf and a half-moon fill, as a ring of
+  // three nodes drawing the same outline; two nodes joined by straight lines do not.
+  struct Pair {
+    const char* d;
+    double area;  // px², of the outline as drawn
+  };
+  const std::vector<Pair> pairs = {
+      {"M0 48 C24 0 72 0 96 48 C72 96 24 96 0 48 Z", 4838.4},
+      {"M0 48 C0 -16 96 -16 96 48 Z", 3686.4},
+      {"M0 48 C0 -16 96 -16 96 48", 3686.4},
+      {"M0 48 L96 48 Z", 0.0},
+  };
+  for (const Pair& c : pairs) {
+    Outcome r = run(svg(std::string("<path d='") + c.d + "' fill='red' stroke='none'/>"));
+    if (c.area == 0.0) {
+      EXPECT_FALSE(r.result) << c.d;
+      continue;
+    }
+    ASSERT_TRUE(r.result) << c.d << ": " << r.result.error().message;
+    ASSERT_EQ(r.result->added, 1u) << c.d;
+    const auto& rings = area_of(added(r, 0)).rings;
+    ASSERT_EQ(rings.size(), 1u) << c.d;
+    EXPECT_EQ(rings[0].size(), 3u) << c.d;
+    EXPECT_NEAR(flat_area(added(r, 0)), c.area * px * px, c.area * px * px * 2e-3) << c.d;
+  }
+
   // An open subpath of three nodes still fills, read as closed.
   Outcome open = run(svg("<path d='M0 0 L96 0 L96 96'/>"));
   ASSERT_TRUE(open.result);
