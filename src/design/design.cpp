@@ -166,11 +166,15 @@ geom::BBox object_bbox(const EmbObject& object) {
 geom::BBox outline_bbox(const EmbObject& object) {
   auto box = geom::BBox::of(object.paths());
   if (box.is_empty()) return object_bbox(object);
-  if (std::holds_alternative<Path>(object.shape) && (object.style == Style::Zigzag || object.style == Style::Satin)) {
-    // The satin reaches half its width either side of the line.
-    const double half = std::fmax(object.params.width, object.params.width_end.value_or(0.0)) / 2.0;
-    box.min -= {half, half};
-    box.max += {half, half};
+  const Path* path = std::get_if<Path>(&object.shape);
+  if (path != nullptr && (object.style == Style::Zigzag || object.style == Style::Satin)) {
+    // The satin reaches half its width either side of the line; a merrow border's band
+    // lies inside its closed line and reaches only its overhang past it.
+    const bool merrow = object.style == Style::Satin && path->closed && object.params.merrow;
+    const double grow = merrow ? std::fmax(object.params.merrow->overhang, 0.0)
+                               : std::fmax(object.params.width, object.params.width_end.value_or(0.0)) / 2.0;
+    box.min -= {grow, grow};
+    box.max += {grow, grow};
   }
   return box;
 }

@@ -488,16 +488,24 @@ TEST(Boxes, OutlineGrowsBySatinHalfWidth) {
     double width;
     std::optional<double> width_end;
     double grow;
+    bool closed = false;
+    std::optional<params::Merrow> merrow = std::nullopt;
   };
+  const params::Merrow merrow{params::MerrowLook::Rope, 30, 2, 0.3};
   const Case cases[] = {
       {Style::Satin, 4, 6, 3}, {Style::Zigzag, 4, std::nullopt, 2}, {Style::Satin, 4, 1, 2}, {Style::Run, 4, 6, 0},
+      // A merrow border's band lies inside its closed line, its overhang past it; on an
+      // open line it is sewn as a plain satin, centred on the line.
+      {Style::Satin, 4, std::nullopt, 0.3, true, merrow},
+      {Style::Satin, 4, std::nullopt, 2, false, merrow},
   };
   for (const auto& c : cases) {
     EmbObject o = obj(1);
-    o.shape = Path{{at(0, 0), at(10, 0), at(10, 5)}, false};
+    o.shape = Path{{at(0, 0), at(10, 0), at(10, 5)}, c.closed};
     o.style = c.style;
     o.params.width = c.width;
     o.params.width_end = c.width_end;
+    o.params.merrow = c.merrow;
     o.cached_blocks = stitched({{-50, -50}, {50, 50}});  // the outline ignores stitches
     EXPECT_EQ(outline_bbox(o), box(-c.grow, -c.grow, 10 + c.grow, 5 + c.grow)) << c.grow;
   }

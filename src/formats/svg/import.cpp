@@ -217,6 +217,19 @@ bool finite(const std::vector<Subpath>& subs) {
 
 std::string hex_name(const Rgb& rgb) { return fmt::format("#{:02X}{:02X}{:02X}", rgb.r, rgb.g, rgb.b); }
 
+// An outline of two nodes joined by a curve (a leaf, a petal, a lens; read as closed, as
+// every filled outline is) as a ring of three, its first curve split in half exactly: a
+// ring needs three nodes, and the shape encloses area. None for two nodes joined by
+// straight lines, which enclose nothing.
+std::optional<std::vector<Node>> curved_pair(const Subpath& s) {
+  if (s.nodes.size() != 2) return std::nullopt;
+  if (std::fabs(polyops::area(geom::Rings{design::paths::flatten(s.nodes, true)})) <= 1e-9) return std::nullopt;
+  std::vector<Node> ring = s.nodes;
+  const std::size_t curved = ring[0].h_out || ring[1].h_in ? 0 : 1;
+  design::paths::insert_point(ring, curved, 0.5, true, 0.0);
+  return ring;
+}
+
 }  // namespace
 
 void collect(const Group& group, std::vector<const PathNode*>& paths, std::size_t& skipped) {
@@ -267,7 +280,11 @@ Result<Imported> import(std::span<const std::uint8_t> bytes, design::Design& des
       } else {
         std::vector<std::vector<Node>> rings;
         for (const Subpath& s : subs) {
-          if (s.nodes.size() > 2) rings.push_back(s.nodes);
+          if (s.nodes.size() > 2) {
+            rings.push_back(s.nodes);
+          } else if (std::optional<std::vector<Node>> lens = curved_pair(s)) {
+            rings.push_back(std::move(*lens));
+          }
         }
         if (path->fill->rule == FillRule::NonZero && rings.size() > 1) {
           if (rings.size() > max_resolved) return fail_with(too_complex);
@@ -309,14 +326,17 @@ Result<Imported> import(std::span<const std::uint8_t> bytes, design::Design& des
   }
   if (items.empty()) return fail_with("the SVG has no filled or stroked shapes Tavelo can stitch");
 
-  // The box of the node points (handles left out).
+  // The box of the lines as drawn: a curve bulges past its nodes, and a box of the nodes
+  // alone would centre the artwork off the hoop and fit the wrong width.
   double min_x = HUGE_VAL, min_y = HUGE_VAL, max_x = -HUGE_VAL, max_y = -HUGE_VAL;
   for (const Item& it : items) {
-    for (const Node& n : it.shape.nodes()) {
-      min_x = std::fmin(min_x, n.p.x);
-      min_y = std::fmin(min_y, n.p.y);
-      max_x = std::fmax(max_x, n.p.x);
-      max_y = std::fmax(max_y, n.p.y);
+    for (const design::NodeListView& list : it.shape.node_lists()) {
+      for (const Pt p : design::paths::flatten(list.nodes, list.closed)) {
+        min_x = std::fmin(min_x, p.x);
+        min_y = std::fmin(min_y, p.y);
+        max_x = std::fmax(max_x, p.x);
+        max_y = std::fmax(max_y, p.y);
+      }
     }
   }
   const bool empty = !(min_x <= max_x) || !(min_y <= max_y);

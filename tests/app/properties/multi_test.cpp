@@ -68,7 +68,7 @@ TEST_F(MultiPanel, MixedStylesShowOnlyTheDirectionRowAndItsNote) {
   panel.app().front.selection = {s, f};
   panel.frames(3);
   EXPECT_NE(panel.node("Stitch direction"), nullptr);
-  EXPECT_NE(panel.node("Sets the direction of the 1 selected object that have one. Select objects of one stitch type "
+  EXPECT_NE(panel.node("Sets the direction of the 1 selected object that has one. Select objects of one stitch type "
                        "to edit the rest of their settings."),
             nullptr);
   EXPECT_EQ(panel.node("Changes apply to every selected object."), nullptr);

@@ -108,6 +108,40 @@ TEST(SvgImport, ARedRectangleBecomesACentredTatamiInARedThread) {
   }
 }
 
+TEST(SvgImport, CurvesAreSizedAndCentredByTheLinesTheyDraw) {
+  // Curves whose lines bulge past their nodes: the reported size, the fitted width and
+  // the centring on the hoop follow the lines, not the nodes.
+  struct Case {
+    const char* body;
+    bool fit;
+    double fit_width;
+    double width, height;
+  };
+  const std::vector<Case> cases = {
+      // An arch: its nodes lie on one line, its top is 37.5 above them.
+      {"<path d='M0 50 C0 0 100 0 100 50 L50 50 Z' fill='red'/>", false, 0.0, 100.0, 37.5},
+      // A bulge to the left of two nodes straight above each other, fitted to 60 mm.
+      {"<path d='M0 0 C-40 0 -40 100 0 100 L0 50 Z' fill='red'/>", true, 60.0, 60.0, 200.0},
+      // A stroked wave between two nodes level with each other.
+      {"<path d='M0 0 C0 40 100 40 100 0' fill='none' stroke='black' stroke-width='0.5'/>", false, 0.0, 100.0, 30.0},
+  };
+  // Lines are flattened within 0.01 mm, so their extremes are found within that, scaled.
+  constexpr double tol = 0.02;
+  for (const Case& c : cases) {
+    Outcome r = run(svg(c.body, "width='100mm' height='100mm' viewBox='0 0 100 100'"), c.fit, c.fit_width);
+    ASSERT_TRUE(r.result) << c.body << ": " << r.result.error().message;
+    EXPECT_NEAR(r.result->width, c.width, tol) << c.body;
+    EXPECT_NEAR(r.result->height, c.height, tol) << c.body;
+    geom::BBox drawn;
+    for (const design::NodeListView& list : added(r, 0).shape.node_lists())
+      for (const geom::Pt p : design::paths::flatten(list.nodes, list.closed)) drawn.include(p);
+    EXPECT_NEAR(width_of(drawn), c.width, tol) << c.body;
+    EXPECT_NEAR(height_of(drawn), c.height, tol) << c.body;
+    EXPECT_NEAR(drawn.min.x + drawn.max.x, 0.0, tol) << c.body;
+    EXPECT_NEAR(drawn.min.y + drawn.max.y, 0.0, tol) << c.body;
+  }
+}
+
 TEST(SvgImport, StrokesBecomeRunsOrSatinsByWidth) {
   struct Case {
     const char* width;
@@ -260,6 +294,32 @@ TEST(SvgImport, SubpathsFollowTheNodeRules) {
   Outcome nothing = run(svg("<path d='M10 10 Z' stroke='black'/>"));
   ASSERT_FALSE(nothing.result);
   EXPECT_EQ(nothing.result.error().message, "the SVG has no filled or stroked shapes Tavelo can stitch");
+
+  // Two nodes joined by curves enclose area: a leaf and a half-moon fill, as a ring of
+  // three nodes drawing the same outline; two nodes joined by straight lines do not.
+  struct Pair {
+    const char* d;
+    double area;  // px², of the outline as drawn
+  };
+  const std::vector<Pair> pairs = {
+      {"M0 48 C24 0 72 0 96 48 C72 96 24 96 0 48 Z", 4838.4},
+      {"M0 48 C0 -16 96 -16 96 48 Z", 3686.4},
+      {"M0 48 C0 -16 96 -16 96 48", 3686.4},
+      {"M0 48 L96 48 Z", 0.0},
+  };
+  for (const Pair& c : pairs) {
+    Outcome r = run(svg(std::string("<path d='") + c.d + "' fill='red' stroke='none'/>"));
+    if (c.area == 0.0) {
+      EXPECT_FALSE(r.result) << c.d;
+      continue;
+    }
+    ASSERT_TRUE(r.result) << c.d << ": " << r.result.error().message;
+    ASSERT_EQ(r.result->added, 1u) << c.d;
+    const auto& rings = area_of(added(r, 0)).rings;
+    ASSERT_EQ(rings.size(), 1u) << c.d;
+    EXPECT_EQ(rings[0].size(), 3u) << c.d;
+    EXPECT_NEAR(flat_area(added(r, 0)), c.area * px * px, c.area * px * px * 2e-3) << c.d;
+  }
 
   // An open subpath of three nodes still fills, read as closed.
   Outcome open = run(svg("<path d='M0 0 L96 0 L96 96'/>"));

@@ -165,9 +165,9 @@ MultiView multi_view(const design::Design& design, std::span<const ObjectId> sel
   }
   if (v.settings_card && !v.shared_style) {
     v.direction_note = fmt::format(
-        "Sets the direction of the {} selected object{} that have one. Select objects of one stitch type to edit the "
-        "rest of their settings.",
-        v.direction_count, v.direction_count == 1 ? "" : "s");
+        "Sets the direction of the {} selected {} one. Select objects of one stitch type to edit the rest of their "
+        "settings.",
+        v.direction_count, v.direction_count == 1 ? "object that has" : "objects that have");
   }
   return v;
 }

@@ -136,10 +136,10 @@ TEST(PropertiesMulti, TheCommonStyleAndTheSettingsCardsForm) {
   }
   t.select_only({t.ids.satin_open, t.ids.holed});
   EXPECT_EQ(view_of(t).direction_note,
-            "Sets the direction of the 1 selected object that have one. Select objects of one stitch type to edit the "
+            "Sets the direction of the 1 selected object that has one. Select objects of one stitch type to edit the "
             "rest of their settings.");
   t.select_only({t.ids.satin_open, t.ids.holed, t.ids.grouped_b});
-  EXPECT_NE(view_of(t).direction_note.find("the 2 selected objects that"), std::string::npos);
+  EXPECT_NE(view_of(t).direction_note.find("the 2 selected objects that have one."), std::string::npos);
 }
 
 TEST(PropertiesMulti, MixedFlagsComeFromTheObjectsWithSettings) {
