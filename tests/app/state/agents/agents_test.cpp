@@ -214,12 +214,13 @@ TEST_F(Agents, CatchUpWaitsForJobsInEveryTabThenSettles) {
   switch_tab(app, 0, host);
   app.doc_at(0)->job = job_at(100);
   app.doc_at(1)->job = job_at(100);
+  // The clock starts before the jobs' own timers, so the wait measured holds theirs.
+  const auto start = std::chrono::steady_clock::now();
   const auto front_done = finish_after(*app.doc_at(0)->job, 20ms);
   const auto behind_done = finish_after(*app.doc_at(1)->job, 120ms);
   app.toast("older news");
   app.front.replan = true;
 
-  const auto start = std::chrono::steady_clock::now();
   agents::catch_up(app, 10s, 5ms);
   EXPECT_GE(std::chrono::steady_clock::now() - start, 120ms);
   EXPECT_FALSE(agents::any_job(app));
