@@ -10,6 +10,7 @@
 #include "app/properties/cards.hpp"
 #include "app/properties/text.hpp"
 #include "app/state/documents/drawing.hpp"
+#include "app/state/panels/sequence_model.hpp"
 #include "app/state/production/worksheet.hpp"
 #include "app/state/properties/properties_object.hpp"
 #include "app/state/properties/properties_settings.hpp"
@@ -80,7 +81,10 @@ auto body(Region& ui, F&& draw) {
 
 void header(Region& ui, App& app, ObjectId id, std::size_t index) {
   const Tokens t = Tokens::get();
-  const HeaderText text = header_text(app.front.design, index);
+  const auto& objects = app.front.design.objects;
+  const HeaderText text = header_text(
+      app.front.design, index,
+      index < objects.size() ? std::optional(sequence::sewn_stitches(app.front, objects[index])) : std::nullopt);
   bool renamed = false;
   std::optional<gui::WidgetId> field;
   (void)ui.scope(gui::Layout::wrapping(), [&](Region& row) {
