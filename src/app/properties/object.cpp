@@ -386,7 +386,12 @@ void object_properties(Region& ui, App& app) {
   // 10. Stitch type: a new style, or a conversion that may replace or remove the object.
   {
     const auto card = planned(plan, CardKind::Style);
-    if (!card) return;
+    if (!card) {
+      // A stitch font's lettering sews its letters' own stitches: only how it joins the
+      // others is left to set.
+      if (const auto at = app.front.design.index_of(id)) sequence_card(ui, app, *at);
+      return;
+    }
     const StyleCardResult picked = style_card(ui, app, *find(app, id), *card);
     bool changed = picked.style && choose_style(app, id, *picked.style);
     if (picked.command) {

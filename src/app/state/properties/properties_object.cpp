@@ -200,6 +200,13 @@ std::vector<PlannedCard> card_plan(const design::Design& design, const design::E
     out.push_back({CardKind::Sequence, {}});
     return out;
   }
+  // A stitch font's letters bring their own stitches and settings: the object's stitch
+  // type, settings and saved styles would change nothing, so they are not offered.
+  if (const auto* text = std::get_if<design::Text>(&object.shape);
+      text && design::font_reference(text->lettering().font).kind == design::FontRef::Kind::Stitched) {
+    out.push_back({CardKind::Sequence, {}});
+    return out;
+  }
   const Style style = object.style;
   out.push_back({CardKind::Style, card("card_style", "Stitch type", true, std::string(style_name(style)))});
   out.push_back(
