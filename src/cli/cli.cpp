@@ -346,7 +346,10 @@ Status convert(std::string_view in, std::string_view out_path, std::FILE* out) {
   if (!read) return std::unexpected(std::move(read.error()));
   std::string().swap(*text);
   const pattern::Pattern& pattern = read->pattern;
-  if (auto written = write_output(pattern, out_path, "converted"); !written) return written;
+  // The machine lists a design by its label: the output's name tells converted files
+  // apart, as digitize's do.
+  const std::string label = zorl::core::utf8::lossy(fs::path(std::string(out_path)).filename().stem().string());
+  if (auto written = write_output(pattern, out_path, label); !written) return written;
   fmt::print(out, "{}, {} \u2192 {}\n", count_phrase(pattern.count(pattern::Cmd::Stitch), "stitch", "stitches"),
              count_phrase(pattern.colours.size(), "colour", "colours"), out_path);
   return {};

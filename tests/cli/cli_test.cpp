@@ -245,6 +245,13 @@ TEST(Convert, ReadsAnyCaseWritesTheOutputAndPrintsTheSummary) {
   const auto back = formats::read(formats::Format::Pes, {reinterpret_cast<const std::uint8_t*>(pes.data()), pes.size()});
   ASSERT_TRUE(back);
   EXPECT_EQ(back->colours.size(), 2u);
+  // The machine lists each converted file by its own name, not all alike.
+  for (const char* name : {"Club shirt", "Cap"}) {
+    Capture out;
+    const std::string target = (dir / (std::string(name) + ".dst")).string();
+    ASSERT_TRUE(cli(Args{"convert", (dir / "b.pes").string(), target}, out.file));
+    EXPECT_EQ(slurp(target).substr(0, 3 + std::string_view(name).size()), std::string("LA:") + name);
+  }
 }
 
 TEST(Convert, FailsWithTheReasonAndPrintsNothing) {

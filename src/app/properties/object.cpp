@@ -10,6 +10,7 @@
 #include "app/properties/cards.hpp"
 #include "app/properties/text.hpp"
 #include "app/state/documents/drawing.hpp"
+#include "app/state/panels/sequence_model.hpp"
 #include "app/state/production/worksheet.hpp"
 #include "app/state/properties/properties_object.hpp"
 #include "app/state/properties/properties_settings.hpp"
@@ -80,7 +81,10 @@ auto body(Region& ui, F&& draw) {
 
 void header(Region& ui, App& app, ObjectId id, std::size_t index) {
   const Tokens t = Tokens::get();
-  const HeaderText text = header_text(app.front.design, index);
+  const auto& objects = app.front.design.objects;
+  const HeaderText text = header_text(
+      app.front.design, index,
+      index < objects.size() ? std::optional(sequence::sewn_stitches(app.front, objects[index])) : std::nullopt);
   bool renamed = false;
   std::optional<gui::WidgetId> field;
   (void)ui.scope(gui::Layout::wrapping(), [&](Region& row) {
@@ -382,7 +386,12 @@ void object_properties(Region& ui, App& app) {
   // 10. Stitch type: a new style, or a conversion that may replace or remove the object.
   {
     const auto card = planned(plan, CardKind::Style);
-    if (!card) return;
+    if (!card) {
+      // A stitch font's lettering sews its letters' own stitches: only how it joins the
+      // others is left to set.
+      if (const auto at = app.front.design.index_of(id)) sequence_card(ui, app, *at);
+      return;
+    }
     const StyleCardResult picked = style_card(ui, app, *find(app, id), *card);
     bool changed = picked.style && choose_style(app, id, *picked.style);
     if (picked.command) {

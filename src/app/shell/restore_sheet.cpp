@@ -41,7 +41,7 @@ void card(gui::Region& ui, const RecoveredWork& work, std::size_t i, std::size_t
   }
   zui::sections::add_space(*row, 12.0f);
   auto column = row->child(gui::Layout::down());
-  (void)sheet_text::label(*column, work.design.name, {12.5f, "ui-semibold"}, t.text, false);
+  (void)sheet_text::label(*column, restore::shown_name(work), {12.5f, "ui-semibold"}, t.text, false);
   const std::uint64_t stitches = i < p.stitches.size() ? p.stitches[i] : 0;
   (void)sheet_text::body(*column, restore::counts(work.design.objects.size(), stitches), t.form_dim, true);
   if (!one) (void)zui::widgets::faint(*column, "Copy from " + work.age);

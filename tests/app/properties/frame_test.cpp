@@ -90,6 +90,25 @@ TEST(PropertiesFrame, EachSelectionLengthShowsItsOwnView) {
   }
 }
 
+// A stitch font's letters sew their own stitches: its lettering offers no stitch type,
+// and still how it joins the others; an outline font's lettering offers both.
+TEST(PropertiesFrame, AStitchFontLetteringKeepsItsSequenceCardWithoutAStitchType) {
+  FramePanel panel(0);
+  design::Lettering script = design::Lettering::make("Ab", {0, 0}, 10.0);
+  script.font = "stitched:/fonts/Script";
+  const ObjectId id = panel.app().front.design.add(design::Text(std::move(script)), design::params::Style::SatinFill,
+                                                   ThreadIndex{0});
+  panel.select({id});
+  EXPECT_EQ(panel.node("Stitch type"), nullptr);
+  EXPECT_EQ(panel.node("Stitch settings"), nullptr);
+  EXPECT_NE(panel.node("Sequence"), nullptr);
+
+  std::get<design::Text>(panel.app().front.design.get(id)->shape).lettering().font.reset();
+  panel.select({id});
+  EXPECT_NE(panel.node("Stitch type"), nullptr);
+  EXPECT_NE(panel.node("Sequence"), nullptr);
+}
+
 TEST(PropertiesFrame, TheTabControlPicksTheTabAndItOutlivesASelection) {
   FramePanel panel;
   panel.select({});

@@ -306,8 +306,10 @@ void export_per_name(App& state) {
     return;
   }
   const std::uint64_t asking = state.front.id;
+  // A folder panel has no file type to show what it is for: its title says it.
+  const std::string title = fmt::format("Folder for one {} file per name", upper_ext(state.export_format()));
   // ask_panel takes a script's answer first, so no picker opens during a scripted run.
-  ask_panel(state, panel::Request{panel::Kind::Folder, {}, {}, {}},
+  ask_panel(state, panel::Request{panel::Kind::Folder, {}, {}, {}, title},
             [asking, names = std::move(names)](App& app, Host& window, std::optional<std::vector<fs::path>> paths) {
               if (!paths || paths->empty()) return;
               const auto position = app.position_of(asking);

@@ -13,14 +13,20 @@
 #include "app/state/documents/session_steps.hpp"
 #include "preview/preview.hpp"
 #include "stitch/stitch.hpp"
+#include "zorl/core/utf8.hpp"
 
 namespace tavelo::app {
 namespace restore {
 
+std::string shown_name(const RecoveredWork& work) {
+  if (!work.source) return work.design.name;
+  return zorl::core::utf8::lossy(work.source->stem().string());
+}
+
 std::string intro(std::span<const RecoveredWork> found) {
   if (found.empty()) return {};
   if (found.size() == 1) {
-    return fmt::format("Tavelo closed before \u201c{}\u201d was saved. A copy from {} is ready.", found[0].design.name,
+    return fmt::format("Tavelo closed before \u201c{}\u201d was saved. A copy from {} is ready.", shown_name(found[0]),
                        found[0].age);
   }
   return fmt::format(

@@ -27,6 +27,9 @@ namespace restore {
 
 inline constexpr std::string_view title = "Restore unsaved work?";
 
+// The name the person knew the work by: its tab's, the file's name without the ending
+// when it came from a file, else the design's name.
+std::string shown_name(const RecoveredWork& work);
 // One design: "Tavelo closed before “{name}” was saved. A copy from {age} is ready."; more:
 // "Tavelo closed before {n} designs were saved. ...". Empty for none.
 std::string intro(std::span<const RecoveredWork> found);

@@ -102,11 +102,11 @@ std::uint64_t stitch_count(const design::EmbObject& object) {
   return n;
 }
 
-HeaderText header_text(const design::Design& design, std::size_t index) {
+HeaderText header_text(const design::Design& design, std::size_t index, std::optional<std::uint64_t> stitches) {
   HeaderText out;
   if (index >= design.objects.size()) return out;
   const design::EmbObject& object = design.objects[index];
-  out.stats = fmt::format("{} stitches, {} of {}", format_thousands(stitch_count(object)), index + 1,
+  out.stats = fmt::format("{} stitches, {} of {}", format_thousands(stitches.value_or(stitch_count(object))), index + 1,
                           design.objects.size());
   out.hover = fmt::format("{}, {} in the sewing order", kind_name(object), out.stats);
   return out;
@@ -197,6 +197,13 @@ std::vector<PlannedCard> card_plan(const design::Design& design, const design::E
   out.push_back({CardKind::Thread, {}});
   if (std::holds_alternative<design::Stitches>(object.shape)) {
     out.push_back({CardKind::PlainStitches, *shape_card(object, units)});
+    out.push_back({CardKind::Sequence, {}});
+    return out;
+  }
+  // A stitch font's letters bring their own stitches and settings: the object's stitch
+  // type, settings and saved styles would change nothing, so they are not offered.
+  if (const auto* text = std::get_if<design::Text>(&object.shape);
+      text && design::font_reference(text->lettering().font).kind == design::FontRef::Kind::Stitched) {
     out.push_back({CardKind::Sequence, {}});
     return out;
   }

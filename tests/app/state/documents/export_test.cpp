@@ -512,6 +512,7 @@ TEST_F(PerName, OneFilePerNameIntoTheChosenFolder) {
   export_per_name(app);
   ASSERT_EQ(host.panels_opened.size(), 1u);
   EXPECT_EQ(host.panels_opened[0].kind, panel::Kind::Folder);
+  EXPECT_EQ(host.panels_opened[0].title, "Folder for one EXP file per name") << "the panel says what to pick";
   host.panel_answers.push_back({panel::Status::Chosen, {out}});
   poll_panels(app, host);
   EXPECT_EQ(listing(out), (std::vector<std::string>{"Cara.exp", "Team A_B 2.exp", "Team A_B.exp"}));

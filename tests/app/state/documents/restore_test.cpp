@@ -38,6 +38,12 @@ TEST(RestoreTexts, IntroCountsAndToasts) {
   EXPECT_EQ(restore::intro(two),
             "Tavelo closed before 2 designs were saved. A copy of each is ready, and each comes back in a tab of its "
             "own.");
+  // Work from a file goes by the file's name, as its tab did, whatever the design calls itself.
+  const std::vector<RecoveredWork> saved = {found("Untitled", 2, std::filesystem::path("/work/Team shirts.tavel"))};
+  EXPECT_EQ(restore::intro(saved),
+            "Tavelo closed before \u201cTeam shirts\u201d was saved. A copy from 21 hours ago is ready.");
+  EXPECT_EQ(restore::shown_name(saved[0]), "Team shirts");
+  EXPECT_EQ(restore::shown_name(one[0]), "Badge");
   EXPECT_EQ(restore::counts(1, 0), "1 object, 0 stitches");
   EXPECT_EQ(restore::counts(0, 12), "0 objects, 12 stitches");
   EXPECT_EQ(restore::counts(3, 1234567), "3 objects, 1,234,567 stitches");

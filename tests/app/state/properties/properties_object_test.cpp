@@ -53,6 +53,11 @@ struct Expected {
 };
 
 TEST_F(ObjectTest, EveryKindOfObjectStacksItsCardsInOrder) {
+  // A stitch font's letters sew their own stitches whatever the object's stitch type.
+  tavelo::design::Lettering script = tavelo::design::Lettering::make("Ab", {0, -80}, 10.0);
+  script.font = "stitched:/fonts/Script";
+  const ObjectId stitched = app.front.design.add(tavelo::design::Text(std::move(script)), Style::SatinFill,
+                                                 tavelo::ThreadIndex{0});
   const auto settings = [&](ObjectId id) {
     return props::settings_summary(object(id).style, object(id).params, false);
   };
@@ -89,6 +94,7 @@ TEST_F(ObjectTest, EveryKindOfObjectStacksItsCardsInOrder) {
        ids.text,
        {{CardKind::Lettering, "card_text", "Lettering", true, ""}, thread, style("Satin fill"), stitch, under, sequence,
         saved}},
+      {"stitch-font text", stitched, {{CardKind::Lettering, "card_text", "Lettering", true, ""}, thread, sequence}},
       {"stitches", ids.stitches,
        {thread, {CardKind::PlainStitches, "card_shape", "Plain stitches", true, ""}, sequence}},
       {"cut line", ids.cut_line, {}},
@@ -314,6 +320,9 @@ TEST_F(ObjectTest, TheHeaderCountsStitchesAndEveryObject) {
   EXPECT_EQ(props::header_text(app.front.design, index_of(ids.stitches)).hover,
             "Plain stitches, 0 stitches, 7 of 11 in the sewing order");
   EXPECT_EQ(props::header_text(app.front.design, 99), props::HeaderText{});
+  EXPECT_EQ(props::header_text(app.front.design, index_of(ids.holed), 36001).stats, "36,001 stitches, 3 of 11")
+      << "what the plan sews, lock stitches and travel included, wins over the blocks' points";
+  EXPECT_EQ(props::header_text(app.front.design, 99, 5), props::HeaderText{});
 }
 
 TEST(ObjectHeader, TheNameFieldGrowsWithTheNameWithinTheRow) {
