@@ -10,7 +10,6 @@
 #include "app/properties/cards.hpp"
 #include "app/properties/text.hpp"
 #include "app/state/documents/drawing.hpp"
-#include "app/state/panels/sequence_model.hpp"
 #include "app/state/production/worksheet.hpp"
 #include "app/state/properties/properties_object.hpp"
 #include "app/state/properties/properties_settings.hpp"
@@ -81,10 +80,7 @@ auto body(Region& ui, F&& draw) {
 
 void header(Region& ui, App& app, ObjectId id, std::size_t index) {
   const Tokens t = Tokens::get();
-  const auto& objects = app.front.design.objects;
-  const HeaderText text = header_text(
-      app.front.design, index,
-      index < objects.size() ? std::optional(sequence::sewn_stitches(app.front, objects[index])) : std::nullopt);
+  const HeaderText text = header_text(app.front.design, index);
   bool renamed = false;
   std::optional<gui::WidgetId> field;
   (void)ui.scope(gui::Layout::wrapping(), [&](Region& row) {

@@ -234,8 +234,8 @@ void rows_of(gui::Region& rows, const gui::Painter& painter, App& app, Frame& f,
         continue;
       }
       const std::string tip = row_tip(o) + array_clause(design, o.id);
-      const zui::tree::TreeResponse row = object_row(rows, o, i, sewn_stitches(app.front, o), thread.rgb, is_selected,
-                                                     canvas_state(app).hover_object == o.id, tip);
+      const zui::tree::TreeResponse row =
+          object_row(rows, o, i, thread.rgb, is_selected, canvas_state(app).hover_object == o.id, tip);
       note_row(f, rows, row, o.id, true, is_selected);
       bottom = row.response.rect.max.y;
     }
@@ -267,8 +267,7 @@ void rows_of(gui::Region& rows, const gui::Painter& painter, App& app, Frame& f,
       (void)skip_row(is_selected);
       continue;
     }
-    const zui::tree::TreeResponse row = object_row(rows, o, std::nullopt, sewn_stitches(app.front, o),
-                                                   design.thread(o.color).rgb, is_selected,
+    const zui::tree::TreeResponse row = object_row(rows, o, std::nullopt, design.thread(o.color).rgb, is_selected,
                                                    canvas_state(app).hover_object == o.id, row_tip(o));
     note_row(f, rows, row, o.id, false, is_selected);
   }

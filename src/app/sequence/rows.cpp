@@ -26,12 +26,12 @@ gui::Color opaque(Rgb c) { return {c.r, c.g, c.b, 255}; }
 }  // namespace
 
 zui::tree::TreeResponse object_row(gui::Region& ui, const design::EmbObject& object, std::optional<std::size_t> number,
-                                   std::uint64_t stitches, Rgb colour, bool selected, bool hot, std::string_view tip) {
+                                   Rgb colour, bool selected, bool hot, std::string_view tip) {
   const zorl::theme::Tokens t = zorl::theme::Tokens::get();
   const RowFlags flags = row_flags(object);
   const gui::Color kind_colour = !flags.shown ? t.text_dim : selected ? t.text : t.form_dim;
   const std::string number_text = number ? std::to_string(*number + 1) : std::string();
-  const std::string count = panels::format_thousands(stitches);
+  const std::string count = panels::format_thousands(stitch_count(object));
   const std::string key = "object " + std::to_string(object.id.value);
 
   zui::tree::TreeRow row;

@@ -28,10 +28,9 @@ void checks_panel(zorl::gui::Region& ui, App& app);
 
 // One object's row: its picture, name, place, stitch count, badge and toggles. `number` is
 // the object's index in the design for sewn objects; none for cut lines and references.
-// `stitches` is what the object sews (`sewn_stitches`).
 zorl::ui::tree::TreeResponse object_row(zorl::gui::Region& ui, const design::EmbObject& object,
-                                        std::optional<std::size_t> number, std::uint64_t stitches, Rgb colour,
-                                        bool selected, bool hot, std::string_view tip);
+                                        std::optional<std::size_t> number, Rgb colour, bool selected, bool hot,
+                                        std::string_view tip);
 // The small picture of the object's outline in its thread colour, into `box`.
 void paint_thumb(zorl::gui::Region& ui, const zorl::gui::Painter& painter, const zorl::gui::Rect& box,
                  const design::EmbObject& object, Rgb colour, zorl::gui::Color kind_colour);

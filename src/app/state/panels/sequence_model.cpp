@@ -92,45 +92,6 @@ std::uint64_t stitch_count(const design::EmbObject& object) {
   return n;
 }
 
-std::vector<std::uint64_t> planned_stitches(const pattern::Pattern& plan, std::size_t objects) {
-  std::vector<std::uint64_t> out(objects, 0);
-  const std::size_t n = std::min(plan.stitches.size(), plan.metas.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    const std::uint32_t o = plan.metas[i].object;
-    if (plan.stitches[i].cmd == pattern::Cmd::Stitch && o < objects) ++out[o];
-  }
-  return out;
-}
-
-namespace {
-namespace sequence_model_detail {
-
-// The plan's counts by object id, kept in the document's slots.
-struct PlannedCounts {
-  std::optional<std::uint64_t> generation;
-  std::map<std::uint64_t, std::uint64_t> by_id;
-};
-
-}  // namespace sequence_model_detail
-}  // namespace
-
-std::uint64_t sewn_stitches(Doc& doc, const design::EmbObject& object) {
-  auto& kept = doc.slots.get<sequence_model_detail::PlannedCounts>();
-  // Positions in the plan name the objects of the design it was made from; while an edit
-  // waits for its plan they may name others, so the last counts stand until it lands.
-  if (kept.generation != doc.plan_generation && !doc.replan && !doc.background_plan) {
-    const std::vector<std::uint64_t> counts = planned_stitches(doc.plan, doc.design.objects.size());
-    kept.by_id.clear();
-    // An object the plan leaves out (hidden, a cut line) keeps its own stitches' count.
-    for (std::size_t i = 0; i < counts.size(); ++i) {
-      if (counts[i] > 0) kept.by_id.emplace(doc.design.objects[i].id.value, counts[i]);
-    }
-    kept.generation = doc.plan_generation;
-  }
-  if (const auto found = kept.by_id.find(object.id.value); found != kept.by_id.end()) return found->second;
-  return stitch_count(object);
-}
-
 // ---- the filter ----
 
 std::string filter_key(std::string_view text) { return zorl::core::ascii_lower(zorl::core::ascii_trim(text)); }

@@ -57,14 +57,6 @@ std::string row_tip(const design::EmbObject& object);
 std::string array_clause(const design::Design& design, ObjectId id);
 // The needle points of the object's cached blocks; 0 while none are cached.
 std::uint64_t stitch_count(const design::EmbObject& object);
-// Each object's Stitch records in `plan`, by its place among the `objects` of the design
-// the plan was made from: its own stitches with the lock stitches and travel that join it,
-// which is how the timeline, the export sheet and the worksheet count them.
-std::vector<std::uint64_t> planned_stitches(const pattern::Pattern& plan, std::size_t objects);
-// What the row and the object card say an object sews: its count in the front design's
-// plan, else (an object the plan does not sew, or not yet) its cached blocks' points. The counts
-// are walked once per plan, and only while the design is the one that plan was made from.
-std::uint64_t sewn_stitches(Doc& doc, const design::EmbObject& object);
 
 // ---- the filter ----
 

@@ -102,11 +102,11 @@ std::uint64_t stitch_count(const design::EmbObject& object) {
   return n;
 }
 
-HeaderText header_text(const design::Design& design, std::size_t index, std::optional<std::uint64_t> stitches) {
+HeaderText header_text(const design::Design& design, std::size_t index) {
   HeaderText out;
   if (index >= design.objects.size()) return out;
   const design::EmbObject& object = design.objects[index];
-  out.stats = fmt::format("{} stitches, {} of {}", format_thousands(stitches.value_or(stitch_count(object))), index + 1,
+  out.stats = fmt::format("{} stitches, {} of {}", format_thousands(stitch_count(object)), index + 1,
                           design.objects.size());
   out.hover = fmt::format("{}, {} in the sewing order", kind_name(object), out.stats);
   return out;

@@ -52,9 +52,7 @@ struct HeaderText {
   friend bool operator==(const HeaderText&, const HeaderText&) = default;
 };
 // The texts of the object at `index`; the count counts every object, role objects too.
-// `stitches` is what the object sews in the plan when known, else its blocks' points count.
-HeaderText header_text(const design::Design& design, std::size_t index,
-                       std::optional<std::uint64_t> stitches = std::nullopt);
+HeaderText header_text(const design::Design& design, std::size_t index);
 // The name field's width: the laid-out name plus 12, held to 60 … max(60, available − 90).
 float name_field_width(float name_width, float available);
 

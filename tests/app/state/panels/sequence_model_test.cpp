@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -344,50 +343,6 @@ class SequenceApply : public ::testing::Test, public state_test::StateTest {
   }
   ObjectId id(std::size_t at) const { return app.front.design.objects[at].id; }
 };
-
-// The row and the object card say what the plan sews for an object, lock stitches and
-// travel included, so the rows add up to the design's total the timeline and the
-// worksheet give; an object the plan leaves out, or has not planned yet, keeps its own count.
-TEST_F(SequenceApply, RowCountsAddUpToThePlansStitches) {
-  const auto run = [](double x, double length) {
-    return design::Shape{design::Path{{Node::corner({x, 0.0}), Node::corner({x + length, 0.0})}, false}};
-  };
-  const ObjectId left = app.front.design.add(run(-50.0, 20.0), Style::Run, ThreadIndex{0});
-  const ObjectId right = app.front.design.add(run(10.0, 40.0), Style::Run, ThreadIndex{1});
-  const ObjectId hidden = app.front.design.add(run(0.0, 30.0), Style::Run, ThreadIndex{0});
-  app.front.design.get(hidden)->visible = false;
-  app.mark_changed();
-  app.rebuild();
-  ASSERT_FALSE(app.front.replan);
-
-  const auto& plan = app.front.plan;
-  const auto total = static_cast<std::uint64_t>(
-      std::ranges::count_if(plan.stitches, [](const pattern::Stitch& s) { return s.cmd == pattern::Cmd::Stitch; }));
-  std::uint64_t rows = 0;
-  for (const ObjectId id : {left, right}) {
-    const EmbObject& o = *app.front.design.get(id);
-    const std::uint64_t sewn = sewn_stitches(app.front, o);
-    EXPECT_GT(sewn, stitch_count(o)) << "object " << id.value << ": its lock stitches count";
-    rows += sewn;
-  }
-  EXPECT_EQ(rows, total);
-  const EmbObject& unsewn = *app.front.design.get(hidden);
-  EXPECT_EQ(sewn_stitches(app.front, unsewn), stitch_count(unsewn)) << "a hidden object shows its own stitches";
-  EXPECT_EQ(planned_stitches(plan, 3)[2], 0u);
-  EXPECT_EQ(planned_stitches(plan, 1).size(), 1u) << "positions past the design's end are left out";
-
-  // Deleting the first object moves the others up before their plan lands: each keeps
-  // the count of its own, not of the object that stood in its place.
-  const std::uint64_t right_sewn = sewn_stitches(app.front, *app.front.design.get(right));
-  app.front.design.objects.erase(app.front.design.objects.begin());
-  app.front.replan = true;
-  ++app.front.plan_generation;
-  EXPECT_EQ(sewn_stitches(app.front, *app.front.design.get(right)), right_sewn);
-  app.mark_changed();
-  app.rebuild();
-  EXPECT_EQ(sewn_stitches(app.front, *app.front.design.get(right)),
-            planned_stitches(app.front.plan, app.front.design.objects.size())[0]);
-}
 
 TEST_F(SequenceApply, DropsBothWays) {
   struct Case {

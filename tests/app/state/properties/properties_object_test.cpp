@@ -320,9 +320,6 @@ TEST_F(ObjectTest, TheHeaderCountsStitchesAndEveryObject) {
   EXPECT_EQ(props::header_text(app.front.design, index_of(ids.stitches)).hover,
             "Plain stitches, 0 stitches, 7 of 11 in the sewing order");
   EXPECT_EQ(props::header_text(app.front.design, 99), props::HeaderText{});
-  EXPECT_EQ(props::header_text(app.front.design, index_of(ids.holed), 36001).stats, "36,001 stitches, 3 of 11")
-      << "what the plan sews, lock stitches and travel included, wins over the blocks' points";
-  EXPECT_EQ(props::header_text(app.front.design, 99, 5), props::HeaderText{});
 }
 
 TEST(ObjectHeader, TheNameFieldGrowsWithTheNameWithinTheRow) {
