@@ -9,6 +9,7 @@
 
 #include "check.hpp"
 #include "design/design.hpp"
+#include "design/paths/node_path.hpp"
 #include "formats/svg/import.hpp"
 #include "formats/svg/tree/xml.hpp"
 
@@ -37,19 +38,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   check(result->added > 0 && d.objects.size() == before.objects.size() + result->added);
   check(std::isfinite(result->width) && std::isfinite(result->height));
-  double min_x = HUGE_VAL, max_x = -HUGE_VAL;
+  // Centred on the hoop by the lines drawn: the node points lie inside a box centred at 0
+  // that itself lies inside the lines' box (the import flattens before scaling, this
+  // after, each within 0.01 of the curve).
+  double node_lo = HUGE_VAL, node_hi = -HUGE_VAL, line_lo = HUGE_VAL, line_hi = -HUGE_VAL;
   for (std::size_t i = before.objects.size(); i < d.objects.size(); ++i) {
     const auto& o = d.objects[i];
     check(o.group == before.next_id.value);
     check(o.color.value < d.threads.size());
-    for (const auto& p : o.shape.points()) {
-      check(std::isfinite(p.x) && std::isfinite(p.y));
-      min_x = std::fmin(min_x, p.x);
-      max_x = std::fmax(max_x, p.x);
+    for (const auto& p : o.shape.points()) check(std::isfinite(p.x) && std::isfinite(p.y));
+    for (const design::NodeListView& list : o.shape.node_lists()) {
+      for (const auto& n : list.nodes) {
+        node_lo = std::fmin(node_lo, n.p.x);
+        node_hi = std::fmax(node_hi, n.p.x);
+      }
+      for (const auto& p : design::paths::flatten(list.nodes, list.closed)) {
+        line_lo = std::fmin(line_lo, p.x);
+        line_hi = std::fmax(line_hi, p.x);
+      }
     }
   }
-  // Centred on the hoop: the box's middle lies at 0 up to rounding.
-  const double span = max_x - min_x;
-  check(std::fabs(min_x + max_x) <= 1e-6 * std::fmax(1.0, span) || !std::isfinite(span));
+  const double span = line_hi - line_lo;
+  if (std::isfinite(span) && node_lo <= node_hi) {
+    const double reach = std::fmax(-node_lo, node_hi);
+    check(reach <= std::fmin(-line_lo, line_hi) + 0.02 + 1e-6 * std::fmax(1.0, span));
+  }
   return 0;
 }
