@@ -934,6 +934,32 @@ std::shared_ptr<shape::StrokeSet> stroke_set(std::size_t runs, std::size_t piece
   return set;
 }
 
+// How a shot of the window differs from the shot of a window that drew its content
+// alone: pixels off by more than one step in a channel, and pixels not the background
+// (0x202830). A shot that differs is written beside the other, for a look.
+struct ShotDiff {
+  std::size_t differ = 0;
+  std::size_t lit = 0;
+};
+
+ShotDiff compare_shots(const ColorImage& shown, const ColorImage& alone, const std::string& name) {
+  ShotDiff d;
+  for (std::size_t i = 0; i + 3 < alone.rgba.size(); i += 4) {
+    if (alone.rgba[i] != 0x20 || alone.rgba[i + 1] != 0x28) ++d.lit;
+    for (std::size_t k = 0; k < 3; ++k) {
+      if (std::abs(shown.rgba[i + k] - alone.rgba[i + k]) > 1) {
+        ++d.differ;
+        break;
+      }
+    }
+  }
+  if (d.differ != 0) {
+    stbi_write_png(output((name + "-shown.png").c_str()).c_str(), 400, 300, 4, shown.rgba.data(), 400 * 4);
+    stbi_write_png(output((name + "-alone.png").c_str()).c_str(), 400, 300, 4, alone.rgba.data(), 400 * 4);
+  }
+  return d;
+}
+
 // A stroke set that takes the place of another shows, once the window settles, what a
 // window that only ever drew the new set shows: whether the two differ in a run or two
 // (painted again where those lie), in a new run beyond all the old ones reached, in
@@ -999,23 +1025,9 @@ TEST(Window, AStrokeSetInPlaceOfAnotherShowsWhatItAloneShows) {
     const std::optional<ColorImage> replaced = shoot(true), alone = shoot(false);
     ASSERT_TRUE(replaced && alone) << c.why;
     ASSERT_EQ(replaced->rgba.size(), alone->rgba.size());
-    std::size_t differ = 0, lit = 0;
-    for (std::size_t i = 0; i + 3 < alone->rgba.size(); i += 4) {
-      if (alone->rgba[i] != 0x20 || alone->rgba[i + 1] != 0x28) ++lit;
-      for (std::size_t k = 0; k < 3; ++k) {
-        if (std::abs(replaced->rgba[i + k] - alone->rgba[i + k]) > 1) {
-          ++differ;
-          break;
-        }
-      }
-    }
-    EXPECT_EQ(differ, 0u) << c.why;
-    if (differ != 0) {
-      const std::string name = std::string("strokes-") + std::to_string(&c - cases);
-      stbi_write_png(output((name + "-replaced.png").c_str()).c_str(), 400, 300, 4, replaced->rgba.data(), 400 * 4);
-      stbi_write_png(output((name + "-alone.png").c_str()).c_str(), 400, 300, 4, alone->rgba.data(), 400 * 4);
-    }
-    EXPECT_GT(lit, alone->rgba.size() / 4 / 4) << c.why << ": the pieces show";
+    const ShotDiff diff = compare_shots(*replaced, *alone, "strokes-" + std::to_string(&c - cases));
+    EXPECT_EQ(diff.differ, 0u) << c.why;
+    EXPECT_GT(diff.lit, alone->rgba.size() / 4 / 4) << c.why << ": the pieces show";
   }
 }
 
@@ -1061,23 +1073,9 @@ TEST(Window, AZoomShowsWhatItsViewAloneShows) {
     const std::optional<ColorImage> zoomed = shoot(true), alone = shoot(false);
     ASSERT_TRUE(zoomed && alone) << c.why;
     ASSERT_EQ(zoomed->rgba.size(), alone->rgba.size());
-    std::size_t differ = 0, lit = 0;
-    for (std::size_t i = 0; i + 3 < alone->rgba.size(); i += 4) {
-      if (alone->rgba[i] != 0x20 || alone->rgba[i + 1] != 0x28) ++lit;
-      for (std::size_t k = 0; k < 3; ++k) {
-        if (std::abs(zoomed->rgba[i + k] - alone->rgba[i + k]) > 1) {
-          ++differ;
-          break;
-        }
-      }
-    }
-    EXPECT_EQ(differ, 0u) << c.why;
-    if (differ != 0) {
-      const std::string name = std::string("zoom-") + std::to_string(&c - cases);
-      stbi_write_png(output((name + "-zoomed.png").c_str()).c_str(), 400, 300, 4, zoomed->rgba.data(), 400 * 4);
-      stbi_write_png(output((name + "-alone.png").c_str()).c_str(), 400, 300, 4, alone->rgba.data(), 400 * 4);
-    }
-    EXPECT_GT(lit, 2000u) << c.why << ": the pieces show";
+    const ShotDiff diff = compare_shots(*zoomed, *alone, "zoom-" + std::to_string(&c - cases));
+    EXPECT_EQ(diff.differ, 0u) << c.why;
+    EXPECT_GT(diff.lit, 2000u) << c.why << ": the pieces show";
   }
 }
 
