@@ -343,7 +343,10 @@ Result<Imported> import(std::span<const std::uint8_t> bytes, design::Design& des
   const double w = empty ? 0.0 : max_x - min_x;
   const double h = empty ? 0.0 : max_y - min_y;
   double s = 1.0;
-  if (fit && width > 0.0 && !empty && w > 1e-9) s = width / w;
+  // A width within the rounding of coordinates this far out is no width: fitting it to the
+  // width asked would blow the rounding of the flattened lines up into the drawing.
+  const double reach = std::fmax(1.0, std::fmax(std::fabs(min_x), std::fabs(max_x)));
+  if (fit && width > 0.0 && !empty && w > 1e-9 * reach) s = width / w;
 
   const std::uint64_t group = design.next_id.value;
   design.next_id = ObjectId{group + 1};

@@ -124,6 +124,10 @@ TEST(SvgImport, CurvesAreSizedAndCentredByTheLinesTheyDraw) {
       {"<path d='M0 0 C-40 0 -40 100 0 100 L0 50 Z' fill='red'/>", true, 60.0, 60.0, 200.0},
       // A stroked wave between two nodes level with each other.
       {"<path d='M0 0 C0 40 100 40 100 0' fill='none' stroke='black' stroke-width='0.5'/>", false, 0.0, 100.0, 30.0},
+      // A straight up-and-down curve far out: its width is only the rounding of its
+      // flattened points, which fitting to 60 mm must not blow up into a drawing.
+      {"<path d='M5e9 0 C5e9 30 5e9 60 5e9 100' fill='none' stroke='black' stroke-width='0.5'/>", true, 60.0, 0.0,
+       100.0},
   };
   // Lines are flattened within 0.01 mm, so their extremes are found within that, scaled.
   constexpr double tol = 0.02;
