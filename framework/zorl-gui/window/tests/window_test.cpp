@@ -360,10 +360,16 @@ TEST_P(Resized, NoFrameIsShownLaidOutForAnotherSize) {
   const auto shown = [&](int frame) {
     Display* d = glfwGetX11Display();
     XSync(d, False);
+    // The size and the picture are read with the server held: a resize from the other
+    // connection landing between them made the read ask for more than the window holds,
+    // an X error that ended the whole run.
+    XGrabServer(d);
     XWindowAttributes a{};
     XGetWindowAttributes(d, window, &a);
     XImage* image =
         XGetImage(d, window, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
+    XUngrabServer(d);
+    XFlush(d);
     if (image == nullptr) return;
     const auto at = [&](int x, int y) { return XGetPixel(image, x, y) & 0xffffff; };
     const std::string where = "after frame " + std::to_string(frame - 1) + " in " + std::to_string(a.width) + "x" +
@@ -399,6 +405,14 @@ TEST_P(Resized, NoFrameIsShownLaidOutForAnotherSize) {
   auto status = run([&](Region& root, int frame) {
     Context& ctx = root.ctx();
     window = glfwGetX11Window(glfwGetCurrentContext());
+    // A resize asked between frames lands within a frame or two; on a machine busy
+    // enough to hold the resizer back longer, the third frame after waits for it, so the
+    // frames left before the next resize still see the window at its new size.
+    for (std::size_t i = 0; i < std::size(resizes); ++i) {
+      if (resizes[i].frame + 3 != frame) continue;
+      std::unique_lock lock(mutex);
+      wake.wait(lock, [&] { return resized > static_cast<int>(i); });
+    }
     if (frame > 1) shown(frame);
     const Rect r = ctx.screen_rect();
     laid_out.emplace_back(static_cast<int>(r.width()), static_cast<int>(r.height()));
