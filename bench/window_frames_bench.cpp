@@ -57,6 +57,15 @@ constexpr gui::Vec2 window_size{1600, 1000};
 
 std::filesystem::path fresh_data_dir() {
   const auto dir = std::filesystem::temp_directory_path() / ("tavelo-window-frames-bench-" + std::to_string(::getpid()));
+  // One folder a run, named by the process: it goes when the run ends, where every run
+  // had left its own behind.
+  static const struct Removed {
+    std::filesystem::path path;
+    ~Removed() {
+      std::error_code ec;
+      std::filesystem::remove_all(path, ec);
+    }
+  } removed{dir};
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   return dir;

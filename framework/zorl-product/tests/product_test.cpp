@@ -177,15 +177,18 @@ TEST(DataDirLegacyDeathTest, MovesOnlyOncePerProcess) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        Scratch first;
-        Scratch second;
-        test_support::write_file(first / "tessivane" / "a.txt", "a");
-        test_support::write_file(second / "tessivane" / "b.txt", "b");
-        tavelo_rule.move_legacy_once(first / "tavelo");
-        const bool moved = fs::exists(first / "tavelo" / "a.txt");
-        tavelo_rule.move_legacy_once(second / "tavelo");  // another folder: still never retried
-        const bool kept = fs::exists(second / "tessivane" / "b.txt") && !fs::exists(second / "tavelo");
-        std::_Exit(moved && kept ? 0 : 1);
+        bool passed = false;
+        {  // the folders go before the exit, which runs no destructor
+          Scratch first;
+          Scratch second;
+          test_support::write_file(first / "tessivane" / "a.txt", "a");
+          test_support::write_file(second / "tessivane" / "b.txt", "b");
+          tavelo_rule.move_legacy_once(first / "tavelo");
+          const bool moved = fs::exists(first / "tavelo" / "a.txt");
+          tavelo_rule.move_legacy_once(second / "tavelo");  // another folder: still never retried
+          passed = moved && fs::exists(second / "tessivane" / "b.txt") && !fs::exists(second / "tavelo");
+        }
+        std::_Exit(passed ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
 }
