@@ -68,7 +68,7 @@ struct PlanTally {
   std::vector<std::size_t> breaks;   // every Stop and ColorChange record, in order
   std::vector<std::size_t> pauses;   // the plan's pauses
   std::size_t colours = 0;           // colour blocks
-  double width = 0.0;        // mm, the box of the Stitch and Jump records
+  double width = 0.0;        // mm, the plan's box (`Pattern::bounds`)
   double height = 0.0;       // mm
   bool larger_than_hoop = false;
   design::Hoop hoop;  // the hoop it was judged against

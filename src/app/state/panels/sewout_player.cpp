@@ -11,6 +11,16 @@ namespace tavelo::app {
 
 namespace {
 
+// Every Stop and ColorChange record of `plan`, in order: where its blocks break.
+std::vector<std::size_t> breaks_of(const pattern::Pattern& plan) {
+  std::vector<std::size_t> out;
+  for (std::size_t i = 0; i < plan.stitches.size(); ++i) {
+    const pattern::Cmd c = plan.stitches[i].cmd;
+    if (c == pattern::Cmd::Stop || c == pattern::Cmd::ColorChange) out.push_back(i);
+  }
+  return out;
+}
+
 // The figures of `plan` from where its blocks break (every Stop and ColorChange record)
 // and its pauses.
 SewoutPlan from_breaks(const pattern::Pattern& plan, std::span<const std::size_t> breaks,
@@ -38,14 +48,7 @@ SewoutPlan from_breaks(const pattern::Pattern& plan, std::span<const std::size_t
 
 }  // namespace
 
-SewoutPlan sewout_plan(const pattern::Pattern& plan) {
-  std::vector<std::size_t> breaks;
-  for (std::size_t i = 0; i < plan.stitches.size(); ++i) {
-    const pattern::Cmd c = plan.stitches[i].cmd;
-    if (c == pattern::Cmd::Stop || c == pattern::Cmd::ColorChange) breaks.push_back(i);
-  }
-  return from_breaks(plan, breaks, plan.pauses());
-}
+SewoutPlan sewout_plan(const pattern::Pattern& plan) { return from_breaks(plan, breaks_of(plan), plan.pauses()); }
 
 SewoutPlan sewout_plan(const pattern::Pattern& plan, const PlanTally& tally) {
   return from_breaks(plan, tally.breaks, tally.pauses);
@@ -58,10 +61,7 @@ SewoutPlan sewout_plan(const Doc& doc) {
 
 std::vector<std::size_t> block_bounds(const pattern::Pattern& plan) {
   std::vector<std::size_t> out{0};
-  for (std::size_t i = 0; i < plan.stitches.size(); ++i) {
-    const pattern::Cmd c = plan.stitches[i].cmd;
-    if (c == pattern::Cmd::Stop || c == pattern::Cmd::ColorChange) out.push_back(i + 1);
-  }
+  for (const std::size_t i : breaks_of(plan)) out.push_back(i + 1);
   out.push_back(plan.stitches.size());
   return out;
 }
