@@ -9,10 +9,8 @@ std::string title(std::string_view tab_name) {
   return "Save changes to \u201c" + std::string(tab_name) + "\u201d?";
 }
 
-namespace {
-
-// What a new tab is called until the person names the design.
 bool placeholder(std::string_view name) {
+  if (name.empty()) return true;
   constexpr std::string_view untitled = "Untitled";
   if (!name.starts_with(untitled)) return false;
   name.remove_prefix(untitled.size());
@@ -20,6 +18,8 @@ bool placeholder(std::string_view name) {
   if (name.front() != ' ' || name.size() < 2) return false;
   return std::all_of(name.begin() + 1, name.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
+
+namespace {
 
 std::string file_safe(std::string_view text) {
   std::string out;
@@ -35,7 +35,7 @@ std::string file_safe(std::string_view text) {
 }  // namespace
 
 std::string proposed_stem(std::string_view design_name, std::string_view artwork_path) {
-  if (!design_name.empty() && !placeholder(design_name)) return file_safe(design_name);
+  if (!placeholder(design_name)) return file_safe(design_name);
   // The artwork's own name, also when it was stored with the other system's separators.
   const std::size_t slash = artwork_path.find_last_of("/\\");
   std::string_view artwork = slash == std::string_view::npos ? artwork_path : artwork_path.substr(slash + 1);

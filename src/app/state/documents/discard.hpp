@@ -11,6 +11,9 @@ namespace discard {
 inline constexpr std::string_view body = "Your changes will be lost if you don't save them.";
 // "Save changes to “{tab name}”?"
 std::string title(std::string_view tab_name);
+// True for a name the person never gave: empty, or the "Untitled" or "Untitled 3" a new
+// tab was named with.
+bool placeholder(std::string_view design_name);
 // The name a save or export panel proposes, without its extension: the design's name,
 // else (an empty name, or the "Untitled" or "Untitled 3" a new tab was given) the file
 // name of the artwork it was digitized from without its extension, else "Untitled".

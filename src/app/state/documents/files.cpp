@@ -111,11 +111,17 @@ void save_project_to(App& app, const std::filesystem::path& path) {
   Doc& front = app.front;
   std::uint32_t& revision = front.design.info.revision;
   ++revision;
+  // A design still under the name its tab was given takes the name of the file it is
+  // saved as, which the machine file's label, the worksheet and the Name field then show.
+  std::string name_before = front.design.name;
+  const std::string stem = zorl::core::utf8::lossy(path.stem().string());
+  if (discard::placeholder(front.design.name) && !stem.empty()) front.design.name = stem;
   const std::string_view version = app.product != nullptr ? app.product->version : std::string_view{};
   const Status written = project::save(front.design, path, version);
   if (!written) {
     // The design stays as it was, so the next successful save takes the next number.
     --revision;
+    front.design.name = std::move(name_before);
     app.toast_err(fmt::format("Couldn't save: {}", written.error().message));
     return;
   }

@@ -226,6 +226,37 @@ TEST_F(Files, SavingDeletesTheRecoveryCopyAndAFailureKeepsIt) {
   EXPECT_EQ(app.toasts.back().text, "Saved rose.tavel (revision 1)");
 }
 
+TEST_F(Files, AnUnnamedDesignTakesTheNameOfItsFile) {
+  { std::ofstream(scratch / "a-file") << "x"; }
+  struct Case {
+    std::string name;
+    fs::path to;
+    std::string after;  // the design's name, in the window and in the file
+  };
+  const std::vector<Case> cases = {
+      {"Untitled", scratch / "designs" / "team.tavel", "team"},
+      {"Untitled 3", scratch / "designs" / "Team Kit.v2.tavel", "Team Kit.v2"},
+      {"", scratch / "designs" / "blank.tavel", "blank"},
+      // A name the person gave is theirs, whatever the file is called.
+      {"Rose", scratch / "designs" / "team.tavel", "Rose"},
+      {"Untitled draft", scratch / "designs" / "team.tavel", "Untitled draft"},
+      {"Untitled 2b", scratch / "designs" / "team.tavel", "Untitled 2b"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name + " -> " + c.to.filename().string());
+    app.front.design = design_with(c.name, 1);
+    app.front.path.reset();
+    // A save that fails leaves the name as it was.
+    save_project_to(app, scratch / "a-file" / "team.tavel");
+    EXPECT_EQ(app.front.design.name, c.name);
+    save_project_to(app, c.to);
+    EXPECT_EQ(app.front.design.name, c.after);
+    auto reread = tavelo::project::load(c.to);
+    ASSERT_TRUE(reread);
+    EXPECT_EQ(reread->design.name, c.after);
+  }
+}
+
 TEST_F(Files, SaveAsAsksThroughAPanelThatAnswersLater) {
   // An untitled document named "Untitled" is offered as Untitled.tavel.
   app.front.design = design_with("Untitled", 1);
@@ -258,7 +289,7 @@ TEST_F(Files, SaveAsAsksThroughAPanelThatAnswersLater) {
   app.toasts.clear();
   save_project(app, true);
   ASSERT_EQ(host.panels_opened.size(), 2u);
-  EXPECT_EQ(host.panels_opened[1].save_name, "Untitled.tavel");
+  EXPECT_EQ(host.panels_opened[1].save_name, "mine.tavel");
   host.panel_answers.push_back(panel::Answer{panel::Status::Cancelled, {}});
   poll_panels(app, host);
   EXPECT_EQ(app.front.path, target);
