@@ -202,6 +202,19 @@ std::vector<fs::path> split_export(App& app, const fs::path& path, formats::Form
   return written;
 }
 
+// The names whose files failed, as a person reads them: "Ben", "Ben and Cara",
+// "Ben, Cara and Dan", and past three the first three and how many more.
+std::string failed_names(const std::vector<std::string>& names) {
+  constexpr std::size_t shown = 3;
+  if (names.size() == 1) return names[0];
+  if (names.size() <= shown) {
+    const std::vector<std::string> head(names.begin(), names.end() - 1);
+    return fmt::format("{} and {}", fmt::join(head, ", "), names.back());
+  }
+  const std::vector<std::string> head(names.begin(), names.begin() + shown);
+  return fmt::format("{} and {} more", fmt::join(head, ", "), names.size() - shown);
+}
+
 void write_per_name(App& app, const fs::path& folder, const std::vector<std::string>& names) {
   const production::Personalize request{sheet_forms(app).personalize.field, names, 1, 0.0};
   std::vector<std::pair<std::string, Design>> designs = production::per_value(app.front.design, request);
@@ -213,16 +226,32 @@ void write_per_name(App& app, const fs::path& folder, const std::vector<std::str
   const formats::Format format = app.export_format();
   const std::string_view ext = formats::ext(format);
   std::size_t count = 0;
-  for (std::size_t i = 0; i < designs.size() && i < names.size(); ++i) {
+  std::vector<std::string> failed;
+  std::string first_reason;
+  const std::size_t total = std::min(designs.size(), names.size());
+  for (std::size_t i = 0; i < total; ++i) {
     Design& design = designs[i].second;
     const pattern::Pattern plan = app.fonts ? stitch::plan_design(design, *app.fonts) : stitch::plan_design(design);
     auto bytes = encode(app, format, design, plan, names[i]);
-    // A name that cannot be written is passed over; the count says how many were.
-    if (!bytes) continue;
-    if (write_bytes(folder / fs::path(fmt::format("{}.{}", stems[i], ext)), *bytes)) ++count;
+    // A name that cannot be written is passed over, so the others still get their files.
+    const Status stored = bytes ? write_bytes(folder / fs::path(fmt::format("{}.{}", stems[i], ext)), *bytes)
+                                : Status(std::unexpected(bytes.error()));
+    if (stored) {
+      ++count;
+      continue;
+    }
+    if (failed.empty()) first_reason = stored.error().message;
+    failed.push_back(names[i]);
   }
-  app.toast(fmt::format("Wrote {} {} files", count, upper_ext(format)));
-  app.close_sheet();
+  if (failed.empty()) {
+    app.toast(fmt::format("Wrote {} {} files", count, upper_ext(format)));
+    app.close_sheet();
+    return;
+  }
+  // The sheet stays open with its names, so the person can mend the cause and write again.
+  app.toast_err(fmt::format("Wrote {} of {} {} files: couldn't write the {} for {} ({})", count, total,
+                            upper_ext(format), failed.size() == 1 ? "file" : "files", failed_names(failed),
+                            first_reason));
 }
 
 }  // namespace export_detail

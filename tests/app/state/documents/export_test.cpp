@@ -526,15 +526,41 @@ TEST_F(PerName, OneFilePerNameIntoTheChosenFolder) {
   EXPECT_EQ(app.front.design.objects.size(), 1u) << "the design itself is left as it was";
 }
 
-TEST_F(PerName, TheCountSaysHowManyWereWritten) {
-  sheet_forms(app).personalize.names = "Anna\nBen\nCara";
-  fs::create_directories(out / "Ben.dst");
-  export_per_name(app);
-  host.panel_answers.push_back({panel::Status::Chosen, {out}});
-  poll_panels(app, host);
-  EXPECT_EQ(toast_texts(app), std::vector<std::string>{"Wrote 2 DST files"});
-  EXPECT_TRUE(fs::is_regular_file(out / "Anna.dst"));
-  EXPECT_TRUE(fs::is_regular_file(out / "Cara.dst"));
+TEST_F(PerName, TheNamesThatFailedAreNamedAndTheOthersWritten) {
+  // A folder where a name's file should go cannot be replaced by it.
+  struct Case {
+    std::string names;
+    std::vector<std::string> blocked;
+    std::string toast;
+    std::vector<std::string> written;
+  };
+  const std::string reason = " (couldn't replace ";
+  const Case cases[] = {
+      {"Anna\nBen\nCara", {"Ben"}, "error: Wrote 2 of 3 DST files: couldn't write the file for Ben", {"Anna", "Cara"}},
+      {"Anna\nBen\nCara", {"Anna", "Cara"}, "error: Wrote 1 of 3 DST files: couldn't write the files for Anna and Cara",
+       {"Ben"}},
+      {"A/B\nBen\nCara\nDan\nEve",
+       {"A_B", "Ben", "Cara", "Dan", "Eve"},
+       "error: Wrote 0 of 5 DST files: couldn't write the files for A/B, Ben, Cara and 2 more",
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.names);
+    fs::remove_all(out);
+    for (const std::string& stem : c.blocked) fs::create_directories(out / (stem + ".dst"));
+    app.toasts.clear();
+    app.open_sheet(SheetKind::Personalize);
+    sheet_forms(app).personalize.names = c.names;
+    export_per_name(app);
+    host.panel_answers.push_back({panel::Status::Chosen, {out}});
+    poll_panels(app, host);
+    const auto toasts = toast_texts(app);
+    ASSERT_EQ(toasts.size(), 1u);
+    // The reason is the writer's own, after the names.
+    EXPECT_TRUE(toasts[0].starts_with(c.toast + reason)) << toasts[0];
+    for (const std::string& stem : c.written) EXPECT_TRUE(fs::is_regular_file(out / (stem + ".dst"))) << stem;
+    EXPECT_EQ(app.sheet, SheetKind::Personalize) << "the sheet stays open to try again";
+  }
 }
 
 TEST_F(PerName, NoNamesOrNoFolderWritesNothing) {
