@@ -134,11 +134,15 @@ PatchMade patch_parts(design::Design& design, const Analysis& analysis, const Pa
 
   const Rgb twill = patch.fill < analysis.swatches.size() ? analysis.swatches[patch.fill].rgb() : design.fabric;
   design.fabric = twill;
-  made.note = fmt::format(
+  made.note = patch_note(width_mm, twill);
+  return made;
+}
+
+std::string patch_note(double width_mm, Rgb twill) {
+  return fmt::format(
       "Sewn as a twill patch {:.1f} mm wide: the {} is the twill, so it isn't sewn, and the edge is a border sewn "
       "last over a precut blank (cutting line in the export). Switch Patch off to sew everything.",
       width_mm, formats::charts::nearest_name(twill).name);
-  return made;
 }
 
 void place_patch_base(design::Design& design, design::EmbObject base, std::size_t at) {

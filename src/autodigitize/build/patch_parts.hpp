@@ -44,6 +44,9 @@ PatchMade patch_parts(design::Design& design, const Analysis& analysis, const Pa
                       const strokes::TraceOpts& trace, std::optional<design::params::MerrowLook> border_kind,
                       double width_mm, ThreadIndex thread);
 
+// The note a patch build leaves: the patch's width edge to edge and the twill's colour.
+std::string patch_note(double width_mm, Rgb twill);
+
 // Puts the base back at `at` once the other objects are in the design: in the thread of
 // the object now there (when there is one), with `rev` on and its stitches generated.
 void place_patch_base(design::Design& design, design::EmbObject base, std::size_t at);

@@ -264,11 +264,13 @@ std::optional<AutoResult> build(const Analysis& analysis, const AutoOpts& opts, 
   for (const auto& [word, thread] : analysis.words)
     made.push_back(Made{lettering_for(design, word, thread_index(design, thread)), {}, std::nullopt, Layer::Run});
   std::optional<PatchMade> patch;
+  std::size_t patch_note_at = 0;
   if (analysis.patch) {
     patch = patch_parts(design, analysis, *analysis.patch, values.trace, opts.border_kind,
                         patch_width_mm(analysis), thread_for(analysis.patch->border));
     std::vector<ObjectId> before;
     for (const Made& m : made) before.push_back(m.object.id);
+    patch_note_at = notes.size();
     notes.push_back(patch->note);
     made.push_back(Made{std::move(patch->border), std::move(before), std::nullopt, Layer::Run});
   }
@@ -288,6 +290,11 @@ std::optional<AutoResult> build(const Analysis& analysis, const AutoOpts& opts, 
   if (patch) {
     place_patch_base(design, std::move(patch->base), patch->base_at);  // in front of the rest
     ++result->objects;
+    // The width the patch came out at, which its finished size shows too: the border
+    // sewn over the edge reaches a little past the band the artwork was measured by.
+    const geom::BBox box = design.bbox();
+    if (!box.is_empty() && patch_note_at < result->notes.size())
+      result->notes[patch_note_at] = patch_note(box.max.x - box.min.x, design.fabric);
   }
   return result;
 }

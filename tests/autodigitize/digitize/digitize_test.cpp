@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "support/engraving.hpp"
 #include "autodigitize/analyze/analyze.hpp"
 #include "autodigitize/build/order.hpp"
@@ -415,6 +417,29 @@ Analysis patch_only() {
   p.width_px = 6.0;
   a.patch = std::move(p);
   return a;
+}
+
+TEST(Build, ThePatchNoteGivesTheWidthThePatchCameOutAt) {
+  // The same figure as the design's box, which the finished size shows: the border sewn
+  // over a round edge reaches past the band the artwork was measured by.
+  Analysis a = patch_only();
+  a.patch->inside = raster::Mask(120, 80, false);
+  for (std::size_t y = 0; y < 80; ++y)
+    for (std::size_t x = 0; x < 120; ++x)
+      if (std::hypot(static_cast<double>(x) - 59.5, static_cast<double>(y) - 39.5) < 33.3) a.patch->inside.set(x, y, true);
+  for (const auto look : {std::optional<design::params::MerrowLook>{}, std::optional{design::params::MerrowLook::Rope}}) {
+    SCOPED_TRACE(look ? "merrow" : "satin");
+    AutoOpts opts;
+    opts.border_kind = look;
+    design::Design d = design::Design::make_default();
+    Progress go = [](float) { return true; };
+    const auto done = build(a, opts, d, go);
+    ASSERT_TRUE(done);
+    ASSERT_FALSE(done->notes.empty());
+    const geom::BBox box = d.bbox();
+    const std::string width = fmt::format("{:.1f}", box.max.x - box.min.x);
+    EXPECT_TRUE(done->notes[0].starts_with("Sewn as a twill patch " + width + " mm wide: ")) << done->notes[0];
+  }
 }
 
 TEST(Build, ACancelDuringFinishingLeavesNoPatchBase) {
