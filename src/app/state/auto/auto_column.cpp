@@ -38,6 +38,12 @@ bool a_part_of(const autodigitize::Analysis& analysis, std::size_t index) {
   return std::ranges::any_of(analysis.regions, [&](const autodigitize::Region& r) { return r.colour == index; });
 }
 
+// A twill patch's border is sewn in this colour, though no part has it: the band round the
+// edge became the patch.
+bool a_patch_border(const autodigitize::Analysis& analysis, std::size_t index) {
+  return analysis.patch && analysis.patch->border == index;
+}
+
 // A lifted word is sewn with this colour's thread.
 bool a_word_of(const autodigitize::Analysis& analysis, std::size_t index) {
   if (index >= analysis.threads.size()) return false;
@@ -165,7 +171,9 @@ std::vector<ColourRow> colour_rows(const autodigitize::Analysis& analysis) {
   for (std::size_t i = 0; i < analysis.swatches.size(); ++i) {
     if (column_detail::later_in_gradient(analysis, i)) continue;
     const bool unsewn = column_detail::contains(analysis.dropped, i);
-    if (!unsewn && !column_detail::a_part_of(analysis, i) && !column_detail::a_word_of(analysis, i)) continue;
+    if (!unsewn && !column_detail::a_part_of(analysis, i) && !column_detail::a_word_of(analysis, i) &&
+        !column_detail::a_patch_border(analysis, i))
+      continue;
     ColourRow row;
     row.index = static_cast<ColourIndex>(i);
     row.colour = found_rgb(analysis, row.index);

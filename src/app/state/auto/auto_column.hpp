@@ -83,7 +83,7 @@ struct ColourRow {
   bool background = false;  // unsewn as the background
 };
 // The rows in index order: a gradient group's later members have none; a colour has one
-// when it is unsewn, a part's colour or the thread of a lifted word.
+// when it is unsewn, a part's colour, the thread of a lifted word or a twill patch's border.
 std::vector<ColourRow> colour_rows(const autodigitize::Analysis& analysis);
 // The colours another may be sewn as part of, ascending: not unsewn, and a part's colour
 // or a lifted word's thread.

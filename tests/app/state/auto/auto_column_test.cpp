@@ -235,6 +235,18 @@ TEST_F(ListCase, RowsForUnsewnPartAndWordColoursWithoutLaterGradientMembers) {
   EXPECT_EQ(rows[1].colour, found_rgb(a, 1));
 }
 
+TEST_F(ListCase, ATwillPatchsBorderColourIsListedWithItsThread) {
+  // Colour 3 has no part: it is the band round the edge, sewn as the patch's border.
+  autodigitize::PatchFound patch;
+  patch.border = 3;
+  patch.fill = 4;
+  a.patch = patch;
+  std::vector<std::string> labels;
+  for (const ColourRow& r : colour_rows(a)) labels.push_back(r.label);
+  EXPECT_EQ(labels, (std::vector<std::string>{"Background, not sewn", "Thread 1 (a gradient)", "C3 Thread 3",
+                                              "Not sewn", "C5 Thread 5", "C6 Thread 6"}));
+}
+
 TEST_F(ListCase, AThreadWithoutACodeIsLabelledByName) {
   Analysis plain = analysis_of({rgb(10, 10, 10)}, false);
   add_part(plain, 0);
