@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <ranges>
@@ -56,16 +57,35 @@ struct Hoop {
 // The 21 built-in hoops, in their fixed order; index 1 is the new design's hoop.
 std::vector<Hoop> hoop_presets();
 
-// The artwork shown under the design on the canvas.
+// The artwork shown under the design on the canvas. `center` and `width_mm` place the
+// whole image, margins and all, which is how it is drawn and how a click on it is read.
+// The finished width of auto-digitize is the width of what is sewn, often less: paper or
+// transparency round the subject is not sewn. `sewn_share` keeps that part of the image's
+// width as the last digitize measured it, so the sheet's width and the next run mean the
+// same stitches while the image lies under them. It is 1 until a digitize measures it, and
+// in files kept before it was: their artwork lies where it always did.
 struct Backdrop {
   std::string path;
   geom::Pt center;        // where the artwork's centre lies, mm
-  double width_mm = 0.0;  // how wide it lies on the fabric
+  double width_mm = 0.0;  // how wide the whole image lies on the fabric
   float opacity = 1.0f;   // 0 transparent to 1 opaque
   bool visible = true;
+  double sewn_share = 1.0;  // the finished width over width_mm
 
   friend bool operator==(const Backdrop&, const Backdrop&) = default;
 };
+
+// The share that counts: a stored share that is no positive number (a hand-edited file)
+// counts as the whole width.
+inline double sewn_share_of(const Backdrop& b) {
+  return std::isfinite(b.sewn_share) && b.sewn_share > 0.0 ? b.sewn_share : 1.0;
+}
+
+// How wide what is sewn of the artwork comes out, mm: the finished width.
+inline double finished_width(const Backdrop& b) { return b.width_mm * sewn_share_of(b); }
+
+// The image laid so that what is sewn of it comes out `mm` wide; the share holds.
+inline void set_finished_width(Backdrop& b, double mm) { b.width_mm = mm / sewn_share_of(b); }
 
 // The worksheet information. `fabric` names the fabric; it is unrelated to the
 // design's fabric colour.

@@ -107,6 +107,9 @@ struct zorl::core::json::Form<tavelo::design::Backdrop>
   static constexpr auto fields = std::tuple{
       field("path", &T::path),         field("center", &T::center), field("width_mm", &T::width_mm),
       field("opacity", &T::opacity),   field("visible", &T::visible),
+      // Written only once a digitize has measured it, so files of artwork never digitized
+      // keep their form; older readers skip the key and still lay the image as it was.
+      field("sewn_share", &T::sewn_share).omit_if([](const double& v) { return v == 1.0; }),
   };
 };
 

@@ -173,6 +173,79 @@ TEST(Backdrop, EveryKeyIsRequiredAndOpacityIsWrittenAsAFloat) {
   EXPECT_EQ(read<Backdrop>(R"(["a",{"x":0,"y":0},1,3e38,true])").value().opacity, 3e38f);
 }
 
+// Files kept before the share sewn was stored hold five keys: the image lies where they
+// put it, and its finished width is its whole width, as it always was. A measured share
+// is written and read back; the whole width is never written, so those files keep their
+// form when saved again.
+TEST(Backdrop, TheShareSewnIsWrittenOnlyOnceMeasuredAndOldFormsReadAsTheWholeWidth) {
+  struct Case {
+    const char* name;
+    const char* text;
+    double width;
+    double share;
+    double finished;
+    const char* written;
+  };
+  const Case cases[] = {
+      {"an old file's five keys", R"({"path":"a.png","center":{"x":1.5,"y":-2.0},"width_mm":90.0,"opacity":0.3,"visible":true})",
+       90.0, 1.0, 90.0,
+       R"({"path":"a.png","center":{"x":1.5,"y":-2.0},"width_mm":90.0,"opacity":0.3,"visible":true})"},
+      {"an old file's array", R"(["a.png",{"x":1.5,"y":-2.0},90.0,0.3,true])", 90.0, 1.0, 90.0,
+       R"({"path":"a.png","center":{"x":1.5,"y":-2.0},"width_mm":90.0,"opacity":0.3,"visible":true})"},
+      {"a measured share",
+       R"({"path":"a.png","center":{"x":1.5,"y":-2.0},"width_mm":240.0,"opacity":0.3,"visible":true,"sewn_share":0.375})",
+       240.0, 0.375, 90.0,
+       R"({"path":"a.png","center":{"x":1.5,"y":-2.0},"width_mm":240.0,"opacity":0.3,"visible":true,"sewn_share":0.375})"},
+      {"the whole width written out",
+       R"({"path":"a.png","center":{"x":1.5,"y":-2.0},"width_mm":90.0,"opacity":0.3,"visible":true,"sewn_share":1})",
+       90.0, 1.0, 90.0,
+       R"({"path":"a.png","center":{"x":1.5,"y":-2.0},"width_mm":90.0,"opacity":0.3,"visible":true})"},
+      // A hand-edited share that is no part of the width counts as the whole of it.
+      {"a share of nothing",
+       R"({"path":"a.png","center":{"x":1.5,"y":-2.0},"width_mm":90.0,"opacity":0.3,"visible":true,"sewn_share":0})",
+       90.0, 0.0, 90.0,
+       R"({"path":"a.png","center":{"x":1.5,"y":-2.0},"width_mm":90.0,"opacity":0.3,"visible":true,"sewn_share":0.0})"},
+      {"a share below nothing",
+       R"({"path":"a.png","center":{"x":1.5,"y":-2.0},"width_mm":90.0,"opacity":0.3,"visible":true,"sewn_share":-2})",
+       90.0, -2.0, 90.0,
+       R"({"path":"a.png","center":{"x":1.5,"y":-2.0},"width_mm":90.0,"opacity":0.3,"visible":true,"sewn_share":-2.0})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto b = read<Backdrop>(c.text);
+    ASSERT_TRUE(b) << b.error().message;
+    EXPECT_EQ(b->center, (Pt{1.5, -2.0}));
+    EXPECT_EQ(b->width_mm, c.width);
+    EXPECT_EQ(b->sewn_share, c.share);
+    EXPECT_EQ(finished_width(*b), c.finished);
+    EXPECT_EQ(compact(*b), c.written);
+  }
+  EXPECT_EQ(error_of<Backdrop>(R"({"path":"a","center":{"x":0,"y":0},"width_mm":1,"opacity":1,"visible":true,"sewn_share":"half"})"),
+            "invalid type: string \"half\", expected a number");
+  EXPECT_EQ(error_of<Backdrop>(R"(["a",{"x":0,"y":0},1,1,true,0.5,7])"),
+            "invalid length 7, expected struct Backdrop with 6 elements");
+}
+
+// The sheet's finished width moves the image, not the share: what is sewn of the artwork
+// is the same part of it at any size.
+TEST(Backdrop, SettingTheFinishedWidthScalesTheImageAndKeepsTheShare) {
+  struct Case {
+    double share;
+    double finished;
+    double width;
+  };
+  const Case cases[] = {{1.0, 120.0, 120.0}, {0.375, 90.0, 240.0}, {0.5, 30.0, 60.0}, {0.0, 50.0, 50.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.share);
+    Backdrop b{"a.png", {3, 4}, 10.0, 0.5f, true, c.share};
+    set_finished_width(b, c.finished);
+    EXPECT_DOUBLE_EQ(b.width_mm, c.width);
+    EXPECT_EQ(b.sewn_share, c.share);
+    EXPECT_DOUBLE_EQ(finished_width(b), c.finished);
+    EXPECT_EQ(b.center, (Pt{3, 4}));
+  }
+}
+
 TEST(Production, EmptyObjectReadsAsDefaultAndAllSixKeysAreWritten) {
   auto p = read<Production>("{}");
   ASSERT_TRUE(p);

@@ -348,6 +348,36 @@ TEST(DesignFile, RoundTripKeepsTheDesignAndTheVersion) {
   }
 }
 
+// A design kept before the share of its artwork sewn was stored: its image, digitized at
+// 90 mm, lies 90 mm wide. It opens with the image where it was and the same finished
+// width, and saves back with the backdrop in its old form; a measured share comes back.
+TEST(DesignFile, ArtworkOfAnOlderFileLiesWhereItDidAndAMeasuredShareIsKept) {
+  const std::string older = R"({"format":"tessivane","version":3,"app":"0.10.0","design":{"name":"Ring","objects":[],)"
+                            R"("threads":[],"hoop":{"name":"5x7","width":130.0,"height":180.0},)"
+                            R"("backdrop":{"path":"/art/ring.png","center":{"x":4.5,"y":-2.25},"width_mm":90.0,)"
+                            R"("opacity":0.3,"visible":true},"next_id":1}})";
+  const auto loaded = load_text(older);
+  ASSERT_TRUE(loaded.design.backdrop);
+  const Backdrop& art = *loaded.design.backdrop;
+  EXPECT_EQ(art.center, (Pt{4.5, -2.25}));
+  EXPECT_EQ(art.width_mm, 90.0);
+  EXPECT_EQ(finished_width(art), 90.0);
+  const auto again = tavelo::project::to_json(loaded.design, app_version);
+  ASSERT_TRUE(again) << again.error().message;
+  EXPECT_EQ(again->find("sewn_share"), std::string::npos) << *again;
+  EXPECT_EQ(load_text(*again).design, loaded.design);
+
+  Design measured = loaded.design;
+  measured.backdrop->width_mm = 240.0;
+  measured.backdrop->sewn_share = 0.375;
+  const auto text = tavelo::project::to_json(measured, app_version);
+  ASSERT_TRUE(text) << text.error().message;
+  const auto back = load_text(*text);
+  EXPECT_EQ(back.design, measured);
+  EXPECT_EQ(back.format, 3u) << "an older reader lays the image where it lies: no newer version is needed";
+  EXPECT_EQ(finished_width(*back.design.backdrop), 90.0);
+}
+
 TEST(DesignFile, SaveCreatesMissingFolders) {
   Scratch dir;
   const fs::path path = dir / "new" / "deeper" / "a.tavel";

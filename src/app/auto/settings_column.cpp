@@ -60,21 +60,23 @@ void kind_block(gui::Region& ui, App& app) {
   (void)zui::widgets::faint(ui, preset_description(app.auto_settings.preset));
 }
 
-// 2. The finished width is the backdrop's, so a change is an edit of the document.
+// 2. The finished width is the backdrop's, so a change is an edit of the document. It is
+// the width of what is sewn: the image round it is laid wider by its margins.
 void width_block(gui::Region& ui, App& app, bool inches) {
   if (!app.front.design.backdrop) return;
   design::Backdrop& art = *app.front.design.backdrop;
   space(ui, 4.0f);
-  double width = art.width_mm;
+  const double finished = design::finished_width(art);
+  double width = finished;
   (void)zui::widgets::param(ui, width,
                             param("Finished width",
                                   "How wide the stitched design comes out. Its height follows the artwork. For a "
                                   "patch, its width edge to edge, border included.",
                                   std::nullopt, 20, 250, 5, 600, 0.5, ParamUnit::Length),
                             inches, false);
-  const double held = properties::held_length(width, art.width_mm);
-  if (!properties::same_bits(held, art.width_mm)) {
-    art.width_mm = held;
+  const double held = properties::held_length(width, finished);
+  if (!properties::same_bits(held, finished)) {
+    design::set_finished_width(art, held);
     app.mark_changed();
   }
 }

@@ -35,6 +35,10 @@ double sewn_width_mm(const Analysis& analysis) {
   return left ? static_cast<double>(*right + 1 - *left) * analysis.mm_per_px : 0.0;
 }
 
+double artwork_width_mm(const Analysis& analysis) {
+  return static_cast<double>(analysis.labels.width) * analysis.mm_per_px;
+}
+
 std::optional<Analysis> analyze(const image::RgbaImage& artwork, const AutoOpts& opts,
                                 const production::Palette* chart, Progress& progress) {
   return analyze(Artwork::of(artwork), opts, chart, progress);

@@ -33,4 +33,9 @@ double patch_width_mm(const Analysis& analysis);
 // columns spanned by the parts sewn; 0 when nothing is.
 double sewn_width_mm(const Analysis& analysis);
 
+// How wide the whole artwork lies on the fabric in mm in this analysis, margins and all:
+// the working image's width, whose middle lies on the options' centre. After a corrected
+// second pass it is wider than the width asked by what lies round the sewn part.
+double artwork_width_mm(const Analysis& analysis);
+
 }  // namespace tavelo::autodigitize

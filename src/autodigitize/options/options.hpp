@@ -142,6 +142,9 @@ struct AutoResult {
   std::size_t objects = 0;
   std::size_t threads = 0;
   bool patch = false;
+  // How wide the whole artwork was laid on the fabric, mm, about the options' centre: the
+  // width asked, or the corrected one when what is sewn is narrower than the artwork.
+  double artwork_width_mm = 0.0;
   friend bool operator==(const AutoResult&, const AutoResult&) = default;
 };
 

@@ -79,6 +79,27 @@ TEST_F(Settings, TheFinishedWidthIsTheBackdropsAndAnEditOfTheDocument) {
   EXPECT_TRUE(marked());
 }
 
+// Once a digitize has measured the share of the image it sews, the row shows that width,
+// and a new one lays the image wider or narrower round it; the share holds.
+TEST_F(Settings, TheFinishedWidthIsTheSewnShareOfTheImagesWidth) {
+  design::Backdrop art;
+  art.path = "logo.png";
+  art.width_mm = 240.0;
+  art.sewn_share = 0.375;
+  app().front.design.backdrop = art;
+  frames(3);
+  clear_marks();
+  frames(3);
+  EXPECT_EQ(shown("Finished width"), "90.0 mm");
+  EXPECT_FALSE(marked()) << "a row left alone writes nothing";
+  EXPECT_EQ(app().front.design.backdrop->width_mm, 240.0);
+
+  enter_number("Finished width", "120");
+  EXPECT_EQ(app().front.design.backdrop->width_mm, 320.0);
+  EXPECT_EQ(app().front.design.backdrop->sewn_share, 0.375);
+  EXPECT_TRUE(marked());
+}
+
 TEST_F(Settings, TheFinishedWidthIsShownAndTypedInInches) {
   design::Backdrop art;
   art.width_mm = 90.0;

@@ -150,6 +150,19 @@ TEST_F(Tabs, OpacityShowsAsAPercentAndIsStoredClamped) {
   EXPECT_TRUE(marked());
 }
 
+// The tab's width is the whole image's on the fabric, as the canvas draws it; resizing it
+// resizes what a digitize sews of it alike, so the finished width follows.
+TEST_F(Tabs, TheArtworksWidthIsTheWholeImagesAndTheFinishedWidthFollowsIt) {
+  d().backdrop = design::Backdrop{"/art/logo.png", {0, 0}, 240.0, 0.55f, true, 0.375};
+  frames(2);
+  EXPECT_EQ(shown("Width"), "240.0 mm");
+  enter_number("Width", "160");
+  EXPECT_EQ(d().backdrop->width_mm, 160.0);
+  EXPECT_EQ(d().backdrop->sewn_share, 0.375);
+  EXPECT_EQ(design::finished_width(*d().backdrop), 60.0);
+  EXPECT_TRUE(marked());
+}
+
 TEST_F(Tabs, AFabricPickAppliesItAndTheStabiliserRowReadsItInTheSameFrame) {
   pick("Fabric", "Knit polo");
   EXPECT_EQ(d().info.fabric, "Knit polo");

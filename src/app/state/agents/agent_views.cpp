@@ -251,8 +251,11 @@ zorl::control::protocol::Json design_view(const App& app) {
 
   Value artwork = nullptr;
   if (design.backdrop) {
-    artwork = Members(3)
+    // The image's own width on the fabric, and the width of what of it is sewn: the
+    // auto-digitize sheet's finished width.
+    artwork = Members(4)
                   .add("file", zorl::core::utf8::lossy(design.backdrop->path))
+                  .add("finished_width_mm", mm(design::finished_width(*design.backdrop)))
                   .add("shown", design.backdrop->visible)
                   .add("width_mm", mm(design.backdrop->width_mm))
                   .take();

@@ -328,14 +328,16 @@ void stage_scene(App& app, Host& window, const staging::Env& env) {
   if (const auto image = env("DEMO")) {
     app.load_backdrop(*image, window, true);
     autodigitize::AutoOpts opts = app.auto_settings;
-    opts.width_mm = app.front.design.backdrop ? app.front.design.backdrop->width_mm : 80.0;
+    opts.width_mm = app.front.design.backdrop ? design::finished_width(*app.front.design.backdrop) : 80.0;
     app.front.design.threads.clear();
     // Nothing to digitize when no artwork came and none was there before.
     if (app.front.artwork) {
       const std::optional<production::Palette> chart = app.library.preferred_chart();
       autodigitize::Progress progress = [](float) { return true; };
       if (auto made = app.digitizer(app.front.artwork->pixels(), opts, chart ? &*chart : nullptr, app.front.design, progress)) {
+        const std::optional<design::Backdrop> asked = app.front.design.backdrop;
         app.front.design = std::move(made->design);
+        lay_artwork(app.front.design.backdrop, asked, made->artwork_width_mm);
         if (chart) production::match_threads(app.front.design, *chart);
         app.front.replan = true;
       }

@@ -82,8 +82,15 @@ class App;
 // Writes a background job's line to the product's log (nothing without a product).
 auto_::LogLine job_log(const App& app);
 // The options for digitizing the front document: the sheet's settings, placed where
-// the artwork lies. None without artwork or without a backdrop on the design.
+// the artwork lies, at the backdrop's finished width. None without artwork or without a
+// backdrop on the design.
 std::optional<autodigitize::AutoOpts> auto_opts(const App& app);
+// Lays the backdrop `shown` where a run asked with `asked` laid the whole artwork,
+// `artwork_width_mm` wide about the asked centre: the image then lies under the stitches,
+// and its share sewn keeps the finished width asked. Nothing when the run did not say (0),
+// or either has no backdrop, or they show different files.
+void lay_artwork(std::optional<design::Backdrop>& shown, const std::optional<design::Backdrop>& asked,
+                 double artwork_width_mm);
 // The auto-digitize sheet's step for the front document, every frame it is shown:
 // artwork change, the vision jobs, the preview runs and the staged step.
 void auto_tick(App& app);

@@ -346,6 +346,9 @@ void art_tick(App& app) {
       if (c.current && c.current->key != key) c.current.reset();
       c.job.reset();
       if (std::optional<autodigitize::AutoOpts> opts = auto_opts(app)) {
+        // One pass over the whole image as the backdrop lays it, where the clicks land: not
+        // at the finished width, which is that of the sewn part alone.
+        opts->width_mm = backdrop->width_mm;
         opts->words.clear();
         opts->part_kinds.clear();
         opts->subject_mask.reset();

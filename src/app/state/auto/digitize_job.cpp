@@ -2,6 +2,7 @@
 // the worker's run, and taking a finished result into the document.
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <exception>
 #include <new>
 #include <thread>
@@ -12,6 +13,7 @@
 #include "app/state/auto/auto_state.hpp"
 #include "app/state/core/app.hpp"
 #include "app/state/core/job.hpp"
+#include "autodigitize/analyze/analyze.hpp"
 #include "autodigitize/digitize/digitize.hpp"
 
 namespace tavelo::app {
@@ -66,15 +68,19 @@ std::optional<autodigitize::AutoOpts> auto_opts(const App& app) {
   if (!app.front.artwork || !app.front.design.backdrop) return std::nullopt;
   const auto_::AutoState& st = app.front.auto_state();
   autodigitize::AutoOpts opts = app.auto_settings;
-  opts.width_mm = app.front.design.backdrop->width_mm;
+  // The finished width is that of what is sewn; the digitizer lays the whole artwork as
+  // much wider as the margins round it make it, and the backdrop follows it there.
+  opts.width_mm = design::finished_width(*app.front.design.backdrop);
   opts.centre = app.front.design.backdrop->center;
   opts.fabric = app.front.design.info.fabric;
   const autodigitize::Subject* subject = st.subject_job.done();
   opts.subject_mask = subject != nullptr && st.subject_on ? std::optional(*subject) : std::nullopt;
   opts.words.clear();
   if (const auto* found = st.words_job.done()) {
-    // Artwork pixels to design mm: the artwork's middle lands on the placement's centre,
-    // one scale for both axes so the boxes keep their shape.
+    // Artwork pixels to design mm as the digitizer's first pass lays the artwork: at the
+    // finished width, its middle on the placement's centre, one scale for both axes so
+    // the boxes keep their shape. A corrected second pass moves the boxes out with the
+    // artwork itself.
     const double across = app.front.artwork->width() == 0 ? 1.0 : static_cast<double>(app.front.artwork->width());
     const double s = opts.width_mm / across;
     const geom::Pt middle{static_cast<double>(app.front.artwork->width()) / 2.0,
@@ -110,7 +116,8 @@ void start_auto_digitize(App& app) {
     sheet_state.free_preview_texture(app.host);
     Job job;
     job.replace = app.replace_design;
-    job_detail::store(*job.slot, JobResult{std::move(shown.design), shown.result.objects, shown.result.threads});
+    const double laid = autodigitize::artwork_width_mm(shown.analysis);
+    job_detail::store(*job.slot, JobResult{std::move(shown.design), shown.result.objects, shown.result.threads, laid});
     app.front.job = std::move(job);
     app.close_sheet();
     return;
@@ -151,6 +158,25 @@ void start_auto_digitize(App& app) {
 }
 
 void App::stop_jobs() { job_workers.stop_all(); }
+
+void lay_artwork(std::optional<design::Backdrop>& shown, const std::optional<design::Backdrop>& asked,
+                 double artwork_width_mm) {
+  if (!shown || !asked || shown->path != asked->path) return;
+  if (!std::isfinite(artwork_width_mm) || !(artwork_width_mm > 0.0)) return;
+  const double finished = design::finished_width(*asked);
+  double share = finished / artwork_width_mm;
+  if (!std::isfinite(share) || !(share > 0.0)) return;
+  double width = artwork_width_mm;
+  // Artwork sewn edge to edge lies at the finished width itself, not one rounded a hair
+  // away from it.
+  if (std::fabs(share - 1.0) < 1e-9) {
+    share = 1.0;
+    width = finished;
+  }
+  shown->center = asked->center;
+  shown->width_mm = width;
+  shown->sewn_share = share;
+}
 
 std::string Doc::take_job_result(JobResult result, bool replace, const production::Palette* chart) {
   const bool dragging = drag.has_value();
@@ -203,6 +229,9 @@ std::string Doc::take_job_result(JobResult result, bool replace, const productio
   design.next_id = fresh;
   if (design.threads.empty()) design.threads.push_back(design::Thread{"Black", Rgb{20, 20, 20}, {}, {}, 0});
   if (chart != nullptr) production::match_threads(design, *chart);
+
+  // The artwork under the stitches, where the digitizer laid it.
+  lay_artwork(design.backdrop, made.backdrop, result.artwork_width_mm);
 
   selection.clear();
   new_color = ThreadIndex{0};

@@ -44,10 +44,14 @@ class Artwork {
 };
 
 // What a digitizer made: the design it filled and its counts of objects made and colours.
+// `artwork_width_mm` is how wide the digitizer laid the whole artwork about the backdrop's
+// centre (0: not told), so the backdrop can be laid under the stitches; the design's
+// backdrop is still the one the run was asked with.
 struct JobResult {
   design::Design design;
   std::size_t objects = 0;
   std::size_t colours = 0;
+  double artwork_width_mm = 0.0;
 };
 
 // The digitizer a job runs: the artwork, the options, the thread chart (may be null), the

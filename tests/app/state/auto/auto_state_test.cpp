@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -150,6 +151,35 @@ TEST_F(AutoSheetState, ChosenWordsMapFromArtworkPixelsToDesignMillimetres) {
   // Without a finished text job the choices count for nothing.
   st().words_job = Words{Words::Failed{"no text finder here"}};
   EXPECT_TRUE(auto_opts(app)->words.empty());
+}
+
+// The backdrop lays the whole image; what is sewn of it is its share of that width. The
+// run is asked for the finished width, and chosen words are placed as its first pass lays
+// the artwork, at that width about the centre, since a second pass moves them out with it.
+TEST_F(AutoSheetState, TheRunIsAskedForTheFinishedWidthAndWordsArePlacedAtIt) {
+  const struct {
+    const char* name;
+    double share;
+    double width;
+    std::array<Pt, 4> corners;
+  } cases[] = {
+      {"never digitized", 1.0, 50.0, {Pt{-15.0, -17.5}, Pt{35.0, -17.5}, Pt{35.0, 7.5}, Pt{-15.0, 7.5}}},
+      {"half of it sewn", 0.5, 25.0, {Pt{-2.5, -11.25}, Pt{22.5, -11.25}, Pt{22.5, 1.25}, Pt{-2.5, 1.25}}},
+      {"a share of nothing", 0.0, 50.0, {Pt{-15.0, -17.5}, Pt{35.0, -17.5}, Pt{35.0, 7.5}, Pt{-15.0, 7.5}}},
+      {"a share below nothing", -1.0, 50.0, {Pt{-15.0, -17.5}, Pt{35.0, -17.5}, Pt{35.0, 7.5}, Pt{-15.0, 7.5}}},
+  };
+  st().words_job = Words{Words::Done{{box("ACME", {0, 0}, {200, 0}, {200, 100}, {0, 100})}}};
+  st().chosen_words = {true};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    app.front.design.backdrop->sewn_share = c.share;
+    const auto opts = auto_opts(app);
+    ASSERT_TRUE(opts);
+    EXPECT_EQ(opts->width_mm, c.width);
+    EXPECT_EQ(opts->centre, (Pt{10.0, -5.0}));
+    ASSERT_EQ(opts->words.size(), 1u);
+    EXPECT_EQ(opts->words[0].corners, c.corners);
+  }
 }
 
 TEST_F(AutoSheetState, AnArtworkWithoutWidthCountsAsOnePixelWide) {

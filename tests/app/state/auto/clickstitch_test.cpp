@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/state/auto/art_map.hpp"
+#include "autodigitize/analyze/analyze.hpp"
 #include "app/state/art_support.hpp"
 #include "app/state/state_support.hpp"
 #include "app/state/commands/key_dispatch.hpp"
@@ -201,6 +202,27 @@ TEST_F(Clicks, TheMapFollowsTheArtworkAndItsPlacement) {
   ASSERT_TRUE(app.front.art().key.has_value());
   EXPECT_EQ(*app.front.art().key, cs::art_key(*app.front.artwork, *app.front.design.backdrop));
   EXPECT_FALSE(app.front.art().job.idle());
+}
+
+// A click lands on the artwork as the canvas draws it, the whole image at the backdrop's
+// width, even when only part of that width is sewn and the finished width is less.
+TEST_F(Clicks, TheMapLaysTheWholeImageAtTheBackdropsWidthNotTheFinishedOne) {
+  auto& backdrop = *app.front.design.backdrop;
+  backdrop.sewn_share = 0.25;
+  art_tick(app);
+  EXPECT_EQ(app.art(), map) << "the share sewn does not move the image";
+  backdrop.width_mm += 8.0;
+  const auto until = std::chrono::steady_clock::now() + 20s;
+  while (app.art() == nullptr) {
+    ASSERT_LT(std::chrono::steady_clock::now(), until) << "the map was never made";
+    std::this_thread::sleep_for(1ms);
+    art_tick(app);
+  }
+  const auto& made = *app.art();
+  EXPECT_EQ(made.opts.width_mm, backdrop.width_mm);
+  EXPECT_NEAR(tavelo::autodigitize::artwork_width_mm(made.analysis), backdrop.width_mm, 1e-9);
+  const double across = static_cast<double>(made.analysis.labels.width) * made.analysis.mm_per_px;
+  EXPECT_NEAR(made.analysis.origin.x + across / 2.0, backdrop.center.x, 1e-9);
 }
 
 TEST_F(Clicks, AClickOnNoPartOrTheBackgroundDoesNothing) {

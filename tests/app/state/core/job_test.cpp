@@ -14,6 +14,7 @@
 #include "app/state/core/app.hpp"
 #include "app/state/documents/tabs.hpp"
 #include "app/state/state_support.hpp"
+#include "app/state/auto/auto_preview.hpp"
 #include "app/state/auto/auto_state.hpp"
 #include "app/state/documents/background.hpp"
 #include "stitch/stitch.hpp"
@@ -544,6 +545,152 @@ TEST_F(Jobs, TheEngineDigitizesADrawnSquareIntoTheDocument) {
   EXPECT_GT(app.front.design.next_id, ids.back());
 }
 
+// ---- the artwork under the stitches ----
+
+// A dark subject on white paper: the box [x0, x1) x [y0, y1) of a w x h picture, filled,
+// or as a frame `frame` pixels wide.
+struct PaperArt {
+  const char* name;
+  std::uint32_t w, h;
+  std::uint32_t x0, y0, x1, y1;
+  std::uint32_t frame = 0;
+};
+
+RgbaImage paper_with(const PaperArt& a) {
+  RgbaImage out{a.w, a.h, std::vector<std::uint8_t>(std::size_t{a.w} * a.h * 4, 255)};
+  for (std::uint32_t y = a.y0; y < a.y1; ++y) {
+    for (std::uint32_t x = a.x0; x < a.x1; ++x) {
+      const bool inside = a.frame > 0 && x >= a.x0 + a.frame && x + a.frame < a.x1 && y >= a.y0 + a.frame &&
+                          y + a.frame < a.y1;
+      if (inside) continue;
+      std::uint8_t* px = &out.rgba[(std::size_t{y} * a.w + x) * 4];
+      px[0] = 25;
+      px[1] = 30;
+      px[2] = 120;
+    }
+  }
+  return out;
+}
+
+struct Box {
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
+// The box of every needle point the design's objects sew.
+Box stitched_box(Design design) {
+  tavelo::lettering::FontCache fonts;
+  tavelo::stitch::ensure_cache(design, fonts);
+  tavelo::geom::BBox box;
+  for (const auto& o : design.objects) {
+    if (!o.cached_blocks) continue;
+    for (const auto& b : *o.cached_blocks)
+      for (const tavelo::geom::Pt& p : b.points) box.include(p);
+  }
+  return {box.min.x, box.min.y, box.max.x, box.max.y};
+}
+
+// Where the subject's pixels lie on the fabric with the backdrop as the canvas draws it:
+// the whole picture `width_mm` wide about its centre, its height following.
+Box subject_on_fabric(const PaperArt& a, const tavelo::design::Backdrop& b) {
+  const double s = b.width_mm / a.w;
+  const auto at = [&](std::uint32_t px, std::uint32_t across, double centre) {
+    return centre + (static_cast<double>(px) - static_cast<double>(across) / 2.0) * s;
+  };
+  return {at(a.x0, a.w, b.center.x), at(a.y0, a.h, b.center.y), at(a.x1, a.w, b.center.x), at(a.y1, a.h, b.center.y)};
+}
+
+void expect_near(const Box& got, const Box& want, double within, const char* what) {
+  SCOPED_TRACE(what);
+  EXPECT_NEAR(got.x0, want.x0, within);
+  EXPECT_NEAR(got.y0, want.y0, within);
+  EXPECT_NEAR(got.x1, want.x1, within);
+  EXPECT_NEAR(got.y1, want.y1, within);
+}
+
+const PaperArt papers[] = {
+    {"centred, wide margins all round", 480, 320, 160, 100, 320, 220},
+    {"margin on the right alone", 400, 240, 4, 4, 200, 236},
+    {"off centre, up and to the right", 480, 480, 300, 40, 440, 180},
+    {"tall", 240, 560, 60, 120, 180, 460},
+    {"wide", 640, 200, 80, 40, 560, 160},
+    {"a frame, centred", 480, 360, 120, 80, 360, 280, 12},
+};
+
+// Paper round the subject is not sewn, so the digitizer lays the whole picture wider
+// than the finished width; the backdrop must lie where it laid it, its subject on the
+// stitches, and a second run at the same finished width must sew the same.
+TEST_F(Jobs, AfterDigitizingTheArtworksSubjectLiesOnItsStitches) {
+  app.digitizer = engine_digitize;
+  constexpr double finished = 40.0;
+  // Pull compensation and a working pixel or two: far below what paper round the
+  // subject would move it by.
+  constexpr double near = 0.5;
+  for (const PaperArt& paper : papers) {
+    SCOPED_TRACE(paper.name);
+    app.front.artwork = paper_with(paper);
+    app.front.design = design_with("art", 0);
+    app.front.design.backdrop = tavelo::design::Backdrop{"art.png", {5.0, -3.0}, finished, 0.55f, true};
+    app.front.history = tavelo::history::History(app.front.design);
+    const tavelo::design::Backdrop asked = *app.front.design.backdrop;
+    app.toasts.clear();
+
+    start_auto_digitize(app);
+    ASSERT_TRUE(settle());
+    ASSERT_FALSE(app.front.design.objects.empty()) << (app.toasts.empty() ? std::string() : app.toasts.front().text);
+    const tavelo::design::Backdrop first = *app.front.design.backdrop;
+    const Box sewn = stitched_box(app.front.design);
+    EXPECT_NEAR(sewn.x1 - sewn.x0, finished, near) << "the finished width is the width sewn";
+    expect_near(subject_on_fabric(paper, first), sewn, near, "the subject on the stitches");
+    EXPECT_EQ(first.center, asked.center);
+    EXPECT_GT(first.width_mm, finished * paper.w / (paper.x1 - paper.x0) - 1.0);
+    EXPECT_NEAR(tavelo::design::finished_width(first), finished, 1e-9) << "the sheet's width stays as asked";
+    EXPECT_EQ(app.front.design.backdrop->opacity, 0.3f);
+
+    // Again at the same width: the same size, and the artwork does not move.
+    start_auto_digitize(app);
+    ASSERT_TRUE(settle());
+    expect_near(stitched_box(app.front.design), sewn, 1e-6, "the second run");
+    EXPECT_NEAR(app.front.design.backdrop->width_mm, first.width_mm, 1e-9);
+    EXPECT_NEAR(tavelo::design::finished_width(*app.front.design.backdrop), finished, 1e-9);
+
+    // Each run is one undo step, the artwork's placement with it.
+    app.undo();
+    EXPECT_EQ(app.front.design.backdrop->width_mm, first.width_mm);
+    EXPECT_EQ(app.front.design.backdrop->sewn_share, first.sewn_share);
+    app.undo();
+    EXPECT_EQ(app.front.design.backdrop->width_mm, asked.width_mm);
+    EXPECT_EQ(app.front.design.backdrop->sewn_share, 1.0);
+    EXPECT_TRUE(app.front.design.objects.empty());
+  }
+}
+
+// The sheet's preview, once taken, lays the artwork where the preview's own run laid it.
+TEST_F(Jobs, ATakenPreviewLaysTheArtworkUnderItsStitches) {
+  const PaperArt& paper = papers[2];
+  app.front.artwork = paper_with(paper);
+  app.front.design = design_with("art", 0);
+  app.front.design.backdrop = tavelo::design::Backdrop{"art.png", {-8.0, 6.0}, 30.0, 0.55f, true};
+  app.front.history = tavelo::history::History(app.front.design);
+  auto_::AutoState& st = app.front.auto_state();
+  const AutoOpts opts = *auto_opts(app);
+  const std::atomic<bool> cancel{false};
+  std::optional<auto_::Preview> made = auto_::make_preview(app.front.artwork->pixels(), opts, nullptr,
+                                                           auto_::blank_design(app.front.design), 7, cancel, std::nullopt);
+  ASSERT_TRUE(made);
+  st.last = std::pair{opts, false};
+  st.generation = 7;
+  st.preview = std::move(*made);
+  ASSERT_TRUE(st.current());
+
+  start_auto_digitize(app);
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(fake->calls, 0);
+  const tavelo::design::Backdrop& laid = *app.front.design.backdrop;
+  expect_near(subject_on_fabric(paper, laid), stitched_box(app.front.design), 0.6, "the subject on the stitches");
+  EXPECT_NEAR(tavelo::design::finished_width(laid), 30.0, 1e-9);
+  EXPECT_EQ(laid.center, (tavelo::geom::Pt{-8.0, 6.0}));
+}
+
 TEST(JobProgress, StoresThousandthsNapsOnRisesAndStopsOnCancel) {
   struct Case {
     const char* name;
@@ -702,6 +849,52 @@ TEST(JobMerge, IdsOpacityChartAndUndo) {
   EXPECT_FALSE(doc.history.changed);
   ASSERT_TRUE(doc.history.undo(doc.design));
   EXPECT_EQ(doc.design, before);
+}
+
+// The run's design still holds the backdrop it was asked with; the document's may have
+// moved since. The artwork goes where the run laid it, with the share of its width the
+// run sewed, or stays put when the run cannot say where that was.
+TEST(JobMerge, TheArtworkIsLaidWhereTheRunLaidItInTheSameUndoStep) {
+  using tavelo::design::Backdrop;
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const Backdrop moved{"art.png", {7.0, 1.0}, 64.0, 0.55f, true};
+  struct Case {
+    const char* name;
+    std::optional<Backdrop> asked;
+    double laid;
+    Backdrop want;
+  };
+  const Case cases[] = {
+      {"paper round the subject", Backdrop{"art.png", {5.0, -3.0}, 60.0, 0.55f, true}, 150.0,
+       Backdrop{"art.png", {5.0, -3.0}, 150.0, 0.55f, true, 0.4}},
+      {"a share measured before", Backdrop{"art.png", {5.0, -3.0}, 100.0, 0.55f, true, 0.6}, 120.0,
+       Backdrop{"art.png", {5.0, -3.0}, 120.0, 0.55f, true, 0.5}},
+      {"sewn edge to edge", Backdrop{"art.png", {5.0, -3.0}, 60.0, 0.55f, true}, 60.0 + 1e-12,
+       Backdrop{"art.png", {5.0, -3.0}, 60.0, 0.55f, true}},
+      // The paper round it is sewn this time: the share goes back to the whole width.
+      {"edge to edge after a share", Backdrop{"art.png", {5.0, -3.0}, 100.0, 0.55f, true, 0.6}, 60.0 - 1e-12,
+       Backdrop{"art.png", {5.0, -3.0}, 60.0, 0.55f, true}},
+      {"not told", Backdrop{"art.png", {5.0, -3.0}, 60.0, 0.55f, true}, 0.0, moved},
+      {"not a number", Backdrop{"art.png", {5.0, -3.0}, 60.0, 0.55f, true}, nan, moved},
+      {"other artwork since", Backdrop{"old.png", {5.0, -3.0}, 60.0, 0.55f, true}, 150.0, moved},
+      {"asked without artwork", std::nullopt, 150.0, moved},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Doc doc = doc_with({Thread::make("Red", Rgb{200, 0, 0})}, 1);
+    doc.design.backdrop = moved;
+    doc.history = tavelo::history::History(doc.design);
+    const auto before = doc.design;
+    JobResult r = result_with({Thread::make("Red", Rgb{200, 0, 0})}, {{0, {}}}, ObjectId{40});
+    r.design.backdrop = c.asked;
+    r.artwork_width_mm = c.laid;
+    (void)doc.take_job_result(std::move(r), true, nullptr);
+    Backdrop want = c.want;
+    want.opacity = 0.3f;  // lowered so the stitches show over it
+    EXPECT_EQ(doc.design.backdrop, want);
+    ASSERT_TRUE(doc.history.undo(doc.design));
+    EXPECT_EQ(doc.design, before);
+  }
 }
 
 TEST(JobMerge, DuringADragNothingIsCommitted) {
