@@ -267,6 +267,7 @@ Context::ButtonState Context::button_state(PointerButton button) const {
   st.released = io.MouseReleased[b];
   if (st.down || st.released) st.press_pos = detail::from_im(io.MouseClickedPos[b]);
   st.max_drag_sq = io.MouseDragMaxDistanceSqr[b];
+  st.clicks = io.MouseClickedLastCount[b];
   return st;
 }
 

@@ -95,7 +95,12 @@ void Context::move_focus_by_keys() {
     }
   }
   if (filter.tab) return;
-  const auto taken = take([](const InputEvent& e) { return detail::is_press(e, Key::Tab); });
+  // Ctrl+Tab is the application's (its tabs), not a focus key.
+  const auto taken = take([](const InputEvent& e) {
+    if (!detail::is_press(e, Key::Tab)) return false;
+    const Modifiers m = std::get<event::Key>(e).modifiers;
+    return !m.ctrl && !m.command && !m.mac_cmd;
+  });
   for (const InputEvent& e : taken) {
     const event::Key& key = std::get<event::Key>(e);
     tab_presses_.push_back(key);

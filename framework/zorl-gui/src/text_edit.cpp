@@ -150,9 +150,12 @@ TextEditOutput text_edit(Region& region, std::string& text, const TextEdit& edit
   const auto p = ctx.pointer_pos();
   const bool press_in_text = r.hovered && g.IO.MouseClicked[0] && p && contains(inner, *p);
   const bool start = r.has_focus && g.ActiveId != etid;
+  // ImGui keeps the cursor of the last edit of the same widget when asked to preserve its
+  // state; a field that selects all on focus must not ask, or only its first edit would.
   if (start && !press_in_text) {
     g.NavActivateInputId = etid;
-    g.NavActivateFlags = ImGuiActivateFlags_PreferInput | ImGuiActivateFlags_TryToPreserveState;
+    g.NavActivateFlags = ImGuiActivateFlags_PreferInput;
+    if (!edit.select_all_on_focus) g.NavActivateFlags |= ImGuiActivateFlags_TryToPreserveState;
   }
 
   detail::FoundFont found = ctx.fonts().impl().find(font.family, font_size * ctx.pixels_per_point());

@@ -82,6 +82,40 @@ TEST(Focus, GainedAndLostAreReportedOnceAndTabIsTaken) {
   EXPECT_TRUE(moved.at(last).gained_focus);
 }
 
+// Ctrl+Tab (with or without Shift) is no focus key: it is left in the frame's events for
+// the application (its tabs), and the focus stays where it was.
+TEST(Focus, CtrlTabIsLeftToTheApplication) {
+  struct Case {
+    const char* name;
+    Modifiers held;
+    bool moves;
+  };
+  const Case cases[] = {
+      {"Tab", {}, true},
+      {"Shift+Tab", {.shift = true}, true},
+      {"Ctrl+Tab", {.ctrl = true, .command = true}, false},
+      {"Ctrl+Shift+Tab", {.ctrl = true, .shift = true, .command = true}, false},
+  };
+  for (const Case& c : cases) {
+    FrameDriver d;
+    const Form form;
+    d.frame(form);
+    d.ctx().request_focus(first);
+    d.frame(form);
+    d.event(key_event(Key::Tab, false, c.held));
+    bool seen = false;
+    d.frame([&](Region& root) {
+      form(root);
+      seen = std::ranges::any_of(root.ctx().events(), [](const InputEvent& e) {
+        const auto* k = std::get_if<event::Key>(&e);
+        return k != nullptr && k->key == Key::Tab && k->pressed;
+      });
+    });
+    EXPECT_EQ(seen, !c.moves) << c.name;
+    EXPECT_EQ(d.ctx().focused_id() != first, c.moves) << c.name;
+  }
+}
+
 TEST(Focus, SpaceAndEnterClickTheFocusedWidgetButNotTheirRepeats) {
   struct Case {
     const char* name;

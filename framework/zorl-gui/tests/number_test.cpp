@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "zorl/gui/frame_driver.hpp"
@@ -106,6 +107,25 @@ TEST(DragValue, FormatterEveryFrameParserOnlyWhileEditing) {
   EXPECT_NE(d.ctx().focused_id(), drag_id);
   EXPECT_FALSE(editing(d, f));
   EXPECT_EQ(f.formatted, std::vector<double>{50});
+}
+
+// Every click into the field selects its whole text, not only the first: a person types
+// a new number over the old one, and a cursor kept from the last edit would put the
+// digits into the old number instead (7 then 3 read 73, held to the range).
+TEST(DragValue, EveryClickSelectsTheWholeText) {
+  FrameDriver d;
+  Field f;
+  d.frame(std::ref(f));
+  for (const char* typed : {"7", "3", "12"}) {
+    d.click(centre_of(f.response.rect), std::ref(f));
+    ASSERT_TRUE(editing(d, f)) << typed;
+    d.text(typed);
+    d.frame(std::ref(f));
+    EXPECT_EQ(f.parsed.back(), typed);
+    EXPECT_EQ(f.value, std::stod(typed));
+    d.tap(Key::Enter, std::ref(f));
+    EXPECT_FALSE(editing(d, f)) << typed;
+  }
 }
 
 TEST(DragValue, KeyboardFocusEntersTextModeAndFocusLossEndsIt) {

@@ -263,9 +263,10 @@ TEST(FooterTabs, OtherChordsAndRepeatsAreTheToolkits) {
     std::string to;
   };
   const std::vector<Case> cases = {
-      {"Ctrl+Tab moves as the toolkit does", "apply", {.ctrl = true, .command = true}, 0, "cancel"},
-      {"Alt+Tab too", "apply", {.alt = true}, 0, "cancel"},
-      {"Ctrl+Shift+Tab too", "apply", {.ctrl = true, .shift = true, .command = true}, 0, "ok"},
+      // Ctrl+Tab is no focus key in the toolkit either: it is left to the application.
+      {"Ctrl+Tab leaves the focus as the toolkit does", "apply", {.ctrl = true, .command = true}, 0, "apply"},
+      {"Alt+Tab moves as the toolkit does", "apply", {.alt = true}, 0, "cancel"},
+      {"Ctrl+Shift+Tab leaves it too", "apply", {.ctrl = true, .shift = true, .command = true}, 0, "apply"},
       {"two Tabs in a frame move one step", "cancel", {}, 1, "apply"},
       {"three Shift+Tabs in a frame move one step", "ok", shift, 2, "apply"},
   };

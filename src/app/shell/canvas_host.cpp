@@ -46,7 +46,11 @@ cv::CanvasInput canvas_input(const gui::Context& ctx, const gui::Response& respo
   in.buttons[2] = button_facts(ctx, gui::PointerButton::Middle);
   // The widget's own reading of the primary button wins: it knows which presses began on it.
   in.buttons[0].clicked = response.clicked;
-  in.buttons[0].double_clicked = response.double_clicked;
+  // The tools read a double click as the release of its second press, the click that
+  // completes it; the toolkit's own flag comes with the press, a frame earlier, when
+  // the button transitions come one per frame.
+  in.buttons[0].double_clicked =
+      response.clicked && ctx.button_state(gui::PointerButton::Primary).clicks == 2;
   in.buttons[0].drag_started = response.drag_started;
   in.buttons[0].dragged = response.dragged;
   in.buttons[0].drag_stopped = response.drag_stopped;

@@ -109,5 +109,34 @@ TEST(CanvasHost, ReadsClicksAndDragsIntoTheInputRecord) {
   EXPECT_TRUE(click.input.primary().clicked);
 }
 
+// The tools read a double click from the release that completes it, the frame that also
+// brings its click: the points tool inserts or switches a point there, and drawing ends
+// the line without starting another at the same place. A third click in a row is a
+// plain click again.
+TEST(CanvasHost, ADoubleClickComesWithTheReleaseThatCompletesIt) {
+  gui::FrameDriver d;
+  canvas_frame(d, false, false);
+  d.move_to({100, 100});
+  canvas_frame(d, false, false);
+  struct Frame {
+    bool press;
+    bool clicked;
+    bool double_clicked;
+  };
+  const Frame frames[] = {
+      {true, false, false}, {false, true, false},  // the first click
+      {true, false, false}, {false, true, true},   // the second completes the double click
+      {true, false, false}, {false, true, false},  // a third is a click
+  };
+  int i = 0;
+  for (const Frame& f : frames) {
+    f.press ? d.press() : d.release();
+    const cv::ButtonFacts b = canvas_frame(d, false, false).input.primary();
+    EXPECT_EQ(b.clicked, f.clicked) << i;
+    EXPECT_EQ(b.double_clicked, f.double_clicked) << i;
+    ++i;
+  }
+}
+
 }  // namespace
 }  // namespace tavelo::app::shell

@@ -21,7 +21,7 @@ struct ButtonFacts {
   bool pressed = false;         // went down this frame
   bool released = false;        // came up this frame
   bool clicked = false;         // came up this frame without having dragged
-  bool double_clicked = false;  // the second press of a double-click
+  bool double_clicked = false;  // a click that ends a double-click (with `clicked`)
   bool drag_started = false;    // moved far enough since its press to count as a drag
   bool dragged = false;         // a drag of this button is under way (also its first frame)
   bool drag_stopped = false;    // the drag ended with this frame's release

@@ -179,6 +179,9 @@ class Context {
     bool released = false;
     std::optional<Vec2> press_pos;
     float max_drag_sq = 0;
+    // The presses in a row the last press made (2 for a double click), kept after its
+    // release until the next press.
+    std::uint16_t clicks = 0;
   };
   ButtonState button_state(PointerButton button) const;
   // Whether the key is held this frame.
