@@ -447,6 +447,37 @@ TEST_F(ToldTest, ImportingArtworkAndExportingWithAPathRunForTellersAndTheSheetSt
   EXPECT_EQ(app.sheet, SheetKind::Export);
 }
 
+TEST_F(ToldTest, ReadingRowsRefuseAPathWithANulAndReadNothing) {
+  // Each path names a file that reads well up to the NUL, so a row that handed the path
+  // to the system would open that file instead of failing.
+  const fs::path svg = scratch / "shape.svg";
+  test_support::write_file(svg, R"(<svg xmlns="http://www.w3.org/2000/svg" width="20mm" height="20mm" )"
+                                R"(viewBox="0 0 20 20"><rect x="2" y="2" width="16" height="16"/></svg>)");
+  struct Row {
+    std::string_view id;
+    fs::path file;
+    std::string_view after_nul;
+  };
+  const std::vector<Row> rows = {
+      {"file.open", saved_design("opened", 2), ".tavel"},
+      {"file.insert_design", saved_design("inserted", 2), ".tavel"},
+      {"file.import_stitches", machine_file("stitches", 2), ".dst"},
+      {"file.import_artwork", svg, ".svg"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::string(r.id));
+    state_test::StateTest t;
+    Value params = Value::object();
+    params["path"] = r.file.string() + std::string(1, '\0') + std::string(r.after_nul);
+    const Answer answer = told(t.app, r.id, params);
+    EXPECT_FALSE(answer.ok);
+    EXPECT_EQ(answer.text, std::string(r.id) + " can't read a path with a NUL character in it");
+    EXPECT_EQ(t.app.tab_count(), 1u);
+    EXPECT_TRUE(t.app.front.design.objects.empty());
+    EXPECT_FALSE(t.app.front.path);
+  }
+}
+
 TEST_F(ToldTest, SaveToItsOwnPathAndSaveAsReplies) {
   const fs::path path = scratch / "own.tavel";
   app.front.design = state_test::design_with("Own", 1);
