@@ -290,7 +290,7 @@ Spec::RunFn open_recent_body() {
     const std::uint64_t index = count_param(call, "index").value_or(0);
     const std::size_t n = app.library.recent.size();
     if (call.origin == Origin::Told && index >= n) {
-      return refuse("File ▸ Open recent has " + std::to_string(n) + " designs");
+      return refuse("File ▸ Open recent has " + std::to_string(n) + (n == 1 ? " design" : " designs"));
     }
     return through_told(
         app, call, [&](App& a) { exec(a, MenuAction::open_recent(index)); }, nothing);
