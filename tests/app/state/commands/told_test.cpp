@@ -16,6 +16,8 @@
 #include "app/state/documents/document_forms.hpp"
 #include "app/state/documents/tabs.hpp"
 #include "app/state/documents/files.hpp"
+#include "app/state/shapes/offset_form.hpp"
+#include "app/state/shapes/shape_forms.hpp"
 
 namespace {
 
@@ -481,6 +483,55 @@ TEST_F(ToldTest, ReadingRowsRefuseAPathWithANulAndReadNothing) {
     EXPECT_TRUE(t.app.front.design.objects.empty());
     EXPECT_FALSE(t.app.front.path);
   }
+}
+
+// Requests served one after another in one frame, with no idle frame between them to
+// commit, are still one undo step each.
+TEST_F(ToldTest, EachToldRunIsItsOwnUndoStepWithoutAFrameBetween) {
+  const ObjectId id = add_square(0);
+  app.front.history.reset(app.front.design);
+  app.front.selection = {id};
+  const auto left = [&] { return app.front.design.get(id)->edit_points().front().x; };
+  const auto angle = [&] { return app.front.design.get(id)->params.angle; };
+  const double start_angle = angle();
+  ASSERT_TRUE(told(app, "edit.nudge.right_far").ok);
+  ASSERT_TRUE(told(app, "object.angle.plus").ok);
+  ASSERT_NE(angle(), start_angle);
+
+  ASSERT_TRUE(told(app, "edit.undo").ok);
+  EXPECT_EQ(angle(), start_angle);
+  EXPECT_NEAR(left(), 1.0, 1e-9);
+  ASSERT_TRUE(told(app, "edit.undo").ok);
+  EXPECT_NEAR(left(), 0.0, 1e-9);
+  EXPECT_EQ(app.front.history.undo_depth(), 0u);
+
+  // A drag the script still holds is not cut in two by a run during it.
+  app.front.drag = Drag{Drag::Move{}};
+  app.mark_changed();
+  Told::settle(app);
+  EXPECT_EQ(app.front.history.undo_depth(), 0u);
+  EXPECT_TRUE(app.front.history.changed);
+}
+
+// The step a told run records already holds what the frame would have made of the edit:
+// a linked offset follows its moved source in the snapshot, as it does on the canvas.
+TEST_F(ToldTest, AToldRunsUndoStepHoldsTheLinkedOffsetsThatFollowedIt) {
+  const ObjectId source = select_new(square(0, 0, 10));
+  tavelo::app::shape_forms(app).offset.distance = 2.0;
+  app.open_sheet(SheetKind::Offset);
+  tavelo::app::offset_form::primary(app);
+  ASSERT_EQ(app.front.selection.size(), 1u);
+  const ObjectId offset = app.front.selection.at(0);
+  refresh_links(app);
+  app.rebuild();
+  app.front.history.commit(app.front.design);
+  app.front.selection = {source};
+
+  ASSERT_TRUE(told(app, "edit.nudge.right_far").ok);
+  const design::Design recorded = app.front.history.base();
+  ASSERT_NE(recorded.get(offset), nullptr);
+  EXPECT_EQ(recorded.get(offset)->shape, app.front.design.get(offset)->shape);
+  EXPECT_NEAR(design::outline_bbox(*recorded.get(offset)).min.x, -1.0, 0.05);
 }
 
 TEST_F(ToldTest, SaveToItsOwnPathAndSaveAsReplies) {
