@@ -204,10 +204,13 @@ enum class Flush : std::uint8_t { Now, Later };
 
 // Writes the temporary file with the permission bits `mode` (the target's), or with the
 // default ones when there is no target yet; with Flush::Now its bytes are on the disk
-// when this returns.
-core::Status write_temp(const fs::path& temp, std::string_view bytes, std::optional<mode_t> mode, Flush flush) {
+// when this returns. A failure names `asked`, the file the caller asked for: the
+// temporary name is this writer's own affair, and a person told that
+// ".badge.dst.tmp-4242" could not be written would not know it for badge.dst.
+core::Status write_temp(const fs::path& temp, const fs::path& asked, std::string_view bytes,
+                        std::optional<mode_t> mode, Flush flush) {
   const auto failed = [&](int err) {
-    return core::fail_with(fmt::format("couldn't write {}: {}", temp.string(), os_words(err)));
+    return core::fail_with(fmt::format("couldn't write {}: {}", asked.string(), os_words(err)));
   };
   // A file of this name left by this process is replaced, so that the new one starts
   // with exactly the mode asked for; a folder of that name makes the write fail.
@@ -334,7 +337,8 @@ core::Status write_atomic_as(const fs::path& path, std::string_view bytes, std::
   const TempLock lock(lock_key(temp));
   remove_stale_temps(folder);
 
-  if (auto written = write_temp(temp, bytes, forced ? forced : mode_of(*target), Flush::Now); !written) return written;
+  if (auto written = write_temp(temp, path, bytes, forced ? forced : mode_of(*target), Flush::Now); !written)
+    return written;
 
   if (::rename(temp.c_str(), target->c_str()) != 0) {
     const int err = errno;
@@ -379,7 +383,7 @@ core::Status AtomicBatch::write(const fs::path& path, std::string_view bytes) {
                             ? same->temp
                             : folder / (temp_prefix(*target) + std::to_string(::getpid()) + "-" +
                                         std::to_string(batch_files.fetch_add(1) + 1));
-  if (auto written = write_temp(temp, bytes, mode_of(*target), Flush::Later); !written) {
+  if (auto written = write_temp(temp, path, bytes, mode_of(*target), Flush::Later); !written) {
     if (same != entries_.end()) entries_.erase(same);  // write_temp removed the file
     return written;
   }
@@ -410,7 +414,7 @@ core::Status AtomicBatch::commit() {
   for (const Entry& e : entries) {
     Descriptor file(::open(e.temp.c_str(), O_RDONLY | O_CLOEXEC));
     if (file.fd < 0 || ::fsync(file.fd) != 0)
-      return give_up(core::fail_with(fmt::format("couldn't write {}: {}", e.temp.string(), os_words(errno))));
+      return give_up(core::fail_with(fmt::format("couldn't write {}: {}", e.target.string(), os_words(errno))));
   }
 #endif
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
@@ -107,6 +109,44 @@ TEST(WriteAtomic, FailedTemporaryWriteKeepsTheOldTarget) {
   ASSERT_FALSE(result);
   EXPECT_TRUE(result.error().message.starts_with("couldn't write ")) << result.error().message;
   EXPECT_EQ(read_file(s / "t.json"), "old");
+}
+
+// A write the system stops part way (here a file size limit of 16 bytes, as a full disk
+// would) names the file the caller asked for, not the temporary one beside it, and
+// leaves the old target and no temporary file.
+TEST(WriteAtomic, AFailedWriteNamesTheFileAskedForAndLeavesNothingOfItsOwn) {
+  struct Case {
+    const char* name;
+    std::function<core::Status(const fs::path&)> write;
+  };
+  const std::vector<Case> cases = {
+      {"write_atomic", [](const fs::path& p) { return write_atomic(p, std::string(4096, 'n')); }},
+      {"write_atomic_private", [](const fs::path& p) { return write_atomic_private(p, std::string(4096, 'n')); }},
+      {"a batch", [](const fs::path& p) {
+         AtomicBatch batch;
+         if (auto written = batch.write(p, std::string(4096, 'n')); !written) return written;
+         return batch.commit();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scratch s;
+    write_file(s / "badge.dst", "old");
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto old_signal = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = before;
+    small.rlim_cur = 16;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const core::Status result = c.write(s / "badge.dst");
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    ::signal(SIGXFSZ, old_signal);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().message,
+              "couldn't write " + (s / "badge.dst").string() + ": " + std::system_category().message(EFBIG));
+    EXPECT_EQ(read_file(s / "badge.dst"), "old");
+    EXPECT_EQ(names_in(s.path()), std::vector<std::string>{"badge.dst"});
+  }
 }
 
 // Writers of one target take turns: every version a reader sees is one writer's whole

@@ -535,6 +535,8 @@ core::Result<step::Run> run_step(std::string_view line) {
 namespace detail {
 
 core::Result<std::vector<KitLine>> parse(std::string_view text, const OfferCheck& offer) {
+  // A byte order mark some editors write before the first line is no part of its step.
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   std::vector<KitLine> lines;
   std::uint64_t number = 0;
   std::size_t taken = 0;

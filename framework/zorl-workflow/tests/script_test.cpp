@@ -338,6 +338,27 @@ TEST_F(ScriptTest, LinesCountEveryLineAndKeepTheirTextBeforeExpansion) {
   EXPECT_EQ((*lines)[2].number, 5u);
 }
 
+// Editors that save UTF-8 with a byte order mark (Windows Notepad among them) put one
+// before the first line: it is no part of the first step, and only there is it skipped.
+TEST_F(ScriptTest, AByteOrderMarkBeforeTheFirstLineIsSkipped) {
+  const std::string bom = "\xEF\xBB\xBF";
+  const auto lines = parse<FakeApp>(bom + "press OK\r\npress Cancel\r\n");
+  ASSERT_TRUE(lines) << lines.error().message;
+  ASSERT_EQ(lines->size(), 2u);
+  EXPECT_EQ((*lines)[0].text, "press OK");
+  EXPECT_EQ((*lines)[0].number, 1u);
+  EXPECT_TRUE((*lines)[0].step == S(step::Press{"OK"}));
+
+  const auto commented = parse<FakeApp>(bom + "# a comment\nfrob\n");
+  ASSERT_FALSE(commented);
+  EXPECT_EQ(commented.error().message, "line 2: unknown step frob");
+
+  // Anywhere else it is text like any other.
+  const auto later = parse<FakeApp>("press OK\n" + bom + "press OK\n");
+  ASSERT_FALSE(later);
+  EXPECT_EQ(later.error().message, "line 2: unknown step " + bom + "press");
+}
+
 TEST_F(ScriptTest, ApplicationChecksKeepTheirOwnLinesAndSeeTheWordsAfterExpect) {
   FakeApp::offered.clear();
   const auto lines = parse<FakeApp>("expect angle 10\nexpect objects 2\nexpect stitches > 7\nexpect angle ${ZW_DEG}\n");

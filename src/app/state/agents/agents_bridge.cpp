@@ -58,7 +58,16 @@ std::optional<std::string> wait_reason(const App& app, bool toolkit_dragging) {
   if (app.sheet == SheetKind::Preferences || app.prefs.open) return fmt::format("Preferences is open in {}'s window", name);
   if (app.sheet != SheetKind::None || app.command_search_open) return fmt::format("a sheet is open in {}'s window", name);
   if (toolkit_dragging || app.front.drag) return fmt::format("something is being dragged in {}'s window", name);
-  if (any_job(app)) return std::string("artwork is being digitized");
+  for (std::size_t p = 0; p < app.tab_count(); ++p) {
+    if (const Doc* doc = app.doc_at(p); doc != nullptr && doc->job) return std::string("artwork is being digitized");
+  }
+  // A large design opens on a worker into a tab that holds nothing yet: a command now
+  // would act on that empty stand-in.
+  for (std::size_t p = 0; p < app.tab_count(); ++p) {
+    if (const Doc* doc = app.doc_at(p); doc != nullptr && doc->opening) {
+      return fmt::format("{} is still being opened in {}'s window", doc->file_name(), name);
+    }
+  }
   return std::nullopt;
 }
 

@@ -216,6 +216,13 @@ Json nothing() { return Json(); }
 
 std::filesystem::path path_of(std::string_view text) { return std::filesystem::path(std::string(text)); }
 
+// The system reads a name only up to its first NUL, so a told path holding one would
+// open another file than the one named: "a.tavel\0.svg" would read a.tavel as a picture.
+Reason nul_in_read_path(const Call& call, std::string_view text) {
+  if (call.origin != Origin::Told || text.find('\0') == std::string_view::npos) return std::nullopt;
+  return std::string(call.id) + " can't read a path with a NUL character in it";
+}
+
 std::string path_text(const std::filesystem::path& path) { return zorl::core::utf8::lossy(path.string()); }
 
 std::size_t objects_now(const App& app) { return app.front.design.objects.size(); }
@@ -239,6 +246,7 @@ Spec::RunFn path_row(MenuAction without, Work work, Answer answer) {
       exec(app, without);
       return nothing();
     }
+    if (Reason nul = nul_in_read_path(call, *text)) return refuse(std::move(*nul));
     const std::filesystem::path path = path_of(*text);
     const std::size_t before = objects_now(app);
     return through_told(
@@ -282,7 +290,7 @@ Spec::RunFn open_recent_body() {
     const std::uint64_t index = count_param(call, "index").value_or(0);
     const std::size_t n = app.library.recent.size();
     if (call.origin == Origin::Told && index >= n) {
-      return refuse("File ▸ Open recent has " + std::to_string(n) + " designs");
+      return refuse("File ▸ Open recent has " + std::to_string(n) + (n == 1 ? " design" : " designs"));
     }
     return through_told(
         app, call, [&](App& a) { exec(a, MenuAction::open_recent(index)); }, nothing);
@@ -317,6 +325,7 @@ Spec::RunFn import_artwork_body() {
     const std::optional<std::string_view> text = text_param(call, "path");
     if (call.origin == Origin::Told) {
       if (!text) return refuse(opens_a_dialog(call));
+      if (Reason nul = nul_in_read_path(call, *text)) return refuse(std::move(*nul));
       return app.import_artwork_for_agent(call, *text);
     }
     if (!text) {

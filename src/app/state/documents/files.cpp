@@ -109,6 +109,13 @@ void save_project(App& app, bool save_as) {
 
 void save_project_to(App& app, const std::filesystem::path& path) {
   Doc& front = app.front;
+  // Saving over the file another tab shows would leave that tab marked saved with its
+  // design no longer on the disk: closing it then loses the design without a question.
+  if (const auto open = tab_with_file(app, path); open && app.doc_at(*open)->id != front.id) {
+    app.toast_err(fmt::format("Couldn't save: {} is open in another tab; close that tab or choose another name",
+                              app.doc_at(*open)->file_name()));
+    return;
+  }
   std::uint32_t& revision = front.design.info.revision;
   ++revision;
   // A design still under the name its tab was given takes the name of the file it is

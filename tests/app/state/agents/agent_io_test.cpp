@@ -335,6 +335,7 @@ TEST_F(AgentArtwork, APictureGoesBehindTheDesignWithTheFourMarks) {
   clear_marks();
   app.front.fit_view = false;
   const std::uint64_t generation = app.front.plan_generation;
+  const std::size_t steps = app.front.history.undo_depth();
   const auto reply = bring_in(scratch / "art.png");
   ASSERT_TRUE(reply.has_value()) << reply.error();
   EXPECT_EQ(reply->text(), R"({"artwork":true,"objects":0})");
@@ -343,9 +344,10 @@ TEST_F(AgentArtwork, APictureGoesBehindTheDesignWithTheFourMarks) {
   EXPECT_EQ(app.front.design.backdrop->center, (tavelo::geom::Pt{0.0, 0.0}));
   ASSERT_TRUE(app.front.artwork.has_value());
   EXPECT_EQ(app.front.artwork->width(), 2u);
-  // An undo step is due and the design is changed; the re-plan it asked for was done
-  // before the answer.
-  EXPECT_TRUE(app.front.history.changed);
+  // The import is one undo step of its own and the design is changed; the re-plan it
+  // asked for was done before the answer.
+  EXPECT_EQ(app.front.history.undo_depth(), steps + 1);
+  EXPECT_FALSE(app.front.history.changed);
   EXPECT_TRUE(app.front.edited);
   EXPECT_FALSE(app.front.replan);
   EXPECT_GT(app.front.plan_generation, generation);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/state/state_support.hpp"
+#include "app/state/documents/background.hpp"
 
 namespace {
 
@@ -119,6 +120,19 @@ TEST_F(AgentsStep, HandsOverThePreferenceAndTheFirstReasonThatHolds) {
        false, dragging},
       {"the front tab's job", [](App& a) { a.front.job.emplace(); }, false, digitizing},
       {"a job in a tab behind", job_in_back_tab, false, digitizing},
+      {"a design opening",
+       [](App& a) {
+         a.front.path = "/designs/big.tavel";
+         a.front.opening = std::make_shared<OpenRun>();
+       },
+       false, "big.tavel is still being opened in Tavelo's window"},
+      {"a design opening behind a job",
+       [&](App& a) {
+         a.front.path = "/designs/big.tavel";
+         a.front.opening = std::make_shared<OpenRun>();
+         job_in_back_tab(a);
+       },
+       false, digitizing},
   };
   for (const Case& c : cases) {
     app.prefs.open = false;
@@ -126,6 +140,8 @@ TEST_F(AgentsStep, HandsOverThePreferenceAndTheFirstReasonThatHolds) {
     app.command_search_open = false;
     app.front.drag.reset();
     app.front.job.reset();
+    app.front.opening.reset();
+    app.front.path.reset();
     app.others.clear();
     c.set(app);
     record.reasons.clear();

@@ -296,4 +296,48 @@ TEST(HeadlessBackend, RunsTheTablesCommandsAndWaitsForJobsBeforeEachRequest) {
   EXPECT_TRUE(app.toasts.empty());
 }
 
+// With no frame loop to commit at an idle frame, each command an agent runs headless is
+// still its own undo step: an undo takes back the last command alone, and a redo puts it
+// back, however many edits of other kinds came before it.
+TEST(HeadlessBackend, EachCommandIsOneUndoStep) {
+  test_support::Scratch scratch;
+  const test_support::ScopedEnv env("TAVELO_DATA_DIR", (scratch / "data").string());
+  const test_support::ScopedEnv staging("TAVELO_SNAPSHOT", std::nullopt);
+  register_test_themes();
+  zorl::control::headless::Headless<App> backend(App::make_headless(), tavelo::product(), commands::registry());
+  App& app = backend.app();
+  app.front.design.add(square(0, 0, 10), Style::Tatami, tavelo::ThreadIndex{0});
+  app.front.history.reset(app.front.design);  // the square is where the agent starts
+  const auto run = [&](std::string_view id) {
+    const auto reply = backend.request("command.run", nlohmann::ordered_json{{"id", id}});
+    ASSERT_TRUE(reply.has_value()) << id;
+    EXPECT_EQ(zorl::control::protocol::write(reply->get()), R"({"ok":true,"result":{}})") << id;
+  };
+  const auto left_edge = [&] {
+    return app.front.design.objects.empty() ? -1e9 : app.front.design.objects.front().edit_points().front().x;
+  };
+  const auto angle = [&] { return app.front.design.objects.empty() ? -1e9 : app.front.design.objects.front().params.angle; };
+  run("edit.select_all");
+  const double start_x = left_edge();
+  const double start_angle = angle();
+  run("edit.nudge.right_far");
+  run("object.angle.plus");
+  run("edit.nudge.down_far");
+  ASSERT_NEAR(left_edge(), start_x + 1.0, 1e-6);
+  ASSERT_NE(angle(), start_angle);
+
+  run("edit.undo");  // the last nudge alone
+  EXPECT_NEAR(left_edge(), start_x + 1.0, 1e-6);
+  EXPECT_NE(angle(), start_angle);
+  run("edit.undo");  // the turn alone
+  EXPECT_NEAR(left_edge(), start_x + 1.0, 1e-6);
+  EXPECT_EQ(angle(), start_angle);
+  run("edit.undo");  // the first nudge
+  EXPECT_NEAR(left_edge(), start_x, 1e-6);
+  run("edit.redo");
+  EXPECT_NEAR(left_edge(), start_x + 1.0, 1e-6);
+  EXPECT_EQ(angle(), start_angle);
+  EXPECT_EQ(app.front.history.redo_depth(), 2u);
+}
+
 }  // namespace agents_test

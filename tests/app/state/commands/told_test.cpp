@@ -16,6 +16,8 @@
 #include "app/state/documents/document_forms.hpp"
 #include "app/state/documents/tabs.hpp"
 #include "app/state/documents/files.hpp"
+#include "app/state/shapes/offset_form.hpp"
+#include "app/state/shapes/shape_forms.hpp"
 
 namespace {
 
@@ -189,6 +191,11 @@ TEST_F(ToldTest, FailuresComeInTheirOrder) {
            },
        .text = "File ▸ Open recent has 2 designs"},
       {.name = "recent with no list", .id = "file.open_recent", .text = "File ▸ Open recent has 0 designs"},
+      {.name = "recent with one design",
+       .id = "file.open_recent",
+       .params = R"({"index": 1})",
+       .setup = [](ToldCase& t) { t.app.library.recent = {"/a.tavel"}; },
+       .text = "File ▸ Open recent has 1 design"},
       {.name = "no shapes to cut",
        .id = "file.export_cut_lines",
        .params = R"({"path": "/tmp/cut.svg"})",
@@ -445,6 +452,86 @@ TEST_F(ToldTest, ImportingArtworkAndExportingWithAPathRunForTellersAndTheSheetSt
   EXPECT_EQ(app.sheet, SheetKind::None);
   EXPECT_TRUE(window(app, "file.export", told_params(R"({"path": "/tmp/x.dst"})")).ok);
   EXPECT_EQ(app.sheet, SheetKind::Export);
+}
+
+TEST_F(ToldTest, ReadingRowsRefuseAPathWithANulAndReadNothing) {
+  // Each path names a file that reads well up to the NUL, so a row that handed the path
+  // to the system would open that file instead of failing.
+  const fs::path svg = scratch / "shape.svg";
+  test_support::write_file(svg, R"(<svg xmlns="http://www.w3.org/2000/svg" width="20mm" height="20mm" )"
+                                R"(viewBox="0 0 20 20"><rect x="2" y="2" width="16" height="16"/></svg>)");
+  struct Row {
+    std::string_view id;
+    fs::path file;
+    std::string_view after_nul;
+  };
+  const std::vector<Row> rows = {
+      {"file.open", saved_design("opened", 2), ".tavel"},
+      {"file.insert_design", saved_design("inserted", 2), ".tavel"},
+      {"file.import_stitches", machine_file("stitches", 2), ".dst"},
+      {"file.import_artwork", svg, ".svg"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::string(r.id));
+    state_test::StateTest t;
+    Value params = Value::object();
+    params["path"] = r.file.string() + std::string(1, '\0') + std::string(r.after_nul);
+    const Answer answer = told(t.app, r.id, params);
+    EXPECT_FALSE(answer.ok);
+    EXPECT_EQ(answer.text, std::string(r.id) + " can't read a path with a NUL character in it");
+    EXPECT_EQ(t.app.tab_count(), 1u);
+    EXPECT_TRUE(t.app.front.design.objects.empty());
+    EXPECT_FALSE(t.app.front.path);
+  }
+}
+
+// Requests served one after another in one frame, with no idle frame between them to
+// commit, are still one undo step each.
+TEST_F(ToldTest, EachToldRunIsItsOwnUndoStepWithoutAFrameBetween) {
+  const ObjectId id = add_square(0);
+  app.front.history.reset(app.front.design);
+  app.front.selection = {id};
+  const auto left = [&] { return app.front.design.get(id)->edit_points().front().x; };
+  const auto angle = [&] { return app.front.design.get(id)->params.angle; };
+  const double start_angle = angle();
+  ASSERT_TRUE(told(app, "edit.nudge.right_far").ok);
+  ASSERT_TRUE(told(app, "object.angle.plus").ok);
+  ASSERT_NE(angle(), start_angle);
+
+  ASSERT_TRUE(told(app, "edit.undo").ok);
+  EXPECT_EQ(angle(), start_angle);
+  EXPECT_NEAR(left(), 1.0, 1e-9);
+  ASSERT_TRUE(told(app, "edit.undo").ok);
+  EXPECT_NEAR(left(), 0.0, 1e-9);
+  EXPECT_EQ(app.front.history.undo_depth(), 0u);
+
+  // A drag the script still holds is not cut in two by a run during it.
+  app.front.drag = Drag{Drag::Move{}};
+  app.mark_changed();
+  Told::settle(app);
+  EXPECT_EQ(app.front.history.undo_depth(), 0u);
+  EXPECT_TRUE(app.front.history.changed);
+}
+
+// The step a told run records already holds what the frame would have made of the edit:
+// a linked offset follows its moved source in the snapshot, as it does on the canvas.
+TEST_F(ToldTest, AToldRunsUndoStepHoldsTheLinkedOffsetsThatFollowedIt) {
+  const ObjectId source = select_new(square(0, 0, 10));
+  tavelo::app::shape_forms(app).offset.distance = 2.0;
+  app.open_sheet(SheetKind::Offset);
+  tavelo::app::offset_form::primary(app);
+  ASSERT_EQ(app.front.selection.size(), 1u);
+  const ObjectId offset = app.front.selection.at(0);
+  refresh_links(app);
+  app.rebuild();
+  app.front.history.commit(app.front.design);
+  app.front.selection = {source};
+
+  ASSERT_TRUE(told(app, "edit.nudge.right_far").ok);
+  const design::Design recorded = app.front.history.base();
+  ASSERT_NE(recorded.get(offset), nullptr);
+  EXPECT_EQ(recorded.get(offset)->shape, app.front.design.get(offset)->shape);
+  EXPECT_NEAR(design::outline_bbox(*recorded.get(offset)).min.x, -1.0, 0.05);
 }
 
 TEST_F(ToldTest, SaveToItsOwnPathAndSaveAsReplies) {

@@ -204,6 +204,37 @@ TEST_F(Files, EverySaveCountsARevisionAndAFailedOneDoesNot) {
   EXPECT_EQ(app.library.recent, (std::vector<std::string>{rose.string()}));
 }
 
+TEST_F(Files, SavingOverTheFileOfAnotherTabIsRefusedAndItsFileKept) {
+  const auto rose = write("rose.tavel", "rose", 2);
+  open_project(app, rose, host);
+  const std::string before = test_support::read_file(rose);
+  new_design(app, host);
+  app.front.design = design_with("tulip", 1);
+  app.front.edited = true;
+  app.toasts.clear();
+
+  // The same file by another spelling too.
+  for (const fs::path& to : {rose, scratch / "designs" / ".." / "designs" / "rose.tavel"}) {
+    SCOPED_TRACE(to.string());
+    save_project_to(app, to);
+    ASSERT_EQ(app.toasts.size(), 1u);
+    EXPECT_TRUE(app.toasts[0].error);
+    EXPECT_EQ(app.toasts[0].text, "Couldn't save: rose.tavel is open in another tab; close that tab or choose another name");
+    EXPECT_EQ(test_support::read_file(rose), before);
+    EXPECT_FALSE(app.front.path);
+    EXPECT_TRUE(app.front.edited);
+    EXPECT_EQ(app.front.design.info.revision, 0u);
+    app.toasts.clear();
+  }
+
+  // The tab's own file is saved as ever.
+  switch_tab(app, 0, host);
+  app.front.edited = true;
+  save_project_to(app, rose);
+  EXPECT_FALSE(app.front.edited);
+  EXPECT_EQ(app.toasts.back().text, "Saved rose.tavel (revision 1)");
+}
+
 TEST_F(Files, SavingDeletesTheRecoveryCopyAndAFailureKeepsIt) {
   app.front.design = design_with("rose", 1);
   app.front.edited = true;
