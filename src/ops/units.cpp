@@ -90,13 +90,15 @@ struct DesignLookup {
 // design of thousands of objects each time cost more than the frame's drawing.
 constexpr std::size_t few_ids = 8;
 
-template <class Lookup>
-geom::BBox bbox_of(const Lookup& lookup, std::span<const ObjectId> ids) {
+geom::BBox measured(const EmbObject& o) { return design::object_bbox(o); }
+
+template <class Lookup, class Box = geom::BBox (*)(const EmbObject&)>
+geom::BBox bbox_of(const Lookup& lookup, std::span<const ObjectId> ids, const Box& box_of = measured) {
   geom::BBox members;
   for (const ObjectId id : ids) {
     const EmbObject* o = lookup.get(id);
     if (o == nullptr) continue;
-    const geom::BBox b = design::object_bbox(*o);
+    const geom::BBox b = box_of(*o);
     if (!b.is_empty()) members.merge(b);
   }
   if (members.is_empty()) return members;
@@ -114,8 +116,9 @@ geom::BBox bbox_of(const Lookup& lookup, std::span<const ObjectId> ids) {
 
 namespace {
 
-template <class Lookup>
-std::vector<Unit> units_with(const Design& design, const Lookup& lookup, std::span<const ObjectId> ids) {
+template <class Lookup, class Box>
+std::vector<Unit> units_with(const Design& design, const Lookup& lookup, std::span<const ObjectId> ids,
+                             const Box& box_of) {
   const auto selected = id_set(ids);
   std::unordered_set<ObjectId> placed;
   std::vector<Unit> out;
@@ -127,22 +130,20 @@ std::vector<Unit> units_with(const Design& design, const Lookup& lookup, std::sp
       unit.ids.push_back(member);
       placed.insert(member);
     }
-    unit.bbox = bbox_of(lookup, unit.ids);
+    unit.bbox = bbox_of(lookup, unit.ids, box_of);
     if (!unit.bbox.is_empty()) out.push_back(std::move(unit));
   }
   return out;
 }
 
-}  // namespace
-
-std::vector<Unit> units(const Design& design, std::span<const ObjectId> ids) {
-  if (ids.size() <= few_ids) return units_with(design, DesignLookup{design}, ids);
-  return units_with(design, UnitLookup(design), ids);
+template <class Box>
+std::vector<Unit> units_by(const Design& design, std::span<const ObjectId> ids, const Box& box_of) {
+  if (ids.size() <= few_ids) return units_with(design, DesignLookup{design}, ids, box_of);
+  return units_with(design, UnitLookup(design), ids, box_of);
 }
 
-geom::BBox unit_bbox(const Design& design, std::span<const ObjectId> ids) { return bbox_of(DesignLookup{design}, ids); }
-
-std::vector<Unit> other_units(const Design& design, std::span<const ObjectId> selected) {
+// The unselected objects a selection is compared against.
+std::vector<ObjectId> others_of(const Design& design, std::span<const ObjectId> selected) {
   const auto chosen = id_set(selected);
   std::vector<ObjectId> others;
   for (const EmbObject& o : design.objects) {
@@ -151,7 +152,21 @@ std::vector<Unit> other_units(const Design& design, std::span<const ObjectId> se
     const bool eligible = o.role ? !o.role->hidden : o.visible;
     if (eligible) others.push_back(o.id);
   }
-  return units(design, others);
+  return others;
+}
+
+}  // namespace
+
+std::vector<Unit> units(const Design& design, std::span<const ObjectId> ids) { return units_by(design, ids, measured); }
+
+geom::BBox unit_bbox(const Design& design, std::span<const ObjectId> ids) { return bbox_of(DesignLookup{design}, ids); }
+
+std::vector<Unit> other_units(const Design& design, std::span<const ObjectId> selected) {
+  return units_by(design, others_of(design, selected), measured);
+}
+
+std::vector<Unit> other_units(const Design& design, std::span<const ObjectId> selected, const BoxOf& box_of) {
+  return units_by(design, others_of(design, selected), box_of);
 }
 
 std::vector<std::size_t> ordered(const Design& design, std::span<const ObjectId> ids) {

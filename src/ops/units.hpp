@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -45,6 +46,11 @@ geom::BBox unit_bbox(const design::Design& design, std::span<const ObjectId> ids
 // The units of every unselected object that can be snapped to: visible objects, and
 // cut lines and references that are not hidden.
 std::vector<Unit> other_units(const design::Design& design, std::span<const ObjectId> selected);
+// An object's box: `design::object_bbox`, or the same box kept from an earlier look.
+using BoxOf = std::function<geom::BBox(const design::EmbObject&)>;
+// The same, each object's box from `box_of`: a caller that keeps the boxes of a large
+// design spares measuring every stitch of it again.
+std::vector<Unit> other_units(const design::Design& design, std::span<const ObjectId> selected, const BoxOf& box_of);
 // The positions of the objects with these ids, ascending and each once.
 std::vector<std::size_t> ordered(const design::Design& design, std::span<const ObjectId> ids);
 

@@ -377,7 +377,7 @@ zorl::control::protocol::Json objects_view(const App& app, std::size_t limit) {
     geom::BBox box = sewn.box;
     if (box.is_empty() && !o.cached_blocks) {
       const auto settled = app.front.settled_boxes.find(o.id.value);
-      box = settled != app.front.settled_boxes.end() ? settled->second : design::object_bbox(o);
+      box = settled != app.front.settled_boxes.end() ? settled->second.box : design::object_bbox(o);
     } else if (box.is_empty()) {
       box = design::object_bbox(o);
     }

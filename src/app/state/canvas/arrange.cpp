@@ -76,7 +76,7 @@ zorl::canvas::Box screen_of(const Rect& r) {
 // measure against.
 std::vector<ops::Unit> visible_others(const Doc& doc, const Rect& canvas) {
   const zorl::canvas::Box seen = doc.camera.visible(screen_of(canvas));
-  std::vector<ops::Unit> out = ops::other_units(doc.design, doc.selection);
+  std::vector<ops::Unit> out = other_units(doc);
   std::erase_if(out, [&](const ops::Unit& u) { return !meets(u.bbox, seen); });
   return out;
 }
@@ -319,6 +319,16 @@ void show_gaps(App& app, double now, double duration) {
   const auto found = ops::arrange::gaps(box, neighbours, app.front.design.hoop);
   app.front.gaps.assign(found.begin(), found.end());
   app.front.gaps_until = now + duration;
+}
+
+std::vector<ops::Unit> other_units(const Doc& doc) {
+  // Measuring every stitch of a large design again cost more than a frame's drawing.
+  return ops::other_units(doc.design, doc.selection, [&](const design::EmbObject& o) {
+    if (const auto kept = doc.settled_boxes.find(o.id.value); kept != doc.settled_boxes.end() && kept->second.measures(o)) {
+      if (!kept->second.box.is_empty()) return kept->second.box;
+    }
+    return design::object_bbox(o);
+  });
 }
 
 // ---- spoken feedback ----

@@ -70,6 +70,9 @@ geom::Pt snapped_move(App& app, geom::Pt start, geom::Pt pointer, const geom::BB
 // Moves the selection to the next snap target in a direction (-1, 0 or 1 each).
 void jump_to_next_snap(App& app, int x, int y);
 void show_gaps(App& app, double now, double duration);
+// `ops::other_units` of the document's selection, each object's stitch box taken from the
+// settled boxes while its stitches are those they were measured from.
+std::vector<ops::Unit> other_units(const Doc& doc);
 void say_move(App& app, double dx, double dy);
 std::string describe_line(const App& app, const ops::arrange::Line& line, bool vertical);
 // The object's name with what moves with it: "Fill 3 (array of 4)", "Fill 3 and 2 more".

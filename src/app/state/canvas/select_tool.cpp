@@ -101,7 +101,7 @@ void sel_start_moving(App& app, const View& view, geom::Pt p, bool alt) {
   move.moving_box = ops::unit_bbox(d.design, d.selection);
   move.was_dirty = was_dirty;
   const geom::BBox seen = sel_seen_area(view);
-  d.snap_units = ops::other_units(d.design, d.selection);
+  d.snap_units = other_units(d);
   std::erase_if(d.snap_units, [&](const ops::Unit& u) { return !sel_meets(u.bbox, seen); });
   Drag drag{std::move(move)};
   drag.made = std::move(made);

@@ -463,6 +463,22 @@ bool updates_go_online();
 
 // ---- one open document ----
 
+// An object's stitch box with the stitch list it was measured from. Whatever changes an
+// object's stitches gives it a new list, so the box is the object's own for as long as
+// the object holds that very list; the weak handle keeps the list's identity from being
+// taken by a later one without keeping its stitches.
+struct SettledBox {
+  geom::BBox box;
+  std::weak_ptr<const std::vector<Block>> of;
+
+  SettledBox() = default;
+  explicit SettledBox(const design::BlockCache& blocks) : box(geom::BBox::of(*blocks)), of(blocks) {}
+  // Whether `o`'s stitches are still those the box was measured from.
+  bool measures(const design::EmbObject& o) const {
+    return o.cached_blocks != nullptr && !of.owner_before(o.cached_blocks) && !o.cached_blocks.owner_before(of);
+  }
+};
+
 struct Doc {
   // The moves and the destructor are defined in tabs.cpp, compiled once for every unit
   // that moves or drops a document.
@@ -492,7 +508,7 @@ struct Doc {
   std::uint64_t plan_generation = 0;
   // Each object's stitch box as the last plan made it, by object id: what agents read
   // while an edited object's stitches are being made again.
-  std::map<std::uint64_t, geom::BBox> settled_boxes;
+  std::map<std::uint64_t, SettledBox> settled_boxes;
   // The plan of a large design being made off the window's thread, the stitches above
   // kept until it is ready (`App::rebuild_in_frame`).
   std::shared_ptr<BackgroundPlan> background_plan;

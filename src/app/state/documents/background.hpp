@@ -87,7 +87,7 @@ struct LandedTally {
 const PlanTally* landed_tally(const Doc& doc);
 
 // Each object's stitch box by object id, for the objects that have stitches.
-std::map<std::uint64_t, geom::BBox> stitch_boxes(const design::Design& design);
+std::map<std::uint64_t, SettledBox> stitch_boxes(const design::Design& design);
 
 // The design an edit hands to the worker that plans it: the design as it is, except that
 // each object the kept plan memory already holds (equal in every field, its caches the
@@ -115,7 +115,7 @@ struct MadePlan {
   std::vector<std::optional<stitch::plan::Arrival>> arrivals;
   std::shared_ptr<PlanMemory> memory;
   PlanTally tally;
-  std::map<std::uint64_t, geom::BBox> boxes;
+  std::map<std::uint64_t, SettledBox> boxes;
 };
 
 // Assembles `design` (its caches filled) with what `memory` kept of the last plan where

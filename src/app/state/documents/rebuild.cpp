@@ -162,10 +162,10 @@ const PlanTally* landed_tally(const Doc& d) {
   return &*landed.tally;
 }
 
-std::map<std::uint64_t, geom::BBox> stitch_boxes(const design::Design& design) {
-  std::map<std::uint64_t, geom::BBox> out;
+std::map<std::uint64_t, SettledBox> stitch_boxes(const design::Design& design) {
+  std::map<std::uint64_t, SettledBox> out;
   for (const design::EmbObject& o : design.objects) {
-    if (o.cached_blocks) out.emplace(o.id.value, geom::BBox::of(*o.cached_blocks));
+    if (o.cached_blocks) out.emplace(o.id.value, SettledBox(o.cached_blocks));
   }
   return out;
 }

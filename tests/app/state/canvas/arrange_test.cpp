@@ -10,12 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "app/state/commands/key_dispatch.hpp"
 #include "app/state/core/app.hpp"
 #include "app/state/core/fake_host.hpp"
 #include "app/state/documents/edit_ops.hpp"
 #include "app/state/state_support.hpp"
 #include "ops/snapping.hpp"
 #include "ops/align.hpp"
+#include "ops/units.hpp"
+#include "stitch/stitch.hpp"
 
 namespace tavelo::app {
 namespace {
@@ -509,6 +512,69 @@ TEST_F(ArrangeTest, GapsComeFromThePreparedUnitsElseTheVisibleOnes) {
   app.front.selection.clear();
   show_gaps(app, 7.0, 2.0);
   EXPECT_TRUE(app.front.gaps.empty());
+}
+
+// The gaps a nudge shows are those the objects' stitches give, whichever of the boxes
+// kept from the last plan still hold after the edits made since. Satin lines stitch
+// wider than the line they follow, so a box from the line or from stale stitches would
+// measure a different gap.
+TEST_F(ArrangeTest, NudgeGapsAreThoseOfTheStitchesAfterAnyEdit) {
+  const auto satin_line = [](double x, double y) {
+    return design::Shape{design::Path{{Node::corner({x, y}), Node::corner({x, y + 10.0})}, false}};
+  };
+  const auto stitch_again = [](App& a) { stitch::ensure_cache(a.front.design, *a.fonts); };
+  struct Case {
+    const char* edit;
+    std::function<void(App&, ObjectId)> made;  // applied to the neighbour on the right
+  };
+  const std::vector<Case> cases = {
+      {"nothing since the plan", [](App&, ObjectId) {}},
+      {"moved, its stitches not made again", [](App& a, ObjectId id) { a.front.design.get(id)->translate(3.0, 0.0); }},
+      {"moved and stitched again",
+       [&](App& a, ObjectId id) {
+         a.front.design.get(id)->translate(3.0, 0.0);
+         stitch_again(a);
+       }},
+      {"widened and stitched again",
+       [&](App& a, ObjectId id) {
+         design::EmbObject& o = *a.front.design.get(id);
+         o.params.width += 2.0;
+         o.invalidate();
+         stitch_again(a);
+       }},
+      {"stitched again unchanged", [&](App& a, ObjectId id) {
+         a.front.design.get(id)->invalidate();
+         stitch_again(a);
+       }},
+      {"removed, another drawn nearer",
+       [&](App& a, ObjectId id) {
+         std::erase_if(a.front.design.objects, [&](const design::EmbObject& o) { return o.id == id; });
+         a.front.design.add(satin_line(12.0, 0.0), Style::Satin, ThreadIndex{0});
+         stitch_again(a);
+       }},
+      {"hidden", [](App& a, ObjectId id) { a.front.design.get(id)->visible = false; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.edit);
+    app.front.design.objects.clear();
+    app.canvas_rect = Rect{0, 0, 800, 600};
+    app.front.camera.zoom = 1.0;
+    app.library.distances.value = true;
+    const ObjectId moving = add_square(0, 0, 10, "Box");
+    const ObjectId right = design().add(satin_line(16.0, 0.0), Style::Satin, ThreadIndex{0});
+    design().add(satin_line(5.0, 16.0), Style::Satin, ThreadIndex{0});
+    app.front.replan = true;
+    app.rebuild();
+    ASSERT_TRUE(design().get(right)->cached_blocks);
+    // The fixture bites: the stitches reach past the line they follow.
+    ASSERT_LT(box_of(right).min.x, 16.0 - 0.5);
+    c.made(app, right);
+    app.front.selection = {moving};
+    nudge(app, 0.5, 0.0);
+    const std::vector<ops::Unit> others = ops::other_units(design(), app.front.selection);
+    const auto expected = ops::arrange::gaps(box_of(moving), others, design().hoop);
+    EXPECT_EQ(app.front.gaps, std::vector<Gap>(expected.begin(), expected.end()));
+  }
 }
 
 // ---- guides ----

@@ -1093,7 +1093,7 @@ TEST_F(BackgroundPlans, PlansAfterEditsReuseTheLastPlanAndSewAsAFreshPlanWould) 
       ASSERT_TRUE(o.cached_blocks);
       const auto box = app.front.settled_boxes.find(o.id.value);
       ASSERT_NE(box, app.front.settled_boxes.end());
-      EXPECT_EQ(box->second, tavelo::geom::BBox::of(*o.cached_blocks)) << "the box of object " << i;
+      EXPECT_EQ(box->second.box, tavelo::geom::BBox::of(*o.cached_blocks)) << "the box of object " << i;
     }
   }
 }
