@@ -85,6 +85,11 @@ function(tavelo_precompile_shared name)
   cmake_parse_arguments(S "" "FROM" "HEADERS;TARGETS" ${ARGN})
   set(shared_pch_headers ${TAVELO_PCH_HEADERS} ${S_HEADERS})
   _tavelo_pch_owner(${name} shared_pch_headers "")
+  # Compiled without ccache: the header names the project's headers by their full paths,
+  # which ccache leaves out of its key, so a clone in another folder would be handed a
+  # header that points at that clone's files, and its sources would read the project's
+  # headers twice (or a stale copy of them after an edit).
+  set_target_properties(${name} PROPERTIES CXX_COMPILER_LAUNCHER "")
   target_include_directories(${name} PRIVATE
     $<TARGET_PROPERTY:${S_FROM},INTERFACE_INCLUDE_DIRECTORIES>
     $<TARGET_PROPERTY:${S_FROM},INCLUDE_DIRECTORIES>)
