@@ -489,6 +489,7 @@ void Context::begin_frame(RawInput input) {
   ImGui::SetCurrentContext(impl_->imgui);
   ImGuiIO& io = impl_->imgui->IO;
   ++pass_;
+  memory_.next_frame();
   if (input.screen_rect) screen_rect_ = *input.screen_rect;
   if (input.pixels_per_point && *input.pixels_per_point > 0) pixels_per_point_ = *input.pixels_per_point;
   const double now = input.time.value_or(time_ + static_cast<double>(delta_time_));
@@ -508,6 +509,8 @@ void Context::begin_frame(RawInput input) {
   records_.clear();
   impl_->hits.clear();
 
+  // The toolkit's windows of scroll areas go at the age the widgets' scratch state goes.
+  if (pass_ % 64 == 0) detail::forget_unused_scroll_windows(*impl_->imgui, static_cast<int>(Memory::unused_frames));
   rebuild_fonts_if_needed();
   feed_toolkit(input);
   io.DisplaySize = {screen_rect_.width(), screen_rect_.height()};

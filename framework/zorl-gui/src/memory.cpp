@@ -72,6 +72,14 @@ Memory::~Memory() = default;
 Memory::Memory(Memory&&) noexcept = default;
 Memory& Memory::operator=(Memory&&) noexcept = default;
 
+void Memory::next_frame() {
+  ++frame_;
+  // A sweep every so many frames: a value is gone at most this much later than its time.
+  constexpr std::uint64_t sweep_every = 64;
+  if (frame_ % sweep_every != 0 || frame_ <= unused_frames) return;
+  std::erase_if(temp_, [&](const auto& entry) { return !entry.second.lasting && frame_ - entry.second.used > unused_frames; });
+}
+
 const json::Value* Memory::persisted_value(WidgetId id) const {
   const auto it = persisted_->values.find(id);
   return it == persisted_->values.end() ? nullptr : &it->second;

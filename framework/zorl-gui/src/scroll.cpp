@@ -51,6 +51,68 @@ ScrollOutput scroll_area(Region& region, const ScrollArea& area, const std::func
   return {id, view, offset, content};
 }
 
+namespace detail {
+
+void forget_unused_scroll_windows(ImGuiContext& g, int frames) {
+  const auto unused = [&](const ImGuiWindow* w) {
+    return (w->Flags & ImGuiWindowFlags_ChildWindow) != 0 && g.FrameCount - w->LastFrameActive > frames;
+  };
+  // A window the toolkit still points at from its state stays until the next sweep.
+  const auto held = [&](const ImGuiWindow* w) {
+    for (const ImGuiWindow* p :
+         {g.CurrentWindow, g.HoveredWindow, g.HoveredWindowUnderMovingWindow, g.MovingWindow, g.WheelingWindow,
+          g.ActiveIdWindow, g.ActiveIdPreviousFrameWindow, g.NavWindow, g.NavWindowingTarget, g.NavWindowingTargetAnim,
+          g.NavWindowingListWindow, g.NavMoveResultLocal.Window, g.NavMoveResultLocalVisible.Window,
+          g.NavMoveResultOther.Window, g.NavTabbingResultFirst.Window}) {
+      if (p == w) return true;
+    }
+    for (const ImGuiPopupData& popup : g.OpenPopupStack) {
+      if (popup.Window == w || popup.SourceWindow == w) return true;
+    }
+    for (const ImGuiWindowStackData& entry : g.CurrentWindowStack) {
+      if (entry.Window == w) return true;
+    }
+    return g.WindowsFocusOrder.contains(const_cast<ImGuiWindow*>(w));
+  };
+  ImVector<ImGuiWindow*> gone;
+  for (ImGuiWindow* w : g.Windows) {
+    if (unused(w) && !held(w)) gone.push_back(w);
+  }
+  if (gone.empty()) return;
+  const auto is_gone = [&](const ImGuiWindow* w) { return w != nullptr && gone.contains(const_cast<ImGuiWindow*>(w)); };
+  ImVector<ImGuiWindow*> kept;
+  for (ImGuiWindow* w : g.Windows) {
+    if (is_gone(w)) continue;
+    // What the toolkit sets again when the window is next begun; until then it must not
+    // point at a window that is gone.
+    if (is_gone(w->ParentWindow)) w->ParentWindow = nullptr;
+    if (is_gone(w->ParentWindowInBeginStack)) w->ParentWindowInBeginStack = nullptr;
+    for (ImGuiWindow** root : {&w->RootWindow, &w->RootWindowPopupTree, &w->RootWindowForTitleBarHighlight,
+                               &w->RootWindowForNav}) {
+      if (is_gone(*root)) *root = w;
+    }
+    if (is_gone(w->NavLastChildNavWindow)) w->NavLastChildNavWindow = nullptr;
+    for (int i = w->DC.ChildWindows.Size - 1; i >= 0; --i) {
+      if (is_gone(w->DC.ChildWindows[i])) w->DC.ChildWindows.erase(w->DC.ChildWindows.Data + i);
+    }
+    kept.push_back(w);
+  }
+  g.Windows.swap(kept);
+  g.WindowsTempSortBuffer.clear();
+  for (ImGuiWindow* w : gone) {
+    auto& ids = g.WindowsById.Data;
+    for (int i = 0; i < ids.Size; ++i) {
+      if (ids[i].key == w->ID) {
+        ids.erase(ids.Data + i);
+        break;
+      }
+    }
+    IM_DELETE(w);
+  }
+}
+
+}  // namespace detail
+
 void scroll_to_rect(Context& ctx, const Rect& rect, std::optional<float> align_x, std::optional<float> align_y) {
   ImGuiWindow* window = ctx.impl().imgui->CurrentWindow;
   if (align_y) {

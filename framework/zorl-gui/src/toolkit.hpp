@@ -34,6 +34,12 @@ inline bool is_press(const InputEvent& e, Key k) {
   return key != nullptr && key->key == k && key->pressed;
 }
 
+// Deletes the toolkit's windows of scroll areas not drawn for more than `frames` frames:
+// the toolkit never deletes a window itself, so each area of a closed document would keep
+// its window (and its place in every frame's walk over the windows) for good. Call between
+// frames, before the toolkit's own frame begins.
+void forget_unused_scroll_windows(ImGuiContext& g, int frames);
+
 // A baked font and the pixel size it was baked at.
 struct FoundFont {
   ImFont* font = nullptr;

@@ -29,7 +29,7 @@ void set_window_port(Context& ctx, std::shared_ptr<WindowPort> port) {
     ctx.memory().remove_temp(port_key());
     return;
   }
-  ctx.memory().temp<std::shared_ptr<WindowPort>>(port_key()) = std::move(port);
+  ctx.memory().lasting<std::shared_ptr<WindowPort>>(port_key()) = std::move(port);
 }
 
 WindowPort* window_port(const Context& ctx) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -32,6 +33,42 @@ TEST(Memory, TemporaryValuesAreTypedPerId) {
   // Temporary values never reach the file.
   m.temp<int>(split) = 3;
   EXPECT_EQ(nlohmann::json::parse(m.to_text())["values"].size(), 0u);
+}
+
+TEST(Memory, ScratchValuesUnusedForLongGoWhileUsedAndLastingOnesStay) {
+  struct Case {
+    const char* what;
+    std::uint64_t frames;
+    bool write;
+    bool read;
+    bool lasting;
+    bool kept;
+  };
+  constexpr std::uint64_t longer = Memory::unused_frames + 128;
+  const Case cases[] = {
+      {"unused a while", Memory::unused_frames - 1, false, false, false, true},
+      {"unused for long", longer, false, false, false, false},
+      {"written each frame", longer, true, false, false, true},
+      {"only read each frame", longer, false, true, false, true},
+      {"lasting, unused for long", longer, false, false, true, true},
+  };
+  for (const Case& c : cases) {
+    Memory m;
+    if (c.lasting) {
+      m.lasting<int>(panel, 1);
+    } else {
+      m.temp<int>(panel, 1);
+    }
+    m.temp<int>(split, 1);
+    for (std::uint64_t i = 0; i < c.frames; ++i) {
+      m.next_frame();
+      if (c.write) m.temp<int>(panel) = 2;
+      if (c.read) (void)m.find_temp<int>(panel);
+      m.temp<int>(split) += 1;  // a neighbour in use all along
+    }
+    EXPECT_EQ(m.find_temp<int>(panel) != nullptr, c.kept) << c.what;
+    EXPECT_NE(m.find_temp<int>(split), nullptr) << c.what;
+  }
 }
 
 struct TempDir {

@@ -2,6 +2,10 @@
 // scrolling to a rect, and the wheel going to the innermost area under the pointer.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
+#include <string>
+
 #include "zorl/gui/frame_driver.hpp"
 #include "zorl/gui/scroll.hpp"
 
@@ -81,6 +85,63 @@ TEST(Scroll, TheWheelMovesTheInnermostAreaUnderThePointer) {
   d.frame(ui);
   d.frame(ui);
   EXPECT_GT(outer.offset.y, 0.0f);
+}
+
+// An area not drawn for long is forgotten whole, the toolkit's window under it as well:
+// drawn again it starts at the top, while one away for a moment keeps its place.
+TEST(Scroll, AnAreaAwayForLongStartsAtTheTopAgainAndOneAwayBrieflyKeepsItsPlace) {
+  struct Case {
+    std::uint64_t away;
+    float offset;
+  };
+  const Case cases[] = {{100, 120.0f}, {Memory::unused_frames + 200, 0.0f}};
+  for (const Case& c : cases) {
+    FrameDriver d;
+    ScrollOutput out;
+    std::optional<Vec2> set;
+    bool shown = true;
+    const auto ui = [&](Region& root) {
+      if (!shown) {
+        rows(root, 1);
+        return;
+      }
+      out = scroll_area(root, {.id_salt = "document", .max_height = 200, .offset = std::exchange(set, std::nullopt)},
+                        [&](Region& r) { rows(r, 100); });
+    };
+    d.frames(2, ui);
+    set = Vec2{0, 120};
+    d.frame(ui);
+    d.frame(ui);
+    ASSERT_EQ(out.offset.y, 120.0f);
+    shown = false;
+    for (std::uint64_t i = 0; i < c.away; ++i) d.frame(ui);
+    shown = true;
+    d.frame(ui);
+    d.frame(ui);
+    EXPECT_EQ(out.offset.y, c.offset) << c.away;
+    EXPECT_EQ(out.content_size.y, 100 * 23.0f - 3.0f) << c.away;
+  }
+}
+
+// Documents opened and closed one after another, each with its own area: what the areas
+// of the closed ones kept goes, so the memory holds about as many as were drawn lately.
+TEST(Scroll, AreasOfClosedDocumentsLeaveNoScratchBehind) {
+  FrameDriver d;
+  int document = 0;
+  const auto ui = [&](Region& root) {
+    (void)scroll_area(root, {.id_salt = "document " + std::to_string(document), .max_height = 100},
+                      [&](Region& r) { rows(r, 10); });
+  };
+  d.frames(3, ui);
+  const std::size_t at_first = d.ctx().memory().temp_count();
+  constexpr std::uint64_t frames_each = 10;
+  for (std::uint64_t i = 0; i < 3 * Memory::unused_frames; ++i) {
+    if (i % frames_each == 0) ++document;
+    d.frame(ui);
+  }
+  // Areas drawn within the last unused_frames (and the sweep's lag) may stay; the 540
+  // documents of the whole run may not.
+  EXPECT_LE(d.ctx().memory().temp_count(), at_first + (Memory::unused_frames + 64) / frames_each + 2);
 }
 
 }  // namespace

@@ -60,7 +60,7 @@ void install_expressions(gui::Context& ctx, std::shared_ptr<const Expressions> l
     ctx.memory().remove_temp(expressions_id());
     return;
   }
-  ctx.memory().temp<std::shared_ptr<const Expressions>>(expressions_id()) = std::move(language);
+  ctx.memory().lasting<std::shared_ptr<const Expressions>>(expressions_id()) = std::move(language);
 }
 
 void name_number(Region& ui, const Response& response, double value) {

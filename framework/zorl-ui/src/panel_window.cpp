@@ -267,7 +267,7 @@ void settle(gui::Context& ctx) {
 }
 
 void ensure_hook(gui::Context& ctx) {
-  bool& hooked = ctx.memory().temp<bool>(hook_key(), false);
+  bool& hooked = ctx.memory().lasting<bool>(hook_key(), false);
   if (hooked) return;
   hooked = true;
   gui::Context* at = &ctx;

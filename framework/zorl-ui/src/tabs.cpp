@@ -381,7 +381,7 @@ std::string tab_label(const DocTab& tab, const TabWords& words) {
 WidgetId words_key() { return WidgetId::named("zorl_tab_words"); }
 WidgetId close_key_id() { return WidgetId::named("zorl_tab_close_key"); }
 
-void set_tab_words(gui::Context& ctx, TabWords words) { ctx.memory().temp<TabWords>(words_key()) = std::move(words); }
+void set_tab_words(gui::Context& ctx, TabWords words) { ctx.memory().lasting<TabWords>(words_key()) = std::move(words); }
 
 TabWords tab_words(gui::Context& ctx) {
   const TabWords* w = ctx.memory().find_temp<TabWords>(words_key());
@@ -389,7 +389,7 @@ TabWords tab_words(gui::Context& ctx) {
 }
 
 void set_tab_close_key(gui::Context& ctx, std::string key) {
-  ctx.memory().temp<std::string>(close_key_id()) = std::move(key);
+  ctx.memory().lasting<std::string>(close_key_id()) = std::move(key);
 }
 
 std::string tab_close_key(gui::Context& ctx) {

@@ -23,7 +23,7 @@ namespace m = theme::measure;
 
 WidgetId options_id() { return WidgetId::named("zorl_ui::widgets::Options"); }
 
-void set_options(gui::Context& ctx, const Options& options) { ctx.memory().temp<Options>(options_id()) = options; }
+void set_options(gui::Context& ctx, const Options& options) { ctx.memory().lasting<Options>(options_id()) = options; }
 
 Options options(const gui::Context& ctx) {
   const Options* stored = ctx.memory().find_temp<Options>(options_id());

@@ -39,7 +39,7 @@ zui::look::Look toolkit_look(const prefs::Look& look) {
 
 // The window's own state lives as long as the context, shared so the slot stays copyable.
 zui::prefs::PrefsState& held_state(gui::Context& ctx) {
-  auto& slot = ctx.memory().temp<std::shared_ptr<zui::prefs::PrefsState>>(gui::WidgetId::named("tavelo_prefs_state"));
+  auto& slot = ctx.memory().lasting<std::shared_ptr<zui::prefs::PrefsState>>(gui::WidgetId::named("tavelo_prefs_state"));
   if (!slot) slot = std::make_shared<zui::prefs::PrefsState>();
   return *slot;
 }

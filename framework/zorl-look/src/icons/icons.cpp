@@ -98,7 +98,7 @@ std::string_view IconSet::glyph_name(std::string_view text) const {
 gui::WidgetId installed_id() { return gui::WidgetId::named("zorl_icon_set"); }
 
 void install(gui::Context& ctx, const IconSet& set) {
-  ctx.memory().temp<const IconSet*>(installed_id()) = &set;
+  ctx.memory().lasting<const IconSet*>(installed_id()) = &set;
   // The icon font bakes only the code points sets use; a product's own glyphs join them.
   gui::FontDefinitions defs = ctx.fonts().definitions();
   const auto font = defs.fonts.find(fonts::icon_key);

@@ -93,7 +93,7 @@ TreeCapture TreeCapture::install(gui::Context& ctx) {
   auto slot = std::make_shared<Slot>();
   ctx.add_output_hook(capture_detail::Capture(ctx, slot));
   TreeCapture handle(std::move(slot));
-  ctx.memory().temp<TreeCapture>(capture_detail::capture_key, handle);
+  ctx.memory().lasting<TreeCapture>(capture_detail::capture_key, handle);
   ctx.set_accessibility(true);
   return handle;
 }

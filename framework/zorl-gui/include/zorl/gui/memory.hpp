@@ -1,10 +1,16 @@
-// The per-context memory of widgets: typed temporary values that live as long as the
-// context, and persisted values in their JSON form, saved with the window geometry in
-// one file. The reader of that file caps its size and skips damaged entries.
+// The per-context memory of widgets: typed temporary values, and persisted values in
+// their JSON form, saved with the window geometry in one file. The reader of that file
+// caps its size and skips damaged entries.
+//
+// A temporary value is a widget's scratch state: it goes once no one has read or written
+// it for `unused_frames` frames, so the widgets of a closed document or a sheet long gone
+// leave nothing behind. What is installed once and read only now and then (a hook's flag,
+// a port, a shared state) is stored with `lasting` and stays until removed.
 #pragma once
 
 #include <any>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -43,17 +49,28 @@ class Memory {
   // The value stored under the id, made from `init` when there is none or it has another type.
   template <class T>
   T& temp(WidgetId id, T init = T{}) {
-    std::any& slot = temp_[id];
-    if (T* v = std::any_cast<T>(&slot)) return *v;
-    slot = std::move(init);
-    return *std::any_cast<T>(&slot);
+    return slot<T>(id, std::move(init), false);
   }
+  // The same, kept however long no one looks at it (until removed or the context ends).
+  template <class T>
+  T& lasting(WidgetId id, T init = T{}) {
+    return slot<T>(id, std::move(init), true);
+  }
+  // Reading a value counts as a use: it keeps the value as writing does.
   template <class T>
   const T* find_temp(WidgetId id) const {
     const auto it = temp_.find(id);
-    return it == temp_.end() ? nullptr : std::any_cast<T>(&it->second);
+    if (it == temp_.end()) return nullptr;
+    it->second.used = frame_;
+    return std::any_cast<T>(&it->second.value);
   }
   void remove_temp(WidgetId id) { temp_.erase(id); }
+  std::size_t temp_count() const { return temp_.size(); }
+
+  // Counts a frame; now and then the temporary values unused for `unused_frames` frames
+  // go. The context calls it as each frame begins.
+  void next_frame();
+  static constexpr std::uint64_t unused_frames = 1800;
 
   // ---- persisted values in their JSON form (typed access: memory_form.hpp) ----
 
@@ -88,8 +105,24 @@ class Memory {
   static constexpr std::size_t max_entries = 100'000;
 
  private:
+  struct Temp {
+    std::any value;
+    mutable std::uint64_t used = 0;  // the frame it was last read or written in
+    bool lasting = false;
+  };
+  template <class T>
+  T& slot(WidgetId id, T&& init, bool lasting) {
+    Temp& t = temp_[id];
+    t.used = frame_;
+    t.lasting = t.lasting || lasting;
+    if (T* v = std::any_cast<T>(&t.value)) return *v;
+    t.value = std::move(init);
+    return *std::any_cast<T>(&t.value);
+  }
+
   struct Persisted;
-  std::unordered_map<WidgetId, std::any> temp_;
+  std::unordered_map<WidgetId, Temp> temp_;
+  std::uint64_t frame_ = 0;
   std::unique_ptr<Persisted> persisted_;
 };
 
