@@ -22,6 +22,24 @@ Lettering& Text::lettering() {
   return *lettering_;
 }
 
+Text::Text(const Text& other) : lettering_(std::make_unique<Lettering>(other.lettering())) {}
+
+Text& Text::operator=(const Text& other) {
+  if (this != &other) lettering_ = std::make_unique<Lettering>(other.lettering());
+  return *this;
+}
+
+Shape::Shape() = default;
+Shape::Shape(const Shape&) = default;
+Shape::Shape(Shape&&) noexcept = default;
+Shape& Shape::operator=(const Shape&) = default;
+Shape& Shape::operator=(Shape&&) noexcept = default;
+Shape::~Shape() = default;
+
+Shape Shape::clone() const { return *this; }
+
+bool operator==(const Shape& a, const Shape& b) { return a.as_variant() == b.as_variant(); }
+
 std::vector<geom::Pt> Shape::points(std::span<const Node> nodes) {
   std::vector<geom::Pt> out;
   out.reserve(nodes.size());

@@ -51,12 +51,12 @@ struct Column {
 struct Text {
   Text() : lettering_(std::make_unique<Lettering>()) {}
   explicit Text(Lettering lettering) : lettering_(std::make_unique<Lettering>(std::move(lettering))) {}
-  Text(const Text& other) : lettering_(std::make_unique<Lettering>(other.lettering())) {}
+  // The copies are made in design.cpp, as are the shape's below: copying lettering,
+  // and copying, moving, comparing or dropping a variant of five kinds, is costly to
+  // compile, and every unit that holds a design would make them again.
+  Text(const Text& other);
   Text(Text&&) noexcept = default;
-  Text& operator=(const Text& other) {
-    if (this != &other) lettering_ = std::make_unique<Lettering>(other.lettering());
-    return *this;
-  }
+  Text& operator=(const Text& other);
   Text& operator=(Text&&) noexcept = default;
 
   // Never null: a moved-from Text reads as an empty record.
@@ -97,12 +97,18 @@ using Matrix = std::array<std::array<double, 2>, 2>;
 struct Shape : std::variant<Path, Area, Column, Text, Stitches> {
   using variant::variant;
   using variant::operator=;
+  Shape();
+  Shape(const Shape&);
+  Shape(Shape&&) noexcept;
+  Shape& operator=(const Shape&);
+  Shape& operator=(Shape&&) noexcept;
+  ~Shape();
 
   const variant& as_variant() const { return *this; }
   variant& as_variant() { return *this; }
 
   // A deep copy; the same as copying the value.
-  Shape clone() const { return *this; }
+  Shape clone() const;
 
   // The positions of `nodes`, in order, without kinds and handles.
   static std::vector<geom::Pt> points(std::span<const Node> nodes);
@@ -124,7 +130,7 @@ struct Shape : std::variant<Path, Area, Column, Text, Stitches> {
   void transform(double cx, double cy, const Matrix& m);
   void translate(double dx, double dy);
 
-  friend bool operator==(const Shape& a, const Shape& b) { return a.as_variant() == b.as_variant(); }
+  friend bool operator==(const Shape& a, const Shape& b);
 };
 
 }  // namespace tavelo::design

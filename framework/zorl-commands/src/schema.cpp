@@ -28,6 +28,15 @@ Nested& Nested::operator=(const Nested& other) {
 Nested& Nested::operator=(Nested&& other) noexcept = default;
 Nested::~Nested() = default;
 
+// ---- Schema ----
+
+Schema::Schema() : kind(Object{}) {}
+Schema::Schema(const Schema&) = default;
+Schema::Schema(Schema&&) noexcept = default;
+Schema& Schema::operator=(const Schema&) = default;
+Schema& Schema::operator=(Schema&&) noexcept = default;
+Schema::~Schema() = default;
+
 const Schema& Nested::get() const noexcept {
   static const Schema empty_object;
   return schema_ ? *schema_ : empty_object;

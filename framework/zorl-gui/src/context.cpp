@@ -208,6 +208,14 @@ Context::~Context() {
   ImGui::DestroyContext(impl_->imgui);
 }
 
+void Context::send_viewport(ViewportCommand command) { commands_.push_back(std::move(command)); }
+
+void Context::add_output_hook(OutputHook hook) { hooks_.push_back(std::move(hook)); }
+
+void Context::set_memory(Memory memory) { memory_ = std::move(memory); }
+
+void Context::set_font_atlas_changed(std::function<void()> callback) { atlas_changed_ = std::move(callback); }
+
 void Context::set_texture_backend(std::shared_ptr<TextureBackend> backend) {
   textures_ = std::make_unique<TextureStore>(std::move(backend));
 }

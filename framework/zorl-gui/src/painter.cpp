@@ -50,6 +50,13 @@ void Painter::image(TextureHandle texture, const gui::Rect& rect, const gui::Rec
   add(shape::Image{texture, rect, uv, tint});
 }
 
+RecordingCanvas::RecordingCanvas() = default;
+RecordingCanvas::~RecordingCanvas() = default;
+
+void RecordingCanvas::add(const Shape& shape, const gui::Rect& clip) { shapes_.push_back({shape, clip}); }
+
+std::vector<ClippedShape> RecordingCanvas::take() { return std::exchange(shapes_, {}); }
+
 ShapeSlot RecordingCanvas::reserve(const gui::Rect& clip) {
   shapes_.push_back({shape::Noop{}, clip});
   return {shapes_.size() - 1};

@@ -77,6 +77,14 @@ Visuals Visuals::light() {
   return v;
 }
 
+std::map<TextStyle, FontId> default_text_styles() {
+  return {{TextStyle::Small, {9, ""}},
+          {TextStyle::Body, {12.5f, ""}},
+          {TextStyle::Monospace, {12, "monospace"}},
+          {TextStyle::Button, {12.5f, ""}},
+          {TextStyle::Heading, {18, ""}}};
+}
+
 FontId Style::font(TextStyle style) const {
   const auto it = text_styles.find(style);
   return it == text_styles.end() ? FontId{} : it->second;

@@ -99,10 +99,17 @@ class Schema {
   using Kind = std::variant<Text, Number, Integer, Boolean, OneOf, List, Object>;
 
   // The empty object schema: the params of a command that takes none.
-  Schema() : kind(Object{}) {}
+  Schema();
   template <class K>
     requires std::is_constructible_v<Kind, K&&> && (!std::is_same_v<std::remove_cvref_t<K>, Schema>)
   Schema(K&& k) : kind(std::forward<K>(k)) {}  // NOLINT: implicit, so that calls read as the schema they build
+  // Made in schema.cpp: copying, moving and dropping the variant of kinds is costly to
+  // compile, and every unit that declares a command would make them again.
+  Schema(const Schema&);
+  Schema(Schema&&) noexcept;
+  Schema& operator=(const Schema&);
+  Schema& operator=(Schema&&) noexcept;
+  ~Schema();
 
   // On an object schema: drops any property called `name` and appends the new one at the
   // end. Any other kind comes back unchanged.

@@ -128,6 +128,9 @@ struct FrameOutput {
   bool input_left = false;
 };
 
+// Its members that add to its lists of commands and hooks, or replace its memory, are
+// compiled once, in context.cpp: growing a vector of a variant or of functions is costly
+// to compile, and every unit that reads the context would do it again.
 class Context {
  public:
   Context();
@@ -205,7 +208,7 @@ class Context {
   std::shared_ptr<Waker::State> waker_state() const { return waker_; }
   void copy_text(std::string text) { copied_text_ = std::move(text); }
   void set_cursor(CursorIcon icon) { cursor_ = icon; }
-  void send_viewport(ViewportCommand command) { commands_.push_back(std::move(command)); }
+  void send_viewport(ViewportCommand command);
   // Renders the next frame into an off-screen buffer too; the picture arrives with a
   // later frame's input, rows from the top and every alpha 255.
   void request_screenshot() { screenshot_requested_ = true; }
@@ -305,7 +308,7 @@ class Context {
   const AccessTree& last_access_tree() const { return last_tree_; }
   using OutputHook = std::function<void(const FrameOutput&, const AccessTree&)>;
   // Runs at every frame's end with its output and tree (a capture, a plug-in).
-  void add_output_hook(OutputHook hook) { hooks_.push_back(std::move(hook)); }
+  void add_output_hook(OutputHook hook);
   // What the pointer did in the last frame.
   InteractionRecord last_interaction() const;
 
@@ -340,7 +343,7 @@ class Context {
 
   Memory& memory() { return memory_; }
   const Memory& memory() const { return memory_; }
-  void set_memory(Memory memory) { memory_ = std::move(memory); }
+  void set_memory(Memory memory);
 
   ThemePreference theme_preference() const { return preference_; }
   void set_theme_preference(ThemePreference p) { preference_ = p; }
@@ -366,7 +369,7 @@ class Context {
   void make_current();
   // Hosts: called between frames when the font atlas was baked again, so the renderer
   // uploads it anew.
-  void set_font_atlas_changed(std::function<void()> callback) { atlas_changed_ = std::move(callback); }
+  void set_font_atlas_changed(std::function<void()> callback);
 
   struct Impl;
   Impl& impl() { return *impl_; }

@@ -306,9 +306,16 @@ class Painter : public theme::Painter {
 };
 
 // A canvas that keeps every shape as given, for tests and for the frame driver.
+// Its members that make, copy or drop shapes are compiled once, in painter.cpp: those of
+// a variant of this many kinds are costly to compile, and every unit that paints would
+// make them again.
 class RecordingCanvas final : public Canvas {
  public:
-  void add(const Shape& shape, const gui::Rect& clip) override { shapes_.push_back({shape, clip}); }
+  RecordingCanvas();
+  ~RecordingCanvas() override;
+  RecordingCanvas(const RecordingCanvas&) = delete;
+  RecordingCanvas& operator=(const RecordingCanvas&) = delete;
+  void add(const Shape& shape, const gui::Rect& clip) override;
   ShapeSlot reserve(const gui::Rect& clip) override;
   void fill(ShapeSlot slot, const Shape& shape) override;
   PaintMark mark() override { return {shapes_.size(), 0}; }
@@ -316,7 +323,7 @@ class RecordingCanvas final : public Canvas {
   void rotate_since(const PaintMark& mark, Vec2 pivot, float degrees) override;
 
   const std::vector<ClippedShape>& shapes() const { return shapes_; }
-  std::vector<ClippedShape> take() { return std::exchange(shapes_, {}); }
+  std::vector<ClippedShape> take();
 
  private:
   std::vector<ClippedShape> shapes_;

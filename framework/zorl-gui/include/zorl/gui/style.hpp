@@ -131,12 +131,13 @@ struct Interaction {
 // The text of a number given the inclusive range of decimals the widget allows.
 using NumberFormatter = std::function<std::string(double value, std::size_t min_decimals, std::size_t max_decimals)>;
 
+// The fonts of the text styles a style starts with: small 9, body and button 12.5,
+// monospace 12, heading 18 points. Made in style.cpp, so that filling the map is
+// compiled once and not in every unit that reads a style.
+std::map<TextStyle, FontId> default_text_styles();
+
 struct Style {
-  std::map<TextStyle, FontId> text_styles{{TextStyle::Small, {9, ""}},
-                                           {TextStyle::Body, {12.5f, ""}},
-                                           {TextStyle::Monospace, {12, "monospace"}},
-                                           {TextStyle::Button, {12.5f, ""}},
-                                           {TextStyle::Heading, {18, ""}}};
+  std::map<TextStyle, FontId> text_styles = default_text_styles();
   Spacing spacing;
   Interaction interaction;
   Visuals visuals = Visuals::dark();
