@@ -212,6 +212,20 @@ Answer portal_answer(std::uint32_t response, const std::vector<std::string>& uri
 
 // ---- zenity's parts that start nothing ----
 
+namespace {
+
+std::string_view zenity_title(Kind kind) {
+  switch (kind) {
+    case Kind::OpenOne: return "Open a file";
+    case Kind::OpenMany: return "Open files";
+    case Kind::Save: return "Save as";
+    case Kind::Folder: return "Choose a folder";
+  }
+  return "Open a file";
+}
+
+}  // namespace
+
 std::vector<std::string> zenity_arguments(const Request& request) {
   std::vector<std::string> args{"zenity", "--file-selection"};
   switch (request.kind) {
@@ -227,7 +241,9 @@ std::vector<std::string> zenity_arguments(const Request& request) {
       break;
     case Kind::Folder: args.emplace_back("--directory"); break;
   }
-  if (!request.title.empty()) args.push_back("--title=" + request.title);
+  // Without a title of its own zenity names its window "zenity", which a window manager
+  // shows in the title bar: the panel is named for what it does, as the system's own are.
+  args.push_back("--title=" + (request.title.empty() ? std::string(zenity_title(request.kind)) : request.title));
   if (request.kind != Kind::Folder) {
     for (const Filter& f : request.filters) {
       std::string patterns;

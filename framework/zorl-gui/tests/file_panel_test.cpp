@@ -114,14 +114,16 @@ TEST(FilePanelPortal, ResponsesBecomeAnswers) {
 
 TEST(FilePanelZenity, ArgumentsAreOneVectorWithNoShellInBetween) {
   using V = std::vector<std::string>;
-  EXPECT_EQ(zenity_arguments(design_open()),
-            (V{"zenity", "--file-selection", "--file-filter=Tavelo design | *.tavel *.qdx *.json"}));
+  // Without a title of the caller's, each panel is named for what it does, never "zenity".
+  EXPECT_EQ(zenity_arguments(design_open()), (V{"zenity", "--file-selection", "--title=Open a file",
+                                                "--file-filter=Tavelo design | *.tavel *.qdx *.json"}));
   EXPECT_EQ(zenity_arguments(stitch_import()),
-            (V{"zenity", "--file-selection", "--multiple", "--separator=\n",
+            (V{"zenity", "--file-selection", "--multiple", "--separator=\n", "--title=Open files",
                "--file-filter=Embroidery | *.dst *.dsb *.pes *.pec *.exp *.jef"}));
-  EXPECT_EQ(zenity_arguments(save_png()), (V{"zenity", "--file-selection", "--save", "--confirm-overwrite",
-                                             "--filename=rose.png", "--file-filter=PNG image | *.png"}));
-  EXPECT_EQ(zenity_arguments(folder()), (V{"zenity", "--file-selection", "--directory"}));
+  EXPECT_EQ(zenity_arguments(save_png()),
+            (V{"zenity", "--file-selection", "--save", "--confirm-overwrite", "--filename=rose.png", "--title=Save as",
+               "--file-filter=PNG image | *.png"}));
+  EXPECT_EQ(zenity_arguments(folder()), (V{"zenity", "--file-selection", "--directory", "--title=Choose a folder"}));
   // A title says what to pick, as one argument whatever it holds.
   Request titled = folder();
   titled.title = "Folder with letter files named U+0041.dst; and a font.json";
@@ -131,7 +133,8 @@ TEST(FilePanelZenity, ArgumentsAreOneVectorWithNoShellInBetween) {
   // name early, so it is replaced.
   const Request odd{Kind::Save, {{"A|B; rm -rf ~", {"x"}}, {"All", {}}}, "$(touch pwned) 'q'.x", ""};
   EXPECT_EQ(zenity_arguments(odd), (V{"zenity", "--file-selection", "--save", "--confirm-overwrite",
-                                      "--filename=$(touch pwned) 'q'.x", "--file-filter=A/B; rm -rf ~ | *.x",
+                                      "--filename=$(touch pwned) 'q'.x", "--title=Save as",
+                                      "--file-filter=A/B; rm -rf ~ | *.x",
                                       "--file-filter=All | *"}));
 }
 
