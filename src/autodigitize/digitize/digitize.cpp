@@ -296,6 +296,7 @@ std::optional<AutoResult> build(const Analysis& analysis, const AutoOpts& opts, 
     if (!box.is_empty() && patch_note_at < result->notes.size())
       result->notes[patch_note_at] = patch_note(box.max.x - box.min.x, design.fabric);
   }
+  result->artwork_width_mm = artwork_width_mm(analysis);
   return result;
 }
 
@@ -321,7 +322,6 @@ std::optional<Digitized> digitize(const Artwork& artwork, const AutoOpts& opts, 
   out.result = std::move(*result);
   out.result.not_patch_reason = analysis->not_patch_reason;
   out.result.patch = analysis->patch.has_value();
-  out.result.artwork_width_mm = artwork_width_mm(*analysis);
   if (opts.patch_mode == PatchMode::On && out.result.not_patch_reason)
     out.result.notes.push_back(not_patch_note(*out.result.not_patch_reason));
   return out;

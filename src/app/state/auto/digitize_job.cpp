@@ -13,7 +13,6 @@
 #include "app/state/auto/auto_state.hpp"
 #include "app/state/core/app.hpp"
 #include "app/state/core/job.hpp"
-#include "autodigitize/analyze/analyze.hpp"
 #include "autodigitize/digitize/digitize.hpp"
 
 namespace tavelo::app {
@@ -116,8 +115,8 @@ void start_auto_digitize(App& app) {
     sheet_state.free_preview_texture(app.host);
     Job job;
     job.replace = app.replace_design;
-    const double laid = autodigitize::artwork_width_mm(shown.analysis);
-    job_detail::store(*job.slot, JobResult{std::move(shown.design), shown.result.objects, shown.result.threads, laid});
+    job_detail::store(*job.slot, JobResult{std::move(shown.design), shown.result.objects, shown.result.threads,
+                                           shown.result.artwork_width_mm});
     app.front.job = std::move(job);
     app.close_sheet();
     return;
