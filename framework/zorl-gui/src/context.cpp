@@ -518,7 +518,7 @@ void Context::begin_frame(RawInput input) {
   impl_->hits.clear();
 
   // The toolkit's windows of scroll areas go at the age the widgets' scratch state goes.
-  if (pass_ % 64 == 0) detail::forget_unused_scroll_windows(*impl_->imgui, static_cast<int>(Memory::unused_frames));
+  if (pass_ % Memory::sweep_every == 0) detail::forget_unused_scroll_windows(*impl_->imgui, static_cast<int>(Memory::unused_frames));
   rebuild_fonts_if_needed();
   feed_toolkit(input);
   io.DisplaySize = {screen_rect_.width(), screen_rect_.height()};

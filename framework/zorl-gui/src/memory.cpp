@@ -74,8 +74,6 @@ Memory& Memory::operator=(Memory&&) noexcept = default;
 
 void Memory::next_frame() {
   ++frame_;
-  // A sweep every so many frames: a value is gone at most this much later than its time.
-  constexpr std::uint64_t sweep_every = 64;
   if (frame_ % sweep_every != 0 || frame_ <= unused_frames) return;
   std::erase_if(temp_, [&](const auto& entry) { return !entry.second.lasting && frame_ - entry.second.used > unused_frames; });
 }

@@ -71,6 +71,8 @@ class Memory {
   // go. The context calls it as each frame begins.
   void next_frame();
   static constexpr std::uint64_t unused_frames = 1800;
+  // How often the unused values are looked for: one goes at most this many frames late.
+  static constexpr std::uint64_t sweep_every = 64;
 
   // ---- persisted values in their JSON form (typed access: memory_form.hpp) ----
 
