@@ -18,6 +18,7 @@
 #include "stitch/branch/branch.hpp"
 #include "stitch/plan/copies.hpp"
 #include "stitch/plan/plan.hpp"
+#include "stitch/satin/satin.hpp"
 #include "zorl/core/numeric.hpp"
 
 namespace tavelo::stitch::plan {
@@ -85,6 +86,27 @@ bool has_outline(const EmbObject& o) {
 }
 
 bool column_satin(const EmbObject& o) { return is_column(o) && (o.style == Style::Zigzag || o.style == Style::Satin); }
+
+// A satin or zigzag sewn along lines: a path's, or each ring of an area's. A merrow
+// border lies inside its ring, not across it, and is no such line.
+bool satin_line(const EmbObject& o) {
+  if (o.style != Style::Zigzag && o.style != Style::Satin) return false;
+  if (o.style == Style::Satin && o.params.merrow) return false;
+  return std::holds_alternative<design::Path>(o.shape) || std::holds_alternative<design::Area>(o.shape);
+}
+
+// What a satin's later stitching covers: a column's outline, or the bands of a satin
+// line, as its blocks are made of the same lines.
+geom::Rings satin_ground(const EmbObject& o) {
+  if (!satin_line(o)) return o.rings();
+  geom::Rings out;
+  for (auto& [points, closed] : o.paths()) {
+    if (closed && points.size() >= 3) points.push_back(points.front());
+    geom::Rings band = satin::line_band(points, o.params);
+    out.insert(out.end(), std::make_move_iterator(band.begin()), std::make_move_iterator(band.end()));
+  }
+  return out;
+}
 
 // Whether the object's stitching is dense enough to hide travel of another object.
 bool surface(const EmbObject& o) {
@@ -761,7 +783,7 @@ const branch::Cover& Run::own(std::size_t index) {
 
 const geom::Rings& Run::wide(std::size_t index) {
   Regions& r = regions_[index];
-  if (!r.wide) r.wide = polyops::offset_joined(design_.objects[index].rings(), 0.5, polyops::Join::round());
+  if (!r.wide) r.wide = polyops::offset_joined(satin_ground(design_.objects[index]), 0.5, polyops::Join::round());
   return *r.wide;
 }
 
@@ -1183,8 +1205,9 @@ void Run::connect_open(const Entry& e, Pt p) {
         }
       }
     }
-    // 8. A straight run inside a satin column.
-    if (far && column_satin(o) && hidden && autotravel && !e.kind1_sewn && low_kind(b.kind) &&
+    // 8. A straight run inside a satin column or line, whose top stitching, still to
+    // come, hides it: cutting between the passes of one satin leaves tails on it.
+    if (far && (column_satin(o) || satin_line(o)) && hidden && autotravel && !e.kind1_sewn && low_kind(b.kind) &&
         covered(needle, p, wide(e.index))) {
       straight_run(needle, p, object);
       return;

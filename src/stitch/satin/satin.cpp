@@ -13,6 +13,7 @@
 #include <string>
 #include <utility>
 
+#include "polyops/polyops.hpp"
 #include "stitch/profile/profile.hpp"
 #include "stitch/rungs/rungs.hpp"
 #include "stitch/underlay/underlay.hpp"
@@ -1220,6 +1221,34 @@ std::vector<Block> path(std::span<const Pt> centre, const Params& params) {
   Rails rails = params.auto_spacing ? spaced_by_width(std::move(made.rails), params) : std::move(made.rails);
   if (pushes(params)) rails = push(std::move(rails), params.push_start, params.push_end);
   return finished(std::move(under), rails.left, rails.right, params, at_corners(rails, std::move(made.corners)));
+}
+
+geom::Rings line_band(std::span<const Pt> centre, const Params& params) {
+  const Rails rails = centre_rails(centre, params, 0.5, 0.0, false);
+  const std::size_t n = rung_count(rails);
+  // Each strip is the convex hull of its two rungs: where the rails fan round a turn
+  // or cross on its inside, the four points make no simple ring, and hulls all turning
+  // one way unite under the nonzero rule without cancelling one another.
+  geom::Rings strips;
+  strips.reserve(n > 0 ? n - 1 : 0);
+  for (std::size_t i = 0; i + 1 < n; ++i) {
+    std::array<Pt, 4> q{rails.left[i], rails.left[i + 1], rails.right[i + 1], rails.right[i]};
+    if (!std::all_of(q.begin(), q.end(), [](Pt v) { return std::isfinite(v.x) && std::isfinite(v.y); })) continue;
+    std::sort(q.begin(), q.end(), [](Pt a, Pt b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+    // The monotone chain: the lower hull left to right, then the upper right to left.
+    geom::Ring hull;
+    const auto add = [&](Pt v, std::size_t floor) {
+      while (hull.size() >= floor + 2 && cross(hull[hull.size() - 1] - hull[hull.size() - 2], v - hull[hull.size() - 2]) <= 0.0)
+        hull.pop_back();
+      hull.push_back(v);
+    };
+    for (const Pt v : q) add(v, 0);
+    const std::size_t lower = hull.size() - 1;
+    for (std::size_t k = q.size() - 1; k-- > 0;) add(q[k], lower);
+    hull.pop_back();  // the first point again
+    if (hull.size() >= 3) strips.push_back(std::move(hull));
+  }
+  return polyops::from_nonzero(strips);
 }
 
 Rails spaced_by_width(Rails rails, const Params& params) { return spaced(std::move(rails), params, {}); }

@@ -62,6 +62,10 @@ std::vector<Block> column_synced(std::span<const Pt> left, std::span<const Pt> r
                                  std::span<const SyncPair> syncs, const Params& params, Style style);
 // The blocks of a satin line along a centre line; none for a line shorter than 0.1 mm.
 std::vector<Block> path(std::span<const Pt> centre, const Params& params);
+// The ground a satin line along the centre line lies on at its width (the width
+// profile, no pull compensation): the strips between its rungs united. Empty for a
+// line that makes no rails.
+geom::Rings line_band(std::span<const Pt> centre, const Params& params);
 // Rails thinned to the width-dependent spacing, with pull compensation.
 Rails spaced_by_width(Rails rails, const Params& params);
 // Rails shortened by `start` mm at their start and `end` mm at their end.
