@@ -1226,9 +1226,10 @@ std::vector<Block> path(std::span<const Pt> centre, const Params& params) {
 geom::Rings line_band(std::span<const Pt> centre, const Params& params) {
   const Rails rails = centre_rails(centre, params, 0.5, 0.0, false);
   const std::size_t n = rung_count(rails);
-  // Each strip is the convex hull of its two rungs: where the rails fan round a turn
-  // or cross on its inside, the four points make no simple ring, and hulls all turning
-  // one way unite under the nonzero rule without cancelling one another.
+  // Each strip is the convex hull of its two rungs: round a turn the rails fan, and
+  // round one tighter than half the width the inner rail runs backwards, so the four
+  // points in rung order need not make a simple ring. Hulls all turn one way and unite
+  // under the nonzero rule without cancelling one another.
   geom::Rings strips;
   strips.reserve(n > 0 ? n - 1 : 0);
   for (std::size_t i = 0; i + 1 < n; ++i) {

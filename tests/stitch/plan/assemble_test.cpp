@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <limits>
 #include <memory>
+#include <numbers>
 #include <optional>
 #include <random>
 #include <string>
@@ -619,6 +620,72 @@ design::Shape line(std::vector<Pt> pts) {
   design::Path path;
   for (const Pt q : pts) path.nodes.push_back(Node::corner(q));
   return path;
+}
+
+// Satin lines of one object each, made by the generators: the moves between their
+// underlay passes and on to the top stitching, often longer than the trim length across
+// the line, run under the top stitching still to come, so the one trim left is the one
+// ending the design; every travel stitch stays on the line's band.
+TEST(PlanSatinLine, SewsItsPassesAsOneThreadUnderItsOwnStitching) {
+  using design::params::UnderlayKind;
+  using design::params::UnderlayLayer;
+  const UnderlayLayer centre{UnderlayKind::Center, 0.0, 2.0, 0.0, 2.0};
+  const UnderlayLayer edge{UnderlayKind::Edge, 0.4, 2.0, 0.0, 2.5};
+  const UnderlayLayer zigzag{UnderlayKind::Zigzag, 0.5, 2.0, 0.0, 2.5};
+  std::vector<Pt> arc, ring;
+  for (int k = 0; k <= 12; ++k) arc.push_back({20 * std::cos(std::numbers::pi * k / 12), 20 * std::sin(std::numbers::pi * k / 12)});
+  for (int k = 0; k < 16; ++k) ring.push_back({15 * std::cos(std::numbers::pi * k / 8), 15 * std::sin(std::numbers::pi * k / 8)});
+  struct Case {
+    const char* name;
+    std::vector<Pt> centre;
+    bool closed;
+    double width;
+    std::vector<UnderlayLayer> underlay;
+    std::size_t trims;
+  };
+  const Case cases[] = {
+      {"a straight line 5.5 mm wide, edge run and zigzag", {{0, 0}, {40, 0}}, false, 5.5, {edge, zigzag}, 1},
+      {"a straight line 8 mm wide, edge run only", {{0, 0}, {40, 0}}, false, 8.0, {edge}, 1},
+      // The centre run ends at the far end, the edge run starts back at the near one.
+      {"a straight line 8 mm wide, centre run, edge run and zigzag", {{0, 0}, {40, 0}}, false, 8.0, {centre, edge, zigzag}, 1},
+      {"a half circle 5.5 mm wide", arc, false, 5.5, {edge, zigzag}, 1},
+      {"a line with sharp corners 8 mm wide", {{0, 0}, {10, 10}, {20, 0}, {30, 10}, {40, 0}}, false, 8.0, {edge, zigzag}, 1},
+      {"a closed ring 5.5 mm wide", ring, true, 5.5, {centre, edge, zigzag}, 1},
+      // The centre run ends at the hairpin's far end and the edge run starts at its near
+      // end: the straight way between them crosses the bare fabric between the legs.
+      {"a hairpin whose legs lie 20 mm apart", {{0, 0}, {30, 0}, {30, 20}, {0, 20}}, false, 5.5, {centre, edge}, 2},
+  };
+  lettering::FontCache fonts;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Design d = Design::make_default();
+    design::params::Params params = design::params::Params::for_style(Style::Satin);
+    params.width = c.width;
+    params.underlay = c.underlay;
+    design::Path path;
+    for (const Pt q : c.centre) path.nodes.push_back(Node::corner(q));
+    path.closed = c.closed;
+    d.add_with(std::move(path), Style::Satin, params, ThreadIndex{0});
+    stitch::ensure_cache(d, fonts);
+    ASSERT_GE(d.objects[0].cached_blocks->size(), c.underlay.size() + 1);
+    const tavelo::pattern::Pattern p = plan(d, d.sewing);
+    EXPECT_EQ(p.count(tavelo::pattern::Cmd::Trim), c.trims);
+    // Each travel stitch, sampled along its length, lies within the line's half width
+    // and the half millimetre the top stitching's pull and the thread reach past it.
+    const double reach = c.width / 2 + 0.5 + 0.05;
+    std::size_t travel = 0;
+    for (std::size_t i = 1; i < p.stitches.size(); ++i) {
+      if (p.stitches[i].cmd != tavelo::pattern::Cmd::Stitch || p.metas[i].kind != StitchKind::Travel) continue;
+      ++travel;
+      const Pt a = to_mm(Units{p.stitches[i - 1].x, p.stitches[i - 1].y});
+      const Pt b = to_mm(Units{p.stitches[i].x, p.stitches[i].y});
+      for (int k = 0; k <= 4; ++k) {
+        const Pt q = a + (b - a) * (k / 4.0);
+        EXPECT_LE(geom::dist_to_polyline(q, c.centre, c.closed), reach) << "travel at record " << i;
+      }
+    }
+    EXPECT_GT(travel, 0u);
+  }
 }
 
 std::filesystem::path golden(const std::string& name) {

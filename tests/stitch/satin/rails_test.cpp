@@ -2,10 +2,12 @@
 
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <numbers>
 #include <optional>
 #include <vector>
 
+#include "polyops/polyops.hpp"
 #include "stitch/satin/satin.hpp"
 
 namespace {
@@ -119,6 +121,64 @@ TEST(CentreRails, MitreWidensSharpCornersAtMostTwice) {
   EXPECT_GT(widest_m, 3.0);
   EXPECT_LE(widest_m, 4.0 + eps);
   for (std::size_t i = 0; i < b.left.size(); ++i) EXPECT_LE(Pt::dist(b.left[i], b.right[i]), 2.0 + eps) << i;
+}
+
+// The band a satin line lies on: its area against the width profile, and points just
+// inside and just outside its edges, its flat ends, a ring's open middle and the outer
+// side of a sharp turn.
+TEST(LineBand, CoversTheLineAtItsWidthAndNoMore) {
+  std::vector<Pt> half_circle, ring;
+  for (int k = 0; k <= 48; ++k) half_circle.push_back({20 * std::cos(std::numbers::pi * k / 48), 20 * std::sin(std::numbers::pi * k / 48)});
+  for (int k = 0; k < 64; ++k) ring.push_back({15 * std::cos(std::numbers::pi * k / 32), 15 * std::sin(std::numbers::pi * k / 32)});
+  ring.push_back(ring.front());
+  Params taper = plain(2.0);
+  taper.width_end = 6.0;
+  Params pulled = plain(5.5);
+  pulled.pull_comp = 0.4;
+  struct Case {
+    const char* name;
+    std::vector<Pt> centre;
+    Params params;
+    double area;  // mm²
+    std::vector<Pt> inside, outside;
+  };
+  const Case cases[] = {
+      {"a straight line", {{0, 0}, {40, 0}}, plain(5.5), 40 * 5.5, {{20, 2.7}, {20, -2.7}, {0.1, 0}, {39.9, 2.7}}, {{20, 2.8}, {20, -2.8}, {-0.1, 0}, {40.1, 0}}},
+      // The top stitching's pull compensation is no ground of the line's own.
+      {"a pulled straight line", {{0, 0}, {40, 0}}, pulled, 40 * 5.5, {{20, 2.7}}, {{20, 2.8}}},
+      {"a line widening from 2 to 6 mm", {{0, 0}, {40, 0}}, taper, 40 * 4.0, {{10, 1.45}, {30, -2.45}}, {{10, 1.6}, {30, -2.6}}},
+      {"a half circle", half_circle, plain(4.0), std::numbers::pi * 20 * 4, {{0, 21.9}, {0, 18.1}, {-21.9, 0.3}}, {{0, 22.1}, {0, 17.9}, {0, 0}}},
+      {"a closed ring", ring, plain(5.5), 2 * std::numbers::pi * 15 * 5.5, {{17.6, 0}, {0, -12.4}}, {{0, 0}, {12.1, 0}, {0, 17.9}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const tavelo::geom::Rings band = satin::line_band(c.centre, c.params);
+    ASSERT_FALSE(band.empty());
+    EXPECT_NEAR(tavelo::polyops::area(band), c.area, 0.01 * c.area);
+    for (const Pt q : c.inside) EXPECT_TRUE(tavelo::geom::point_in_rings(q, band)) << q.x << ", " << q.y;
+    for (const Pt q : c.outside) EXPECT_FALSE(tavelo::geom::point_in_rings(q, band)) << q.x << ", " << q.y;
+  }
+
+  // Round a sharp turn the rungs fan, and crossing on its inside they must not cancel
+  // the strips they cross: the band is one piece, as wide as the line on both legs.
+  const std::vector<Pt> turn{{0, 0}, {10, 10}, {20, 0}};
+  const tavelo::geom::Rings band = satin::line_band(turn, plain(5.5));
+  EXPECT_EQ(band.size(), 1u);
+  for (const Pt q : {Pt{5, 5}, Pt{5 - 1.9, 5 + 1.9}, Pt{15 + 1.9, 5 + 1.9}, Pt{10, 10 + 2.3}, Pt{10, 10 - 2.6}})
+    EXPECT_TRUE(tavelo::geom::point_in_rings(q, band)) << q.x << ", " << q.y;
+  EXPECT_FALSE(tavelo::geom::point_in_rings({10, 10 + 3.0}, band));
+  // A turn tighter than half the width: the inner rail runs backwards past the turn's
+  // centre, and the ground there is still covered.
+  std::vector<Pt> tight;
+  for (int k = 0; k <= 24; ++k) tight.push_back({2 * std::cos(std::numbers::pi * k / 24), 2 * std::sin(std::numbers::pi * k / 24)});
+  const tavelo::geom::Rings tight_band = satin::line_band(tight, plain(5.5));
+  for (const Pt q : {Pt{0, 0.3}, Pt{0, 1}, Pt{1, 0.5}, Pt{-1, 0.5}, Pt{0, 4.6}})
+    EXPECT_TRUE(tavelo::geom::point_in_rings(q, tight_band)) << q.x << ", " << q.y;
+  EXPECT_FALSE(tavelo::geom::point_in_rings({0, 4.9}, tight_band));
+
+  // No rails, no band.
+  EXPECT_TRUE(satin::line_band(std::vector<Pt>{{1, 1}}, plain(5.5)).empty());
+  EXPECT_TRUE(satin::line_band(std::vector<Pt>{{0, 0}, {std::numeric_limits<double>::quiet_NaN(), 0}}, plain(5.5)).empty());
 }
 
 TEST(MatchRails, UnequalEdgesWithoutSyncsSplitIntoEqualParts) {
