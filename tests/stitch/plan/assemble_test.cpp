@@ -642,6 +642,7 @@ TEST(PlanSatinLine, SewsItsPassesAsOneThreadUnderItsOwnStitching) {
     double width;
     std::vector<UnderlayLayer> underlay;
     std::size_t trims;
+    bool area = false;  // the line is the one ring of an area sewn as a satin line
   };
   const Case cases[] = {
       {"a straight line 5.5 mm wide, edge run and zigzag", {{0, 0}, {40, 0}}, false, 5.5, {edge, zigzag}, 1},
@@ -650,7 +651,8 @@ TEST(PlanSatinLine, SewsItsPassesAsOneThreadUnderItsOwnStitching) {
       {"a straight line 8 mm wide, centre run, edge run and zigzag", {{0, 0}, {40, 0}}, false, 8.0, {centre, edge, zigzag}, 1},
       {"a half circle 5.5 mm wide", arc, false, 5.5, {edge, zigzag}, 1},
       {"a line with sharp corners 8 mm wide", {{0, 0}, {10, 10}, {20, 0}, {30, 10}, {40, 0}}, false, 8.0, {edge, zigzag}, 1},
-      {"a closed ring 5.5 mm wide", ring, true, 5.5, {centre, edge, zigzag}, 1},
+      {"a closed ring 8 mm wide", ring, true, 8.0, {edge, zigzag}, 1},
+      {"an area's ring sewn as a satin line 8 mm wide", ring, true, 8.0, {centre, edge, zigzag}, 1, true},
       // The centre run ends at the hairpin's far end and the edge run starts at its near
       // end: the straight way between them crosses the bare fabric between the legs.
       {"a hairpin whose legs lie 20 mm apart", {{0, 0}, {30, 0}, {30, 20}, {0, 20}}, false, 5.5, {centre, edge}, 2},
@@ -662,10 +664,13 @@ TEST(PlanSatinLine, SewsItsPassesAsOneThreadUnderItsOwnStitching) {
     design::params::Params params = design::params::Params::for_style(Style::Satin);
     params.width = c.width;
     params.underlay = c.underlay;
-    design::Path path;
-    for (const Pt q : c.centre) path.nodes.push_back(Node::corner(q));
-    path.closed = c.closed;
-    d.add_with(std::move(path), Style::Satin, params, ThreadIndex{0});
+    std::vector<Node> nodes;
+    for (const Pt q : c.centre) nodes.push_back(Node::corner(q));
+    if (c.area) {
+      d.add_with(design::Area{{std::move(nodes)}}, Style::Satin, params, ThreadIndex{0});
+    } else {
+      d.add_with(design::Path{std::move(nodes), c.closed}, Style::Satin, params, ThreadIndex{0});
+    }
     stitch::ensure_cache(d, fonts);
     ASSERT_GE(d.objects[0].cached_blocks->size(), c.underlay.size() + 1);
     const tavelo::pattern::Pattern p = plan(d, d.sewing);
