@@ -87,12 +87,12 @@ bool has_outline(const EmbObject& o) {
 
 bool column_satin(const EmbObject& o) { return is_column(o) && (o.style == Style::Zigzag || o.style == Style::Satin); }
 
-// A satin or zigzag sewn along lines: a path's, or each ring of an area's. A merrow
-// border lies inside its ring, not across it, and is no such line.
+// A satin or zigzag sewn along lines: a path's, or each ring of an area's. The merrow
+// border of a closed satin path lies inside its ring, not across it, and is no such line.
 bool satin_line(const EmbObject& o) {
   if (o.style != Style::Zigzag && o.style != Style::Satin) return false;
-  if (o.style == Style::Satin && o.params.merrow) return false;
-  return std::holds_alternative<design::Path>(o.shape) || std::holds_alternative<design::Area>(o.shape);
+  if (const auto* path = std::get_if<design::Path>(&o.shape)) return !(o.style == Style::Satin && path->closed && o.params.merrow);
+  return std::holds_alternative<design::Area>(o.shape);
 }
 
 // What a satin's later stitching covers: a column's outline, or the bands of a satin
