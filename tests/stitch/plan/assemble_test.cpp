@@ -643,6 +643,10 @@ TEST(PlanSatinLine, SewsItsPassesAsOneThreadUnderItsOwnStitching) {
     std::vector<UnderlayLayer> underlay;
     std::size_t trims;
     bool area = false;  // the line is the one ring of an area sewn as a satin line
+    // The object's travel setting and the design's hidden travel: a person who asks for
+    // jumps, or for no hidden travel, gets the trims.
+    design::params::Travel travel = design::params::Travel::Auto;
+    bool hidden = true;
   };
   const Case cases[] = {
       {"a straight line 5.5 mm wide, edge run and zigzag", {{0, 0}, {40, 0}}, false, 5.5, {edge, zigzag}, 1},
@@ -656,6 +660,8 @@ TEST(PlanSatinLine, SewsItsPassesAsOneThreadUnderItsOwnStitching) {
       // The centre run ends at the hairpin's far end and the edge run starts at its near
       // end: the straight way between them crosses the bare fabric between the legs.
       {"a hairpin whose legs lie 20 mm apart", {{0, 0}, {30, 0}, {30, 20}, {0, 20}}, false, 5.5, {centre, edge}, 2},
+      {"a straight line whose travel is set to jump", {{0, 0}, {40, 0}}, false, 5.5, {edge, zigzag}, 2, false, design::params::Travel::Jump},
+      {"a straight line in a design without hidden travel", {{0, 0}, {40, 0}}, false, 5.5, {edge, zigzag}, 2, false, design::params::Travel::Auto, false},
   };
   lettering::FontCache fonts;
   for (const Case& c : cases) {
@@ -671,6 +677,8 @@ TEST(PlanSatinLine, SewsItsPassesAsOneThreadUnderItsOwnStitching) {
     } else {
       d.add_with(design::Path{std::move(nodes), c.closed}, Style::Satin, params, ThreadIndex{0});
     }
+    d.objects[0].seq.travel = c.travel;
+    d.sewing.hidden_travel = c.hidden;
     stitch::ensure_cache(d, fonts);
     ASSERT_GE(d.objects[0].cached_blocks->size(), c.underlay.size() + 1);
     const tavelo::pattern::Pattern p = plan(d, d.sewing);
@@ -678,18 +686,24 @@ TEST(PlanSatinLine, SewsItsPassesAsOneThreadUnderItsOwnStitching) {
     // Each travel stitch, sampled along its length, lies within the line's half width
     // and the half millimetre the top stitching's pull and the thread reach past it.
     const double reach = c.width / 2 + 0.5 + 0.05;
-    std::size_t travel = 0;
+    // Travel across a gap up to the sewing gap is sewn whatever the settings; the runs
+    // that take the place of trims are longer than the trim length.
+    double run = 0, longest_run = 0;
     for (std::size_t i = 1; i < p.stitches.size(); ++i) {
-      if (p.stitches[i].cmd != tavelo::pattern::Cmd::Stitch || p.metas[i].kind != StitchKind::Travel) continue;
-      ++travel;
+      if (p.stitches[i].cmd != tavelo::pattern::Cmd::Stitch || p.metas[i].kind != StitchKind::Travel) {
+        run = 0;
+        continue;
+      }
       const Pt a = to_mm(Units{p.stitches[i - 1].x, p.stitches[i - 1].y});
       const Pt b = to_mm(Units{p.stitches[i].x, p.stitches[i].y});
       for (int k = 0; k <= 4; ++k) {
         const Pt q = a + (b - a) * (k / 4.0);
         EXPECT_LE(geom::dist_to_polyline(q, c.centre, c.closed), reach) << "travel at record " << i;
       }
+      run += Pt::dist(a, b);
+      longest_run = std::fmax(longest_run, run);
     }
-    EXPECT_GT(travel, 0u);
+    EXPECT_EQ(longest_run > d.sewing.trim_len, c.travel == design::params::Travel::Auto && c.hidden) << longest_run;
   }
 }
 
