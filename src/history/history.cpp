@@ -1,5 +1,6 @@
 #include "history/history.hpp"
 
+#include <atomic>
 #include <unordered_map>
 #include <utility>
 
@@ -77,6 +78,13 @@ Snapshot snapshot(D& d, const Snapshot& like, bool take) {
   return s;
 }
 
+// Revisions are counted for the whole program: a history made anew (a document's design
+// replaced, a file opened on a worker) never repeats a number an older one gave out.
+std::uint64_t next_revision() {
+  static std::atomic<std::uint64_t> counter{1};
+  return counter.fetch_add(1, std::memory_order_relaxed);
+}
+
 }  // namespace
 
 Design Snapshot::design() const {
@@ -86,11 +94,12 @@ Design Snapshot::design() const {
   return d;
 }
 
-History::History(const Design& design) : base_(snapshot(design, Snapshot{}, false)) {}
+History::History(const Design& design) : base_(snapshot(design, Snapshot{}, false)) { base_.revision = next_revision(); }
 
 void History::commit(const Design& current) {
   if (!changed) return;
   Snapshot next = snapshot(current, base_, false);
+  next.revision = next_revision();
   undo_.push_back(std::exchange(base_, std::move(next)));
   if (undo_.size() > max_steps) undo_.erase(undo_.begin());
   redo_.clear();
@@ -110,12 +119,21 @@ bool History::step(std::vector<Snapshot>& from, std::vector<Snapshot>& to, Desig
   from.pop_back();
   // The live design matches the base apart from caches filled since, so it is shared
   // almost whole; what differs is moved, keeping its caches for the way back.
-  to.push_back(snapshot(current, base_, true));
+  Snapshot left = snapshot(current, base_, true);
+  left.revision = base_.revision;
+  to.push_back(std::move(left));
   current = target.design();
   base_ = std::move(target);
   return true;
 }
 
 void History::reset(const Design& design) { *this = History(design); }
+
+void History::rebase(const Design& current) {
+  if (changed) return;
+  const std::uint64_t kept = base_.revision;
+  base_ = snapshot(current, base_, false);
+  base_.revision = kept;
+}
 
 }  // namespace tavelo::history

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -20,6 +21,7 @@ inline constexpr std::size_t max_steps = 200;
 struct Snapshot {
   std::shared_ptr<const design::Design> rest;  // every other field; `objects` empty
   std::vector<std::shared_ptr<const design::EmbObject>> objects;
+  std::uint64_t revision = 0;  // the state it holds (`History::revision`)
 
   // The design this snapshot holds, as a new value.
   design::Design design() const;
@@ -40,6 +42,16 @@ class History {
   bool redo(design::Design& current);
   // Starts over from `design`: both stacks dropped, nothing pending.
   void reset(const design::Design& design);
+  // Takes `current` as the base without a step and under the same revision: for a
+  // change that is no edit of the person's (the count a save puts up), so that undo
+  // does not take it back. Only while nothing is pending.
+  void rebase(const design::Design& current);
+
+  // Names the state the base holds: every commit gives a new number, undo and redo
+  // bring a state's own number back with it, and no two histories ever hand out the
+  // same one. With nothing pending, the live design is the state of this number, so a
+  // document can tell it is back at the state it was saved in.
+  std::uint64_t revision() const { return base_.revision; }
 
   std::size_t undo_depth() const { return undo_.size(); }
   std::size_t redo_depth() const { return redo_.size(); }

@@ -1,5 +1,6 @@
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -120,6 +121,70 @@ TEST(History, EmptyHistoryAndReset) {
   EXPECT_FALSE(h.undo(d));
   EXPECT_EQ(d.name, "pending");
   EXPECT_EQ(h.base(), d);
+}
+
+// The revision names a state: a step back and forth brings its number back, so a
+// document saved at one can tell when undo returns it there; new states and new
+// histories never repeat a number.
+TEST(History, EachStateKeepsItsRevision) {
+  Design d = with_objects(2);
+  History h(d);
+  const std::uint64_t saved = h.revision();
+  edit(d, h, "one");
+  EXPECT_EQ(h.revision(), saved);  // pending: the base is still the saved state
+  h.commit(d);
+  const std::uint64_t one = h.revision();
+  EXPECT_NE(one, saved);
+  edit(d, h, "two");
+  ASSERT_TRUE(h.undo(d));  // the pending edit becomes a step of its own first
+  EXPECT_EQ(h.revision(), one);
+  const std::uint64_t two = h.redo_stack().back().revision;
+  EXPECT_NE(two, one);
+  EXPECT_NE(two, saved);
+  ASSERT_TRUE(h.undo(d));
+  EXPECT_EQ(h.revision(), saved);
+  EXPECT_EQ(d.name, "Untitled");
+  ASSERT_TRUE(h.redo(d));
+  ASSERT_TRUE(h.redo(d));
+  EXPECT_EQ(h.revision(), two);
+  EXPECT_EQ(d.name, "two");
+  // A new edit after undo is a new state, never the one it replaced.
+  ASSERT_TRUE(h.undo(d));
+  edit(d, h, "other");
+  h.commit(d);
+  EXPECT_NE(h.revision(), two);
+  EXPECT_NE(h.revision(), one);
+  // Another history, or this one started over, hands out numbers of its own.
+  const History other(d);
+  EXPECT_NE(other.revision(), h.revision());
+  const std::uint64_t before_reset = h.revision();
+  h.reset(d);
+  EXPECT_NE(h.revision(), before_reset);
+  EXPECT_NE(h.revision(), other.revision());
+}
+
+// A change that is no edit (a save counting up the design's revision) goes into the
+// base under the same revision: undo past a later edit does not take it back.
+TEST(History, RebaseTakesAChangeWithoutAStep) {
+  Design d = with_objects(1);
+  History h(d);
+  const std::uint64_t saved = h.revision();
+  d.info.revision = 7;
+  h.rebase(d);
+  EXPECT_EQ(h.revision(), saved);
+  EXPECT_EQ(h.undo_depth(), 0u);
+  EXPECT_EQ(h.base(), d);
+  edit(d, h, "edited");
+  h.commit(d);
+  ASSERT_TRUE(h.undo(d));
+  EXPECT_EQ(h.revision(), saved);
+  EXPECT_EQ(d.info.revision, 7u);
+  EXPECT_EQ(d.name, "Untitled");
+  // A pending edit is not swallowed: it stays to be committed as its own step.
+  edit(d, h, "pending");
+  h.rebase(d);
+  EXPECT_TRUE(h.changed);
+  EXPECT_EQ(h.base().name, "Untitled");
 }
 
 TEST(History, SnapshotsKeepTheCachesTheyWereTakenWith) {

@@ -88,7 +88,8 @@ ComboOutput combo(Region& region, const Combo& combo, const std::function<void(C
   }
 
   const float w = combo_width(region, combo);
-  const auto galley = layout(ctx, combo.shown, TextFormat{style.font(TextStyle::Body)});
+  const FontId font = style.font(TextStyle::Body);
+  std::shared_ptr<const Galley> galley = layout(ctx, combo.shown, TextFormat{font});
   const Vec2 pad = style.spacing.button_padding;
   const float h = std::max(style.spacing.interact_size.y, galley->size().y + 2 * pad.y);
   out.response = region.allocate_with_id(button, {w, h}, Sense::clicks());
@@ -110,6 +111,16 @@ ComboOutput combo(Region& region, const Combo& combo, const std::function<void(C
   region.painter().rect_stroke(r.rect, look.corner_radius, look.bg_stroke, StrokeKind::Inside);
   const float arrow_size = std::min(h, style.spacing.icon_width + 2 * pad.x);
   const Rect arrow{{r.rect.max.x - arrow_size, r.rect.min.y}, r.rect.max};
+  // In a region that truncates, a text too long for the room before the arrow ends in
+  // an ellipsis instead of running under the arrow cut off mid-letter.
+  if (const float room = arrow.min.x - (r.rect.min.x + pad.x);
+      style.wrap_mode == WrapMode::Truncate && galley->size().x > room) {
+    TextFormat cut{font};
+    cut.wrap_width = std::max(room, 0.0f);
+    cut.max_rows = 1;
+    cut.break_anywhere = true;
+    galley = layout(ctx, combo.shown, cut);
+  }
   {
     const Painter clipped = region.painter().narrowed({r.rect.min, {arrow.min.x, r.rect.max.y}});
     clipped.text({r.rect.min.x + pad.x, centre_of(r.rect).y - galley->size().y * 0.5f}, galley, look.fg_stroke.color);

@@ -97,6 +97,13 @@ double clamp_to(double v, double lo, double hi) {
   return std::clamp(v, lo, hi);
 }
 
+// Two numbers that differ by no more than arithmetic on the way there and back makes,
+// whichever side of a rounding step they fall.
+bool rounding_noise(double a, double b) {
+  if (!std::isfinite(a) || !std::isfinite(b)) return false;
+  return std::fabs(a - b) <= 1e-9 * std::max({1.0, std::fabs(a), std::fabs(b)});
+}
+
 // Presses (and repeats) of a key without modifiers, taken from the frame.
 int take_plain(Context& ctx, Key key) {
   return static_cast<int>(ctx.take([&](const InputEvent& e) {
@@ -187,11 +194,16 @@ Response drag_value(Region& region, double& value, const DragValue& drag) {
   bool& editing = ctx.memory().temp<bool>(editing_key(id));
   if (editing && !ctx.has_focus(id)) editing = false;  // the focus went elsewhere between frames
   // A number changed elsewhere while the text is edited shows in the text: otherwise the
-  // parser would put the typed number back.
-  double& last = ctx.memory().temp<double>(last_key(id), value);
-  if (editing && !(value == last || (std::isnan(value) && std::isnan(last)))) {
-    ctx.memory().temp<std::string>(text_key(id)) = format(value);
-  }
+  // parser would put the typed number back. A caller that stores the number through
+  // arithmetic (a length through inches, a size measured again from the resized shapes)
+  // hands back one that differs below the decimals shown: that is no change one can
+  // see, and the text the person is typing stays, since writing it anew restarts the
+  // edit and loses the keys of the frame (Enter among them).
+  const double given = ctx.memory().temp<double>(last_key(id), value);
+  const bool same = value == given || (std::isnan(value) && std::isnan(given));
+  const bool noise = editing && !same && (rounding_noise(value, given) || format(value) == format(given));
+  if (editing && !same && !noise) ctx.memory().temp<std::string>(text_key(id)) = format(value);
+  const double held = value;
 
   // Up and Down step while the widget has the focus, in either state.
   if (ctx.has_focus(id) && region.enabled()) {
@@ -222,7 +234,8 @@ Response drag_value(Region& region, double& value, const DragValue& drag) {
     r = out.response;
     if (const auto typed = parse(text)) {
       const double v = clamp_to(*typed, drag.min, drag.max);
-      if (v != value) value = v;
+      // The text still reads as the number it gave: the caller's near copy stands.
+      if (v != value && !(noise && v == given)) value = v;
     }
     if (!r.has_focus) {
       editing = false;
@@ -265,7 +278,9 @@ Response drag_value(Region& region, double& value, const DragValue& drag) {
   }
   r.changed = value != entry;
   if (editing) {
-    ctx.memory().temp<double>(last_key(id)) = value;
+    // While the caller's near copy stands, the number the text gave is still the one to
+    // compare with: the copy does not drift further from it frame by frame.
+    if (!(noise && value == held)) ctx.memory().temp<double>(last_key(id)) = value;
   } else {
     ctx.memory().remove_temp(last_key(id));
   }

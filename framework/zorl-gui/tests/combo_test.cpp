@@ -63,6 +63,52 @@ void open_by_click(FrameDriver& d, Picker& p) {
   ASSERT_TRUE(p.out.list_shown);
 }
 
+// The button's text where it does not fit before the arrow: a truncating region ends it
+// in an ellipsis inside the room (a larger interface scale leaves a narrower box); any
+// other region draws it whole, clipped at the arrow; a text that fits is never touched.
+TEST(Combo, ALongShownTextInATruncatingRegionEndsInAnEllipsis) {
+  struct Case {
+    const char* name;
+    std::optional<WrapMode> mode;
+    const char* shown;
+    bool elided;
+  };
+  const char* const long_text = "40 wt polyester (Richword Selected)";
+  const Case cases[] = {
+      {"truncating, too long", WrapMode::Truncate, long_text, true},
+      {"truncating, fits", WrapMode::Truncate, "Woven cotton", false},
+      {"extending, too long", WrapMode::Extend, long_text, false},
+      {"the region's own mode", std::nullopt, long_text, false},
+  };
+  for (const Case& c : cases) {
+    FrameDriver d;
+    Combo combo;
+    combo.id = combo_id;
+    combo.width = 120;
+    combo.shown = c.shown;
+    Rect box;
+    const FrameResult f = d.frame([&](Region& root) {
+      root.style_mut().wrap_mode = c.mode;
+      box = gui::combo(root, combo, [](ComboList&) {}).response.rect;
+    });
+    const shape::Text* text = nullptr;
+    for (const ClippedShape& s : f.shapes) {
+      if (const auto* t = std::get_if<shape::Text>(&s.shape); t != nullptr && t->galley) text = t;
+    }
+    ASSERT_NE(text, nullptr) << c.name;
+    const Galley& g = *text->galley;
+    EXPECT_EQ(g.elided, c.elided) << c.name;
+    ASSERT_FALSE(g.rows.empty()) << c.name;
+    EXPECT_EQ(g.rows.size(), 1u) << c.name;
+    if (c.elided) {
+      EXPECT_EQ(g.rows.front().glyphs.back().ch, U'\u2026') << c.name;
+      // All of it stands clear of the arrow at the button's right end.
+      EXPECT_LT(text->pos.x + g.size().x, box.max.x - box.height() * 0.5f) << c.name;
+    }
+    EXPECT_EQ(d.ctx().last_access_tree().find(combo_id)->value, c.shown) << c.name;
+  }
+}
+
 TEST(Combo, ClickOpensPointerPickClosesAndReportsIt) {
   FrameDriver d;
   Picker p;

@@ -187,6 +187,60 @@ TEST(DragValue, PlainArrowsStepAndAreTaken) {
   EXPECT_EQ(f.value, 50);
 }
 
+// While the person types, a caller that puts the number back changed keeps the field
+// honest: a change one can see shows in the text, but one below the decimals shown (a
+// length stored through inches, a size measured again from the resized shapes) leaves
+// the typed text alone. Rewriting it restarts the edit, which then loses the frame's
+// keys: the Enter typed straight after the number did not end the edit.
+TEST(DragValue, TheCallersCopyOfTheTypedNumber) {
+  struct Case {
+    const char* name;
+    double (*store)(double);  // what the caller keeps of a number the field changed
+    const char* text;         // the text the field then holds
+    double value;             // and the number after the edit
+  };
+  const Case cases[] = {
+      {"kept as given", [](double v) { return v; }, "2.1", 2.1},
+      {"a rounding error above", [](double v) { return std::nextafter(v, 100.0); }, "2.1", std::nextafter(2.1, 100.0)},
+      {"a rounding error below", [](double v) { return v * (1 - 1e-15); }, "2.1", 2.1 * (1 - 1e-15)},
+      {"below the decimals shown", [](double v) { return v + 0.001; }, "2.1", 2.101},
+      {"visibly changed", [](double v) { return v + 1; }, "3.10", 3.1},
+  };
+  for (const Case& c : cases) {
+    FrameDriver d;
+    Field f;
+    // Fixed decimals, as a length shows: the text typed differs from the one written.
+    f.drag.formatter = [](double v, std::size_t, std::size_t) { return number_text(v, 2, 2); };
+    d.frame(std::ref(f));
+    d.click(centre_of(f.response.rect), std::ref(f));
+    ASSERT_TRUE(editing(d, f)) << c.name;
+    const auto frame = [&](Region& root) {
+      f(root);
+      if (f.response.changed) f.value = c.store(f.value);
+    };
+    d.text("2.1");
+    d.frame(frame);
+    EXPECT_TRUE(f.response.changed) << c.name;
+    // Frames go by: the text settles and nothing is reported changed again.
+    std::size_t changes = 0;
+    for (int i = 0; i < 4; ++i) {
+      d.frame(frame);
+      changes += f.response.changed ? 1 : 0;
+    }
+    EXPECT_EQ(f.parsed.back(), c.text) << c.name;
+    EXPECT_EQ(f.value, c.value) << c.name;
+    EXPECT_EQ(changes, 0u) << c.name;
+    if (std::string_view(c.name) == "visibly changed") continue;
+    // Enter straight after typing ends the edit and keeps the caller's number.
+    d.text("2");
+    d.frame(frame);
+    d.tap(Key::Enter, frame);
+    EXPECT_NE(d.ctx().focused_id(), drag_id) << c.name;
+    EXPECT_FALSE(editing(d, f)) << c.name;
+    EXPECT_EQ(f.value, c.store(2.12)) << c.name;
+  }
+}
+
 TEST(DragValue, DragChangesByTheSpeedAndDoesNotEnterTextMode) {
   FrameDriver d;
   Field f;

@@ -99,7 +99,9 @@ void readouts_and_areas(const LayerFrame& f) {
                                 view_pill_compact(c.width(), zoom_width));
   (void)f.surface.floating_area(FloatArea::ZoomPill, {c.max_x - 14.0f, c.max_y - 14.0f}, {1.0f, 1.0f}, false);
 
-  if (const BarPlace bar = selection_bar_place(bar_facts(app, f.view)); bar.shown) {
+  BarFacts facts = bar_facts(app, f.view);
+  if (const auto last = f.surface.area_last_rect(FloatArea::SelectionBar)) facts.width = last->width();
+  if (const BarPlace bar = selection_bar_place(facts); bar.shown) {
     (void)f.surface.floating_area(FloatArea::SelectionBar, bar.at, bar.pivot, false);
   }
 

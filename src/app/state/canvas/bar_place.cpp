@@ -23,7 +23,14 @@ BarPlace selection_bar_place(const BarFacts& f) {
   // A canvas under 400 points keeps the centre 200 points from its left edge.
   const float low = f.canvas.min_x + 200.0f;
   const float high = std::max(low, f.canvas.max_x - 200.0f);
-  const float x = std::clamp((left + right) * 0.5f, low, high);
+  float x = std::clamp((left + right) * 0.5f, low, high);
+  // Where that would carry the bar over the panel beside the canvas (a canvas under 400
+  // points, the window at its smallest), it gives way inwards; the left edge wins when
+  // it cannot fit at all.
+  if (f.width > 0.0f) {
+    const float half = f.width * 0.5f;
+    x = std::max(std::min(x, f.canvas.max_x - edge_room - half), f.canvas.min_x + edge_room + half);
+  }
 
   const float gap = std::max(lift + 12.0f, 40.0f);
   const float limit = f.canvas.min_y + (f.rulers ? 18.0f : 0.0f);

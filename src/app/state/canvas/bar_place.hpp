@@ -22,6 +22,7 @@ struct BarFacts {
   bool direction_handle = false;  // the selection shows the stitch-direction handle
   Rect canvas = Rect::empty();
   bool rulers = false;
+  float width = 0.0f;  // the bar's width as last drawn, 0 before it has been
 };
 
 struct BarPlace {
@@ -37,6 +38,8 @@ struct BarPlace {
 // from the selection's centre.
 inline constexpr float bar_height = 44.0f;
 inline constexpr float handle_reach = 46.0f;
+// The least room the bar keeps from the canvas's side edges when it has to give way.
+inline constexpr float edge_room = 4.0f;
 
 BarPlace selection_bar_place(const BarFacts& facts);
 

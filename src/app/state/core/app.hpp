@@ -495,6 +495,17 @@ struct Doc {
   history::History history{design};
   std::optional<std::filesystem::path> path;
   bool edited = false;
+  // The history's revision of the state the file holds (opened, saved, or the blank
+  // design a tab was made with); none when no state of the history is that (restored
+  // work, a save made while an edit was pending). Undo or redo back to it leaves the
+  // document unedited.
+  std::optional<std::uint64_t> saved_revision = history.revision();
+  // Not edited, at the state the history holds now.
+  void mark_saved();
+  // Edited whatever undo does: no state of the history is saved.
+  void mark_unsaved();
+  // Whether the design is the state it was saved in: nothing pending and at its revision.
+  bool at_saved_state() const;
   bool replan = true;
   bool fit_view = true;
   double recovery_written = 0.0;  // clock of the last recovery copy

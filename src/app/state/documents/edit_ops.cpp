@@ -365,7 +365,8 @@ void center_design(App& app) {
 
 void App::undo() {
   if (!front.history.undo(front.design)) return;
-  front.edited = true;
+  // Back at the state the file holds, the document is no longer edited.
+  front.edited = !front.at_saved_state();
   front.replan = true;
   prune_selection(front.design, front.selection);
   front.primary_point.reset();
@@ -375,7 +376,8 @@ void App::undo() {
 
 void App::redo() {
   if (!front.history.redo(front.design)) return;
-  front.edited = true;
+  // Back at the state the file holds, the document is no longer edited.
+  front.edited = !front.at_saved_state();
   front.replan = true;
   prune_selection(front.design, front.selection);
   front.primary_point.reset();

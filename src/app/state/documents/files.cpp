@@ -134,7 +134,10 @@ void save_project_to(App& app, const std::filesystem::path& path) {
   }
   note_recent(app, path);
   front.path = path;
-  front.edited = false;
+  // The count put up and the name taken are no edits to undo: undo past a later edit
+  // comes back to the design as the file holds it.
+  front.history.rebase(front.design);
+  front.mark_saved();
   if (!app.headless && app.data_dir) project::clear_recovery(*app.data_dir, front.recovery_tag(app.session_id));
   app.toast(fmt::format("Saved {} (revision {})", app.document_title(), revision));
 }

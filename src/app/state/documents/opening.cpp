@@ -78,7 +78,7 @@ void land(App& app, OpenRun& run, Host& window) {
   d.draft.clear();
   d.fit_view = true;
   d.new_color = ThreadIndex{0};
-  d.edited = false;
+  d.mark_saved();
   d.replan = false;
   d.path = run.path;
   d.plan_memory = std::move(opened.made.memory);

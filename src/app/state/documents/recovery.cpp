@@ -389,7 +389,7 @@ void restore_recovered(App& app, Host& window) {
     }
     set_design(app, std::move(work.design), window);
     app.front.path = work.source;
-    app.front.edited = true;
+    app.front.mark_unsaved();
     app.front.recovery_written = window.now();
     // The old copy goes only once the work is safe under this run's name.
     const Status written =

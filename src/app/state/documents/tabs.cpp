@@ -86,8 +86,21 @@ Doc Doc::blank(Design design, std::uint64_t id) {
   doc.id = id;
   doc.design = std::move(design);
   doc.history = history::History(doc.design);
+  doc.mark_saved();
   return doc;
 }
+
+void Doc::mark_saved() {
+  edited = false;
+  saved_revision = history.changed ? std::nullopt : std::optional<std::uint64_t>(history.revision());
+}
+
+void Doc::mark_unsaved() {
+  edited = true;
+  saved_revision.reset();
+}
+
+bool Doc::at_saved_state() const { return !history.changed && saved_revision == history.revision(); }
 
 std::string Doc::file_name() const {
   if (!path) return design.name + std::string(tabs_detail::design_ending);
@@ -296,7 +309,7 @@ void set_design(App& app, Design design, Host& window) {
   }
   app.front.artwork.reset();
   app.front.new_color = ThreadIndex{0};
-  app.front.edited = false;
+  app.front.mark_saved();
   // The picture comes back from where the design says it lies, at the stored placement;
   // a picture that cannot be read is said by a toast, and the design opens anyway.
   if (app.front.design.backdrop && !app.front.design.backdrop->path.empty()) {

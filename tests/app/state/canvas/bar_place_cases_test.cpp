@@ -81,6 +81,39 @@ TEST(SelectionBarPlaceCases, TheCentreStaysInsideTheCanvas) {
   }
 }
 
+// With the bar's width known, it stays on the canvas: the window at its smallest leaves
+// a canvas of about 280 points, where a bar 200 wide centred 200 points in ran 20 points
+// over the properties panel.
+TEST(SelectionBarPlaceCases, TheBarStaysOffTheNeighbouringPanels) {
+  struct Case {
+    const char* what;
+    Rect canvas, box;
+    float width;
+    float x;
+  };
+  for (const Case& c : {
+           // Where it fits, the width changes nothing.
+           Case{"wide canvas", {0, 0, 1000, 700}, {400, 300, 600, 400}, 200, 500},
+           Case{"wide canvas, far right", {0, 0, 1000, 700}, {950, 300, 990, 400}, 200, 800},
+           Case{"under 400 points, room enough", {50, 0, 400, 700}, {300, 300, 340, 400}, 200, 250},
+           Case{"not drawn yet", {348, 0, 628, 700}, {460, 300, 580, 400}, 0, 548},
+           // The smallest window: 628 − 4 − 100.5.
+           Case{"smallest window", {348, 0, 628, 700}, {460, 300, 580, 400}, 201, 523.5f},
+           Case{"smallest window, box at the left", {348, 0, 628, 700}, {350, 300, 360, 400}, 201, 523.5f},
+           // Too narrow for the bar: its left edge stays on the canvas.
+           Case{"narrower than the bar", {100, 0, 250, 700}, {150, 300, 200, 400}, 201, 204.5f},
+           // A bar wider than 392 points would run over the left panel: pushed right.
+           Case{"a very wide bar", {0, 0, 1000, 700}, {10, 300, 50, 400}, 500, 254},
+       }) {
+    BarFacts f = facts(c.box);
+    f.canvas = c.canvas;
+    f.width = c.width;
+    const BarPlace p = selection_bar_place(f);
+    ASSERT_TRUE(p.shown) << c.what;
+    EXPECT_FLOAT_EQ(p.at.x, c.x) << c.what;
+  }
+}
+
 TEST(SelectionBarPlaceCases, EachHidingCondition) {
   struct Case {
     const char* what;

@@ -204,6 +204,74 @@ TEST_F(Files, EverySaveCountsARevisionAndAFailedOneDoesNot) {
   EXPECT_EQ(app.library.recent, (std::vector<std::string>{rose.string()}));
 }
 
+// Undo and redo mark the document by whether it is back at the state its file holds:
+// undoing to it clears the changed mark (tab, title and close question go with it),
+// redo away sets it again, and a step past it is changed too. A save takes the state
+// it wrote as the saved one, its own count included.
+TEST_F(Files, UndoBackToTheSavedStateLeavesTheDocumentUnchanged) {
+  const auto rose = write("rose.tavel", "rose", 1, 3);
+  open_project(app, rose, host);
+  ASSERT_FALSE(app.front.edited);
+  // An edit as the window makes one: changed, then committed on a quiet frame.
+  const auto edit = [&](const std::string& name) {
+    app.front.design.name = name;
+    app.mark_changed();
+    app.front.history.commit(app.front.design);
+  };
+  struct Step {
+    const char* what;
+    void (*act)(tavelo::app::App&);
+    bool edited;
+    const char* name;
+  };
+  const auto undo = [](tavelo::app::App& a) { a.undo(); };
+  const auto redo = [](tavelo::app::App& a) { a.redo(); };
+  edit("one");
+  edit("two");
+  for (const Step& s : {Step{"one step back", undo, true, "one"}, Step{"back at the file", undo, false, "rose"},
+                        Step{"forward again", redo, true, "one"}, Step{"and back", undo, false, "rose"}}) {
+    s.act(app);
+    EXPECT_EQ(app.front.design.name, s.name) << s.what;
+    EXPECT_EQ(app.front.edited, s.edited) << s.what;
+    EXPECT_EQ(app.document_title().ends_with(" (edited)"), s.edited) << s.what;
+  }
+  // Closing the tab at the saved state asks nothing.
+  app.redo();
+  app.undo();
+  const std::size_t tabs = app.tab_count();
+  close_tab(app, app.front_index, host);
+  EXPECT_EQ(app.sheet, tavelo::app::SheetKind::None);
+  EXPECT_EQ(app.tab_count(), tabs - (tabs > 1 ? 1 : 0));
+
+  // After a save, the state written is the saved one, with the revision it counted.
+  open_project(app, rose, host);
+  edit("three");
+  save_project(app, false);
+  ASSERT_FALSE(app.front.edited);
+  EXPECT_EQ(app.front.design.info.revision, 4u);
+  edit("four");
+  app.undo();
+  EXPECT_FALSE(app.front.edited);
+  EXPECT_EQ(app.front.design.name, "three");
+  EXPECT_EQ(app.front.design.info.revision, 4u);
+  app.undo();  // the state before the save is not what the file holds
+  EXPECT_TRUE(app.front.edited);
+  EXPECT_EQ(app.front.design.name, "rose");
+
+  // Saved while an edit was pending, no state of the history is known to be the file's:
+  // the document stays changed whatever undo does.
+  app.redo();
+  app.redo();
+  app.front.design.name = "pending";
+  app.mark_changed();
+  save_project(app, false);
+  ASSERT_FALSE(app.front.edited);
+  app.undo();
+  EXPECT_TRUE(app.front.edited);
+  app.redo();
+  EXPECT_TRUE(app.front.edited);
+}
+
 TEST_F(Files, SavingOverTheFileOfAnotherTabIsRefusedAndItsFileKept) {
   const auto rose = write("rose.tavel", "rose", 2);
   open_project(app, rose, host);

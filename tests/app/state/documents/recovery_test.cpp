@@ -352,6 +352,12 @@ TEST_F(Recovery, RestoringOpensEachCopyAsUnsavedWorkUnderThisRun) {
   EXPECT_FALSE(fs::exists(a));
   EXPECT_FALSE(fs::exists(b));
   EXPECT_FALSE(fs::exists(c));
+  // Restored work is saved nowhere: undoing an edit back to it leaves it unsaved.
+  app.front.design.name = "edited";
+  app.mark_changed();
+  app.undo();
+  EXPECT_EQ(app.front.design.name, "lost");
+  EXPECT_TRUE(app.front.edited);
 }
 
 TEST_F(Recovery, AnOldCopyStaysWhenItsNewOneCannotBeWritten) {
