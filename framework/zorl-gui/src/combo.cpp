@@ -42,11 +42,17 @@ ComboPick ComboList::option(std::string_view label, bool selected) {
   ComboPick out;
   out.response = region_.allocate({w, std::max(style.spacing.interact_size.y, galley->size().y + 2 * pad.y)}, Sense::clicks());
   const Response& r = out.response;
+  if (selected) selected_ = ids_.size();
+  ids_.push_back(r.id);
   const Visuals& v = style.visuals;
-  if (selected || r.hovered) {
+  // The option the arrow keys have reached is marked as one under the pointer is, and
+  // outlined, so the keyboard's place in the list shows.
+  const bool focused = ctx.has_focus(r.id);
+  if (selected || r.hovered || focused) {
     region_.painter().rect_filled(r.rect, v.widgets.hovered.corner_radius, selected ? v.selection.bg_fill : v.widgets.hovered.weak_bg_fill);
   }
-  const Color ink = selected ? v.selection.stroke.color : (r.hovered ? v.widgets.hovered : v.widgets.inactive).fg_stroke.color;
+  if (focused) region_.painter().rect_stroke(r.rect, v.widgets.hovered.corner_radius, v.selection.stroke, StrokeKind::Inside);
+  const Color ink = selected ? v.selection.stroke.color : (r.hovered || focused ? v.widgets.hovered : v.widgets.inactive).fg_stroke.color;
   region_.painter().text({r.rect.min.x + pad.x, centre_of(r.rect).y - galley->size().y * 0.5f}, galley, ink);
   AccessNode& node = ctx.publish_node(r.id, Role::ListBoxOption);
   node.label = std::string(label);
@@ -102,9 +108,10 @@ ComboOutput combo(Region& region, const Combo& combo, const std::function<void(C
     }
   }
   const bool open = is_popup_open(ctx, popup);
+  // Focused, the button takes the look it has while pressed, or Tab would reach it unseen.
   const WidgetVisuals& look = !r.enabled ? v.widgets.noninteractive
                               : open     ? v.widgets.open
-                              : r.held   ? v.widgets.active
+                              : r.held || ctx.has_focus(button) ? v.widgets.active
                               : r.hovered ? v.widgets.hovered
                                           : v.widgets.inactive;
   region.painter().rect_filled(r.rect, look.corner_radius, look.weak_bg_fill);
@@ -142,6 +149,33 @@ ComboOutput combo(Region& region, const Combo& combo, const std::function<void(C
     const ScrollOutput scrolled = scroll_area(list, area, [&](Region& inside) {
       ComboList items(inside, combo, button);
       contents(items);
+      // Down and Up walk the options, from the button to the selected one (else the
+      // first); Space or Enter then picks the one reached.
+      const std::vector<WidgetId>& ids = items.option_ids();
+      if (ids.empty()) return;
+      for (const InputEvent& e : ctx.take([](const InputEvent& e) {
+             return plain_press(e, Key::Down) || plain_press(e, Key::Up);
+           })) {
+        const bool down = std::get<event::Key>(e).key == Key::Down;
+        const std::optional<WidgetId> focused = ctx.focused_id();
+        const auto at = focused ? std::ranges::find(ids, *focused) : ids.end();
+        std::size_t next = 0;
+        if (at == ids.end()) {
+          next = items.selected_index().value_or(0);
+        } else {
+          const auto i = static_cast<std::size_t>(at - ids.begin());
+          next = down ? std::min(i + 1, ids.size() - 1) : (i == 0 ? 0 : i - 1);
+        }
+        ctx.request_focus(ids[next]);
+        // A long list scrolls to keep the option reached in view.
+        if (const Response* reached = ctx.last_response(ids[next])) {
+          const Rect view = inside.clip_rect();
+          if (reached->rect.min.y < view.min.y || reached->rect.max.y > view.max.y) {
+            scroll_to_rect(ctx, reached->rect, std::nullopt, down ? 1.0f : 0.0f);
+          }
+        }
+        ctx.request_repaint();
+      }
     });
     // The view spans the width the popup's area was given (to the screen's edge); the
     // frame is as wide as the button or the widest option.

@@ -34,12 +34,41 @@ ScrollOutput scroll_area(Region& region, const ScrollArea& area, const std::func
   DrawListCanvas canvas(ImGui::GetWindowDrawList(), ctx.fonts().impl(), ctx.pixels_per_point(),
                         ctx.impl().recording_on ? &ctx.impl().recording : nullptr);
   Vec2 content;
+  const std::size_t placed_before = ctx.responses().size();
   {
     Region inside(ctx, id, inner, region.layout(), Painter(canvas, intersect(view, region.clip_rect())));
     if (!region.enabled()) inside.disable();
     contents(inside);
     const Rect used = inside.used_rect();
     if (is_positive(used)) content = used.max - origin;
+  }
+  // A widget that Tab moved the focus to inside the contents is scrolled into view, by
+  // the least move that shows it whole (its start when it is taller than the view), or
+  // the keyboard would walk on through controls the person cannot see.
+  if (!ctx.tab_presses().empty() && ctx.focused_id()) {
+    const std::vector<Response>& placed = ctx.responses();
+    for (std::size_t i = placed_before; i < placed.size(); ++i) {
+      if (placed[i].id != *ctx.focused_id()) continue;
+      const Rect& r = placed[i].rect;
+      const float margin = ctx.style().spacing.item_spacing.y;
+      const auto least = [margin](float scroll, float view_min, float view_max, float item_min, float item_max) {
+        if (item_min < view_min) return scroll - (view_min - item_min) - margin;
+        if (item_max > view_max) {
+          return scroll + std::min(item_max - view_max + margin, std::max(item_min - view_min - margin, 0.0f));
+        }
+        return scroll;
+      };
+      if (area.vertical) {
+        const float y = std::max(least(offset.y, view.min.y, view.max.y, r.min.y, r.max.y), 0.0f);
+        if (y != offset.y) ImGui::SetScrollY(window, y);
+      }
+      if (area.horizontal) {
+        const float x = std::max(least(offset.x, view.min.x, view.max.x, r.min.x, r.max.x), 0.0f);
+        if (x != offset.x) ImGui::SetScrollX(window, x);
+      }
+      ctx.request_repaint();
+      break;
+    }
   }
   canvas.finish();
   // The toolkit learns how far the contents reach.

@@ -190,5 +190,53 @@ TEST(Combo, KeysOpenAndTheListHeightIsCapped) {
   EXPECT_GT(list->height(), 50);
 }
 
+// With the list open, Down and Up walk the options from the selected one, the option
+// reached is marked and outlined, and Space picks it; the focused button shows it is.
+TEST(Combo, ArrowsWalkTheOpenListAndTheReachedOptionShows) {
+  FrameDriver d;
+  Picker p;
+  p.current = 1;
+  d.frame(std::ref(p));
+  const auto button_stroke = [&](const FrameResult& f) {
+    for (const ClippedShape& c : f.shapes) {
+      if (const auto* r = std::get_if<shape::Rect>(&c.shape); r != nullptr && r->rect == p.out.response.rect) {
+        if (r->stroke.width > 0) return r->stroke;
+      }
+    }
+    return Stroke{};
+  };
+  const Stroke idle = button_stroke(d.frame(std::ref(p)));
+  d.tap(Key::Tab, std::ref(p));
+  ASSERT_EQ(d.ctx().focused_id(), combo_id);
+  EXPECT_NE(button_stroke(d.frame(std::ref(p))), idle);  // focus shows on the button
+  d.tap(Key::Space, std::ref(p));
+  d.frames(3, std::ref(p));
+  ASSERT_TRUE(open(d));
+  struct Step {
+    Key key;
+    int reached;
+  };
+  for (const Step s : {Step{Key::Down, 1}, Step{Key::Down, 2}, Step{Key::Down, 2}, Step{Key::Up, 1},
+                       Step{Key::Up, 0}, Step{Key::Up, 0}}) {
+    d.tap(s.key, std::ref(p));
+    const FrameResult f = d.frame(std::ref(p));
+    ASSERT_EQ(d.ctx().focused_id(), p.option_ids[static_cast<std::size_t>(s.reached)]) << s.reached;
+    int outlined = 0;
+    for (const ClippedShape& c : f.shapes) {
+      if (const auto* r = std::get_if<shape::Rect>(&c.shape)) {
+        if (r->rect == p.option_rects[static_cast<std::size_t>(s.reached)] && r->stroke.width > 0) ++outlined;
+      }
+    }
+    EXPECT_EQ(outlined, 1) << s.reached;
+  }
+  EXPECT_EQ(p.current, 1);  // walking picks nothing
+  d.tap(Key::Down, std::ref(p));
+  d.tap(Key::Space, std::ref(p));
+  EXPECT_EQ(p.current, 1);
+  d.tap(Key::Down, std::ref(p));
+  d.tap(Key::Space, std::ref(p));
+  EXPECT_EQ(p.current, 2);
+}
+
 }  // namespace
 }  // namespace zorl::gui

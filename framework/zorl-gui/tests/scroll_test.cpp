@@ -61,6 +61,49 @@ TEST(Scroll, TheOffsetIsSetReadAndScrolledToARect) {
   EXPECT_NEAR(out.offset.y, 50 * 23.0f, 1.0f);
 }
 
+// Tab and Shift+Tab through rows that reach far below the view: every row that takes the
+// focus is scrolled into view whole, forwards and back, in an area inside another.
+TEST(Scroll, TabBringsTheFocusedWidgetIntoView) {
+  FrameDriver d;
+  d.window_focus(true);
+  ScrollOutput outer;
+  ScrollOutput inner;
+  const auto ui = [&](Region& root) {
+    outer = scroll_area(root, {.id_salt = "outer", .max_height = 150}, [&](Region& r) {
+      rows(r, 3);
+      inner = scroll_area(r, {.id_salt = "inner", .max_height = 100}, [&](Region& in) { rows(in, 30); });
+      rows(r, 10);
+    });
+  };
+  d.frames(3, ui);
+  const auto focused_rect = [&]() -> std::optional<Rect> {
+    for (const Response& r : d.ctx().last_responses()) {
+      if (d.ctx().focused_id() == r.id) return r.rect;
+    }
+    return std::nullopt;
+  };
+  const auto inside = [](const Rect& r, const Rect& view) {
+    return r.min.y >= view.min.y - 0.5f && r.max.y <= view.max.y + 0.5f;
+  };
+  for (const bool back : {false, true}) {
+    for (int i = 0; i < 42; ++i) {
+      SCOPED_TRACE(::testing::Message() << (back ? "back " : "forth ") << i);
+      d.key(Key::Tab, true, Modifiers{.shift = back});
+      d.frame(ui);
+      d.key(Key::Tab, false, Modifiers{.shift = back});
+      d.frames(2, ui);
+      const std::optional<Rect> r = focused_rect();
+      ASSERT_TRUE(r.has_value());
+      EXPECT_TRUE(inside(*r, outer.view)) << r->min.y << " " << r->max.y;
+      // Going forth, Tab i reaches row i; rows 3 to 32 are the inner area's and show in
+      // its own view too.
+      if (!back && i >= 3 && i < 33) {
+        EXPECT_TRUE(inside(*r, inner.view)) << r->min.y;
+      }
+    }
+  }
+}
+
 TEST(Scroll, TheWheelMovesTheInnermostAreaUnderThePointer) {
   FrameDriver d;
   ScrollOutput outer;

@@ -163,6 +163,10 @@ ButtonColours button_colours(const Tokens& t, ButtonLook look, const ButtonState
       case ButtonLook::Ghost: border = t.control_border; break;
     }
   }
+  // A filled button's idle border is its fill, and the primary colour often is too, so a
+  // focused one would look as it does unfocused: its ring takes the ink, which reads on
+  // the fill by construction.
+  if (filled && live && s.focused) border = ink;
   float width = 1;
   if (t.borders.control) {
     border = t.borders.control->color;

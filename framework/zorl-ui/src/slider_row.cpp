@@ -372,13 +372,25 @@ Response draw_row(Region& ui, double& value, const SliderRow& row, bool with_sli
     if (!row.mixed) scrubbed = label_scrub(in, lr, value, row);
     return lr;
   });
+  gui::Context& ctx = ui.ctx();
+  const std::size_t field_first = ctx.widget_records().size();
   Response field = in_part("field", field_rect, [&](Region& in) { return value_field(in, value, row, f); });
   if (scrubbed) field.mark_changed();
   const Response reset = in_part("reset", reset_rect, [&](Region& in) { return reset_button(in, value, row); });
   Response out = united(field, reset);
   if (with_slider) {
+    const std::size_t slider_first = ctx.widget_records().size();
     const Response s = in_part("slider", slider_rect, [&](Region& in) { return row_slider(in, value, row); });
     out = united(out, s);
+    // On one line the slider sits left of the field, which is drawn first so that a typed
+    // value moves the slider in the same frame: Tab follows the line as it reads.
+    if (one_line) {
+      const std::vector<gui::WidgetRecord> placed(ctx.widget_records().begin() + static_cast<std::ptrdiff_t>(field_first),
+                                                  ctx.widget_records().begin() + static_cast<std::ptrdiff_t>(slider_first));
+      for (const gui::WidgetRecord& r : placed) {
+        if (r.sense.focusable && r.enabled) ctx.announce_focus(r.id, r.layer);
+      }
+    }
   }
   row_scope.reset();
   registry::publish_rect("dialog:row:" + row.label, block);

@@ -93,6 +93,12 @@ std::string words_or(const std::optional<std::string>& word, std::string_view id
   return word ? *word : std::string(ui_text::tr_by_id(id));
 }
 
+// The ring of a strip control reached by Tab: drawn inside its own rect, since the tabs
+// sit two points apart and the strip is no taller than the bar.
+void strip_focus_ring(const gui::Painter& painter, const Rect& rect, float radius, const Tokens& t) {
+  painter.rect_stroke(rect, gui::CornerRadii::same(radius), {2.0f, t.accent}, gui::StrokeKind::Inside);
+}
+
 Response small_button(Region& ui, const Rect& rect, std::string_view name, std::string_view icon,
                       std::string_view tip) {
   gui::Context& ctx = ui.ctx();
@@ -103,6 +109,7 @@ Response small_button(Region& ui, const Rect& rect, std::string_view name, std::
   if (h > 0) ui.painter().rect_filled(rect, gui::CornerRadii::same(5), theme::scale_channels(t.app_bar_hover_button, h));
   const gui::Vec2 c = gui::centre_of(rect);
   look::icons::paint_ink(ui, Rect{{c.x - 7, c.y - 7}, {c.x + 7, c.y + 7}}, icon, t.app_bar_text);
+  if (r.has_focus) strip_focus_ring(ui.painter(), rect, 5, t);
   gui::AccessNode& node = ctx.publish_node(id, gui::Role::Button);
   node.label = std::string(tip);
   node.focusable = true;
@@ -163,7 +170,11 @@ std::optional<TabAction> draw_tab(Region& ui, const TabIn& in, const TabStrip& s
   const std::string title = elide_middle(ctx, doc.title, font, room);
   text::paint_anchored(ctx, painter, {x, cy}, {text::Align::Start, text::Align::Centre}, title, font, ink);
 
+  // The front tab shows its × at rest, so focus on the tab or its close button needs a
+  // ring of its own to be seen.
+  if (r.has_focus) strip_focus_ring(painter, R, static_cast<float>(t.radius_md), t);
   if (close.hovered) painter.circle_filled(c, 8, t.app_bar_hover_button);
+  if (close.has_focus) painter.circle_stroke(c, 7.0f, {1.5f, t.accent});
   if (hovered || (in.front && !doc.edited) || close.has_focus) {
     look::glyphs::paint_glyph_scaled(painter, 2, false, c, {1.2f, ink}, 0.7f);
   } else if (doc.edited) {

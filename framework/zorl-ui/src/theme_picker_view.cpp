@@ -133,7 +133,23 @@ void carousel_body(Region& inner, std::string_view name, std::size_t count, bool
   const CarouselSizes sizes = carousel_sizes(a, count, 5.0f * m::space_24(t) - m::space_2(t), g, p);
   const WidgetId offset_id = inner.id().with_all(name, "offset");
   float& stored = ctx.memory().temp<float>(offset_id, 0.0f);
-  const std::optional<std::size_t> cur = has_current && current < count ? std::optional(current) : std::nullopt;
+  std::optional<std::size_t> cur = has_current && current < count ? std::optional(current) : std::nullopt;
+  const float view_left = inner.cursor().x;
+  const float view_top = inner.cursor().y;
+  // A card holding the keyboard focus is kept in view in place of the current one, or
+  // Tab would walk through the cards past the view's edge unseen. Which card it is comes
+  // from where last frame drew the focused widget, with last frame's offset; a widget
+  // over the cards (the paging buttons) fills no card's cell and counts as none.
+  if (const std::optional<WidgetId> focused = ctx.focused_id()) {
+    if (const Response* r = ctx.last_response(*focused)) {
+      const float k = std::round((r->rect.min.x - (view_left - stored + p)) / sizes.stride);
+      const float cell_left = view_left - stored + p + k * sizes.stride;
+      const bool fills_cell = std::fabs(r->rect.min.x - cell_left) < 1.0f &&
+                              std::fabs(r->rect.width() - sizes.card_width) < 1.0f &&
+                              std::fabs(r->rect.min.y - (view_top + p)) < 1.0f;
+      if (fills_cell && k >= 0.0f && k < static_cast<float>(count)) cur = static_cast<std::size_t>(k);
+    }
+  }
   const float o = keep_in_view(stored, sizes, a, p, cur);
   const std::string salt = fmt::format("{}/carousel", name);
   gui::ScrollArea area;
@@ -142,8 +158,6 @@ void carousel_body(Region& inner, std::string_view name, std::size_t count, bool
   area.id_salt = salt;
   area.max_height = sizes.card_height + 2.0f * p;
   area.offset = Vec2{std::clamp(o, 0.0f, sizes.max_offset), 0.0f};
-  const float view_left = inner.cursor().x;
-  const float view_top = inner.cursor().y;
   float d = area.offset->x;
   Rect view;
   gui::scroll_area(inner, area, [&](Region& content) {

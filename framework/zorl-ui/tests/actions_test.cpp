@@ -173,6 +173,21 @@ TEST(StyledButton, ColoursFollowLookBevelAndState) {
   }
 }
 
+TEST(StyledButton, AFocusedFilledButtonShowsItsRingInBothThemes) {
+  // Reached by Tab alone, a filled button changes nothing but its border; that border
+  // must stand out from the fill, and differ from the unfocused one.
+  for (const Tokens& t : {Tokens::light(), Tokens::dark()}) {
+    for (const ButtonLook look : {ButtonLook::Primary, ButtonLook::DangerFill, ButtonLook::Selected}) {
+      SCOPED_TRACE(testing::Message() << "look " << int(look) << " dark " << (t.form_ink == Tokens::dark().form_ink));
+      const ButtonColours idle = button_colours(t, look, state_of(St::Idle), distinct_widths());
+      const ButtonColours focused = button_colours(t, look, state_of(St::Focused), distinct_widths());
+      EXPECT_EQ(focused.fill, idle.fill);
+      EXPECT_NE(focused.border, idle.border);
+      EXPECT_GE(theme::contrast_ratio(focused.border, focused.fill), 3.0);
+    }
+  }
+}
+
 TEST(StyledButton, GhostInksSkipCorrectionAndDisabledKeepsTheDimInk) {
   Tokens t = Tokens::light();
   // A primary colour that cannot read on the control fill: the ghost ink keeps it.

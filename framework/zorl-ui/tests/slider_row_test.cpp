@@ -178,6 +178,43 @@ TEST(SliderRowFrames, PublishOrderLayoutsAndTheFieldWidthOnlyGrows) {
   EXPECT_FLOAT_EQ(block->height(), 2 * m::control_height(Tokens::get()) + m::space_2(Tokens::get()));
 }
 
+// Tab walks a row as it reads: on one line the slider (left) before the field (right);
+// on two lines the field (top) before the slider under it.
+TEST(SliderRowFrames, TabFollowsTheRowAsItReads) {
+  TokensInForce force(Tokens::light());
+  for (const float width : {420.0f, 200.0f}) {
+    SCOPED_TRACE(width);
+    gui::FrameDriver driver;
+    driver.window_focus(true);
+    SliderRow row = sample();
+    double value = 1;
+    const auto draw = [&](Region& ui) { (void)slider_row(ui, value, row); };
+    in_frame(driver, draw, width);
+    in_frame(driver, draw, width);
+    const gui::Rect slider = *last_rect("dialog:slider:Density");
+    const gui::Rect field = *last_rect("dialog:widget:Density");
+    // The row's stops in Tab order (the label, which scrubs, is another stop first).
+    std::vector<std::string> stops;
+    for (int i = 0; i < 3; ++i) {
+      driver.key(gui::Key::Tab, true);
+      in_frame(driver, draw, width);
+      driver.key(gui::Key::Tab, false);
+      in_frame(driver, draw, width);
+      const std::optional<WidgetId> focused = driver.ctx().focused_id();
+      ASSERT_TRUE(focused.has_value());
+      const Response* r = driver.ctx().last_response(*focused);
+      ASSERT_NE(r, nullptr);
+      const Vec2 c = centre(r->rect);
+      if (gui::contains(slider, c)) stops.emplace_back("slider");
+      if (gui::contains(field, c)) stops.emplace_back("field");
+    }
+    const bool one_line = slider.min.y == field.min.y;
+    EXPECT_EQ(one_line, width > 300);
+    EXPECT_EQ(stops, one_line ? (std::vector<std::string>{"slider", "field"})
+                              : (std::vector<std::string>{"field", "slider"}));
+  }
+}
+
 TEST(SliderRowFrames, LabelScrubStepsShiftAndCtrl) {
   TokensInForce force(Tokens::light());
   struct Case {

@@ -509,6 +509,40 @@ TEST(TabStripFrames, AFocusedCloseButtonShowsItsGlyph) {
   EXPECT_EQ(segments, 2);
 }
 
+// Every control of the strip that Tab reaches shows a ring in the accent colour while it
+// holds the focus, the front tab's × (shown at rest) included, and none without it.
+TEST(TabStripFrames, EveryFocusedControlShowsAnAccentRing) {
+  for (const char* target : {"tab:0", "tab:1", "tab:0:close", "tab:1:close", "tab:new", "tab:more"}) {
+    SCOPED_TRACE(target);
+    Strip s(12, 0);
+    s.driver.window_focus(true);
+    s.frame();
+    const Rect square = *test_support::published_rect(target);
+    std::optional<WidgetId> id;
+    for (const Response& r : s.last.responses) {
+      if (r.rect == square) id = r.id;
+    }
+    ASSERT_TRUE(id.has_value());
+    const auto accent = theme::Tokens::get().accent;
+    const auto rings = [&] {
+      int n = 0;
+      for (const auto& r : test_support::all_of<gui::shape::Rect>(s.last)) {
+        if (r.rect == square && r.stroke.color == accent && r.stroke.width > 0) ++n;
+      }
+      for (const auto& c : test_support::all_of<gui::shape::Circle>(s.last)) {
+        if (gui::contains(square, c.centre) && c.stroke.color == accent && c.stroke.width > 0) ++n;
+      }
+      return n;
+    };
+    s.frame();
+    EXPECT_EQ(rings(), 0);
+    s.driver.ctx().request_focus(*id);
+    s.frame();
+    s.frame();
+    EXPECT_EQ(rings(), 1);
+  }
+}
+
 TEST(TabStripFrames, StoredWordsAndCloseKey) {
   Strip s(0);
   EXPECT_EQ(tab_words(s.driver.ctx()), TabWords{});

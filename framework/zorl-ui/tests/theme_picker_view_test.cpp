@@ -567,6 +567,33 @@ TEST(ThemePicker, TheCarouselKeepsTheCurrentCardInViewAndTakesTheWheel) {
   EXPECT_TRUE(shows("linen"));
 }
 
+TEST(ThemePicker, TabThroughTheCarouselBringsEachFocusedCardIntoView) {
+  Picker p;
+  p.width = 400;  // three whole cards of seven show
+  p.driver.window_focus(true);
+  p.set("appearance.theme", std::string("linen"));  // the first card is the current one
+  p.settle();
+  // Walk with Tab until the last card holds the focus; every focused card is whole in view.
+  const Rect view = *published_rect("prefs:theme_viewport");
+  bool reached_last = false;
+  for (int i = 0; i < 40 && !reached_last; ++i) {
+    p.driver.key(gui::Key::Tab, true);
+    p.frame();
+    p.driver.key(gui::Key::Tab, false);
+    p.settle();
+    const std::optional<WidgetId> focused = p.driver.ctx().focused_id();
+    ASSERT_TRUE(focused.has_value());
+    const Response* r = p.driver.ctx().last_response(*focused);
+    ASSERT_NE(r, nullptr);
+    const bool a_card = r->rect.min.y >= view.min.y && r->rect.max.y <= view.max.y && r->rect.width() > 100;
+    if (!a_card) continue;
+    EXPECT_GE(r->rect.min.x, view.min.x - 1e-3f) << i;
+    EXPECT_LE(r->rect.max.x, view.max.x + 1e-3f) << i;
+    reached_last = published_rect("prefs:theme:slate").has_value() && *published_rect("prefs:theme:slate") == r->rect;
+  }
+  EXPECT_TRUE(reached_last);
+}
+
 TEST(ThemePicker, TheWheelOverTheCarouselLeavesThePageWhereItIs) {
   Picker p;
   p.width = 400;

@@ -29,6 +29,7 @@
 #endif
 #include <GL/glext.h>
 #include <imgui.h>
+#include <nlohmann/json.hpp>
 #include <backends/imgui_impl_opengl3.h>
 
 namespace zorl::gui {
@@ -1674,7 +1675,15 @@ class Host {
       if (g->maximized) glfwMaximizeWindow(window_);
     }
     ctx_->set_memory(std::move(loaded->memory));
+    // The interface scale is the context's zoom factor, which the frame keeps with the
+    // window; a value no window would use is left out.
+    if (const core::json::Value* z = ctx_->memory().persisted_value(zoom_memory_id()); z != nullptr && z->is_number()) {
+      const double factor = z->get<double>();
+      if (factor >= 0.25 && factor <= 8.0) ctx_->set_zoom_factor(static_cast<float>(factor));
+    }
   }
+
+  static WidgetId zoom_memory_id() { return WidgetId::named("zorl_window_zoom_factor"); }
 
   void save_memory() {
     if (!options_.persistence_file || !app_->persist_memory()) return;
@@ -1685,6 +1694,7 @@ class Host {
     Memory& m = ctx_->memory();
     m.window = WindowGeometry{static_cast<float>(x) / s, static_cast<float>(y) / s, static_cast<float>(w) / s,
                               static_cast<float>(h) / s, glfwGetWindowAttrib(window_, GLFW_MAXIMIZED) != 0};
+    m.set_persisted_value(zoom_memory_id(), core::json::Value(static_cast<double>(ctx_->zoom_factor())));
     app_->save(m);
     (void)m.save(*options_.persistence_file);  // a failed save loses only window state; the next one tries again
   }

@@ -603,6 +603,31 @@ TEST(Window, RemembersItsGeometryAndMemoryAcrossRuns) {
   ASSERT_TRUE(second) << second.error().message;
   EXPECT_EQ(read, 0.25);
 
+  // The interface scale (the context's zoom factor) is kept with the window: the next
+  // run starts at the scale the last one ended with, and one at the default goes back.
+  for (const float zoom : {1.5f, 1.0f}) {
+    auto scaled = WindowHost(options).run([&](Context&) {
+      auto app = std::make_unique<Remembering>();
+      app->f = [&](Region& root) {
+        root.ctx().set_zoom_factor(zoom);
+        close_window(root.ctx());
+      };
+      return app;
+    });
+    ASSERT_TRUE(scaled) << scaled.error().message;
+    float started_at = 0;
+    auto next = WindowHost(options).run([&](Context&) {
+      auto app = std::make_unique<Remembering>();
+      app->f = [&](Region& root) {
+        started_at = root.ctx().zoom_factor();
+        close_window(root.ctx());
+      };
+      return app;
+    });
+    ASSERT_TRUE(next) << next.error().message;
+    EXPECT_EQ(started_at, zoom);
+  }
+
   // A damaged file is set aside, not overwritten, and the application is told where it
   // went before its first frame; a second damaged one is kept beside the first.
   std::vector<std::filesystem::path> kept;

@@ -157,8 +157,15 @@ MachineImport place_machine_files(design::Design& design, std::span<const fs::pa
       out.errors.push_back(fmt::format("Couldn't import {}: {}", shown, read.error().message));
       continue;
     }
+    // A file that reads but sews nothing (an empty EXP, a PEC cut off before its stitches)
+    // would otherwise come in as nothing at all, without a word.
+    const std::size_t sewn = read->pattern.count(pattern::Cmd::Stitch);
+    if (sewn == 0) {
+      out.errors.push_back(fmt::format("Couldn't import {}: the file holds no stitches", shown));
+      continue;
+    }
     made_up += read->added;
-    stitches += read->pattern.count(pattern::Cmd::Stitch);
+    stitches += sewn;
     const std::size_t before = design.objects.size();
     const std::vector<std::size_t> used = stitch::pattern_to_objects_apart(design, read->pattern, used_threads);
     used_threads.insert(used_threads.end(), used.begin(), used.end());

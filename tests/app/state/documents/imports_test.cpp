@@ -354,6 +354,14 @@ TEST_F(ImportTest, UnreadableFilesAreReportedAndTheOthersStillCome) {
   test_support::write_file(scratch / "notes.txt", "not stitches");
   test_support::write_file(scratch / "art.SVG", "<svg/>");
   test_support::write_file(scratch / "broken.pes", "not a PES at all");
+  // Files that read but sew nothing: an empty EXP, and a PEC cut off inside its header,
+  // before the first stitch.
+  test_support::write_file(scratch / "empty.exp", "");
+  {
+    const fs::path whole = write_machine_file(scratch / "whole.pec", Format::Pec, blocks_pattern({12}));
+    const std::string bytes = test_support::read_file(whole);
+    test_support::write_file(scratch / "cut.pec", bytes.substr(0, 300));
+  }
   struct Case {
     fs::path path;
     std::string error;  // the toast's start
@@ -365,6 +373,8 @@ TEST_F(ImportTest, UnreadableFilesAreReportedAndTheOthersStillCome) {
       {scratch / "art.SVG", "Couldn't import " + (scratch / "art.SVG").string() + ": SVG import is not supported"},
       {scratch / "missing.dst", "Couldn't import " + (scratch / "missing.dst").string() + ": ", false},
       {scratch / "broken.pes", "Couldn't import " + (scratch / "broken.pes").string() + ": ", false},
+      {scratch / "empty.exp", "Couldn't import " + (scratch / "empty.exp").string() + ": the file holds no stitches"},
+      {scratch / "cut.pec", "Couldn't import " + (scratch / "cut.pec").string() + ": the file holds no stitches"},
   };
   for (const Case& c : cases) {
     FakeHost window;
@@ -400,14 +410,18 @@ TEST_F(ImportTest, NothingAddedLeavesTheDesignAndSelectionAsTheyWere) {
   EXPECT_EQ(app.front.design, before);  // no group id taken either
   EXPECT_EQ(app.front.selection, std::vector<ObjectId>{ObjectId{77}});
   expect_marks(false);
-  EXPECT_EQ(toast_texts(true), std::vector<std::string>{"Tavelo can't read .txt files"});
+  // The file without stitches says so, or choosing it would seem to do nothing.
+  const std::string no_stitches = "Couldn't import " + blank.string() + ": the file holds no stitches";
+  EXPECT_EQ(toast_texts(true), (std::vector<std::string>{"Tavelo can't read .txt files", no_stitches}));
   EXPECT_TRUE(toast_texts(false).empty());
 
   // The single-file entry then offers nothing either and keeps older buttons.
   app.toasts.push_back(Toast{"Older", std::pair{"Centre in hoop", ToastAction{ToastAction::CentreObjects{}}}, -1.0,
                              false});
   import_embroidery_files(app, {blank});
-  EXPECT_TRUE(app.toasts.back().action);
+  ASSERT_EQ(app.toasts.size(), 4u);
+  EXPECT_TRUE(app.toasts[2].action);
+  EXPECT_EQ(app.toasts[3].text, no_stitches);
   import_embroidery_files(app, {});
   EXPECT_EQ(app.front.design, before);
 }

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "zorl/gui/painter.hpp"
 #include "zorl/gui/region.hpp"
@@ -47,11 +48,16 @@ class ComboList {
   Region& region() { return region_; }
   // A selectable option of the list's width.
   ComboPick option(std::string_view label, bool selected);
+  // The options of this frame in order, and the selected one's place among them.
+  const std::vector<WidgetId>& option_ids() const { return ids_; }
+  std::optional<std::size_t> selected_index() const { return selected_; }
 
  private:
   Region& region_;
   const Combo& combo_;
   WidgetId button_;
+  std::vector<WidgetId> ids_;
+  std::optional<std::size_t> selected_;
 };
 
 struct ComboOutput {
