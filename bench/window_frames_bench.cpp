@@ -6,7 +6,7 @@
 // of 2,000 objects and about 300,000 stitches (the pointer moving over it, panned a step
 // a frame, zoomed a wheel step a frame, opened afresh a frame, opened from its file in
 // the frame and on a worker, and an object of it moved while the worker re-plans), and
-// a name typed into a field a key a frame. Last, the memory run: cycles of opening one of five designs,
+// a name typed into a field a key a frame, and a large photo chosen as artwork. Last, the memory run: cycles of opening one of five designs,
 // zooming it, editing it and closing it, with the process's resident memory over time.
 // Beside the frames, the copy of the digitized design an edit hands to its worker.
 //   scripts/with-xvfb.sh build/bench/window_frames_bench
@@ -43,7 +43,10 @@
 #include "stitch/stitch.hpp"
 #include "window_bench.hpp"
 #include "app/state/commands/key_dispatch.hpp"
+#include "app/state/documents/artwork.hpp"
 #include "app/state/documents/files.hpp"
+
+#include <stb/stb_image_write.h>
 
 namespace {
 
@@ -464,6 +467,82 @@ BENCHMARK(BM_ReplanAfterEdit)
     ->Args({1, 1000})
     ->Args({0, 1900})
     ->Args({1, 1900});
+
+// A photo as a phone makes one, 4000 x 3000: a JPEG of a few megabytes, smooth colour with
+// grain; written once a run into the data folder.
+std::filesystem::path large_photo() {
+  const auto path = std::filesystem::temp_directory_path() / ("tavelo-window-frames-photo-" + std::to_string(::getpid()) + ".jpg");
+  if (std::filesystem::exists(path)) return path;
+  constexpr int w = 4000, h = 3000;
+  std::vector<std::uint8_t> rgb(std::size_t{w} * h * 3);
+  std::uint32_t grain = 12345;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      std::uint8_t* px = &rgb[(std::size_t{static_cast<std::size_t>(y)} * w + static_cast<std::size_t>(x)) * 3];
+      grain = grain * 1664525u + 1013904223u;
+      const int noise = static_cast<int>(grain >> 27) - 16;
+      px[0] = static_cast<std::uint8_t>(std::clamp(x * 255 / w + noise, 0, 255));
+      px[1] = static_cast<std::uint8_t>(std::clamp(y * 255 / h + noise, 0, 255));
+      px[2] = static_cast<std::uint8_t>(std::clamp(((x / 250 + y / 250) % 2) * 160 + 40 + noise, 0, 255));
+    }
+  }
+  if (stbi_write_jpg(path.c_str(), w, h, 3, rgb.data(), 90) == 0) return {};
+  return path;
+}
+
+// The person choosing that photo as artwork 20 frames after the last one came in, its
+// sheet closed again once it is in: read in the frame it is chosen (0), as a picture an
+// agent names is, or on a worker while the frames go on (1), as the window reads a chosen
+// one. "longest_ms" is the run's longest frame, the one a person feels; "pictures" those
+// that came in.
+void BM_ChooseLargePicture(benchmark::State& state) {
+  const bool worker = state.range(0) == 1;
+  const std::filesystem::path photo = large_photo();
+  if (photo.empty()) {
+    state.SkipWithError("the photo could not be written");
+    return;
+  }
+  ::setenv("TAVELO_DATA_DIR", fresh_data_dir().c_str(), 1);
+  std::unique_ptr<gui::FrameApp> window;
+  using Clock = std::chrono::steady_clock;
+  std::optional<Clock::time_point> last;
+  double longest = 0.0;
+  std::int64_t frame = 0;
+  std::int64_t settled_at = 0;
+  int landed = 0;
+  bench_window::run_in_window(
+      state, "window_frames_bench picture", window_size, [&](gui::Context& ctx) { open_window(window, ctx); },
+      [&](gui::Region& root) {
+        auto& shell = static_cast<WindowApp&>(*window);
+        auto& app = shell.app();
+        const Clock::time_point now = Clock::now();
+        if (last && frame > 8) longest = std::max(longest, std::chrono::duration<double, std::milli>(now - *last).count());
+        last = now;
+        const bool waiting = app.front.artwork_opening != nullptr;
+        if (!waiting && frame >= settled_at + 20) {
+          app.front.artwork.reset();
+          if (worker) {
+            tavelo::app::open_chosen_artwork(app, photo, shell.host());
+          } else {
+            tavelo::app::open_artwork(app, photo, shell.host());
+          }
+        }
+        shell.ui(root);
+        // Only the picture's arrival is measured, not the sheet it opens.
+        if (app.sheet == tavelo::app::SheetKind::AutoDigitize) {
+          app.close_sheet();
+          if (app.front.artwork) ++landed;
+          settled_at = frame;
+        }
+        ++frame;
+      },
+      none);
+  state.counters["longest_ms"] = longest;
+  state.counters["pictures"] = landed;
+  state.SetLabel(worker ? "read on a worker" : "read in the frame");
+  std::filesystem::remove(photo);
+}
+BENCHMARK(BM_ChooseLargePicture)->Unit(benchmark::kMillisecond)->Iterations(500)->UseRealTime()->Arg(0)->Arg(1);
 
 // A key a frame into the design's name field: a letter, then Backspace, over and over.
 void BM_TypeIntoField(benchmark::State& state) {

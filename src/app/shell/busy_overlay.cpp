@@ -4,7 +4,9 @@
 
 #include "app/shell/sheet_text.hpp"
 #include "app/state/core/busy.hpp"
+#include "app/state/documents/artwork.hpp"
 #include "app/state/documents/files.hpp"
+#include "zorl/core/utf8.hpp"
 #include "zorl/gui/layers.hpp"
 #include "zorl/theme/tokens.hpp"
 #include "zorl/ui/container.hpp"
@@ -73,6 +75,14 @@ void job_overlay(gui::Context& ctx, App& app) {
   if (const auto opening = app.front.opening_progress(); opening && app.front.opening) {
     const std::string label = "Opening " + app.front.file_name();
     if (busy_card(ctx, label, *opening, busy::opening_note) && app.host != nullptr) cancel_opening(app, *app.host);
+    return;
+  }
+  // A picture read on a worker says so once it takes longer than a moment.
+  if (const std::shared_ptr<ArtworkRun> run = app.front.artwork_opening;
+      run && app.host != nullptr && app.host->now() - run->started >= artwork_busy_after) {
+    const std::string label = "Opening " + zorl::core::utf8::lossy(run->path.filename().string());
+    const float fraction = static_cast<float>(run->progress.load(std::memory_order_relaxed)) / 1000.0f;
+    if (busy_card(ctx, label, fraction, busy::artwork_note)) cancel_artwork(app);
     return;
   }
   if (!app.front.job) return;

@@ -55,6 +55,7 @@
 #include "zorl/ui/registry.hpp"
 #include "zorl/ui/tabs.hpp"
 #include "zorl/ui/toasts.hpp"
+#include "app/shell/rules.hpp"
 #include "zorl/workflow_gui/painting.hpp"
 #include "zorl/workflow_gui/port.hpp"
 #include "app/state/core/command_registry.hpp"
@@ -411,7 +412,9 @@ void WindowApp::paint_toasts(gui::Region& root) {
   const double now = host_.now();
   app_.expire_toasts(now);
   if (app_.toasts.empty()) return;
-  host_.request_repaint();
+  std::vector<ToastTimes> times;
+  for (const Toast& t : app_.toasts) times.push_back({t.shown, t.action.has_value(), t.error});
+  host_.request_repaint_after(toast_wake_after(times, now));
   const canvas::ToastFeed feed = canvas::toast_feed(app_.toasts, now);
   const std::size_t first = feed.first;
   std::vector<zui::toast::Toast> shown;

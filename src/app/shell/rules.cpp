@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace tavelo::app::shell {
 
@@ -11,6 +12,15 @@ double toast_life(bool has_action, bool error) { return canvas::toast_life(has_a
 
 bool toast_alive(double shown, double now, bool has_action, bool error) {
   return now - shown < toast_life(has_action, error);
+}
+
+double toast_wake_after(std::span<const ToastTimes> toasts, double now) {
+  double first = std::numeric_limits<double>::infinity();
+  for (const ToastTimes& t : toasts) first = std::min(first, t.shown + toast_life(t.has_action, t.error) - now);
+  // A millisecond past the end, so the frame it wakes for finds the toast gone even when
+  // the sums round a hair short of its life.
+  constexpr double past_the_end = 1e-3;
+  return std::max(first, 0.0) + past_the_end;
 }
 
 PlayerStep advance_player(float dt, float speed, float carry, std::uint64_t position, std::uint64_t count) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 namespace tavelo::app::shell {
 
@@ -11,6 +12,15 @@ namespace tavelo::app::shell {
 double toast_life(bool has_action, bool error);
 // A toast first shown at `shown` is still alive at `now`.
 bool toast_alive(double shown, double now, bool has_action, bool error);
+// Seconds from `now` until just after the first of the toasts goes (a millisecond past
+// its end, at once when overdue); infinite with none. Nothing on a toast moves while it is shown, so its going is the one change
+// the window must wake for.
+struct ToastTimes {
+  double shown = 0;
+  bool has_action = false;
+  bool error = false;
+};
+double toast_wake_after(std::span<const ToastTimes> toasts, double now);
 
 // One advance of the sew-out player.
 struct PlayerStep {

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace tavelo::app::shell {
 namespace {
@@ -20,6 +21,42 @@ TEST(ToastLife, ActionThenErrorThenPlain) {
     EXPECT_EQ(toast_life(c.action, c.error), c.life);
     EXPECT_TRUE(toast_alive(2.0, 2.0 + c.life - 0.01, c.action, c.error));
     EXPECT_FALSE(toast_alive(0.0, c.life, c.action, c.error));  // gone at exactly its life
+  }
+}
+
+// The window sleeps while toasts are shown and wakes when the first of them goes, so that
+// frame takes it away; a toast overdue wakes it at once.
+TEST(ToastLife, TheWindowWakesWhenTheFirstToastGoes) {
+  struct Case {
+    const char* what;
+    std::vector<ToastTimes> toasts;
+    double now, wake;
+  };
+  const double none = std::numeric_limits<double>::infinity();
+  const Case cases[] = {
+      {"no toasts", {}, 5.0, none},
+      {"one plain", {{1.0, false, false}}, 2.0, 2.6},
+      {"the error goes first", {{0.0, true, false}, {1.0, false, true}}, 1.0, 6.0},
+      {"a newer plain one goes before an older action", {{0.0, true, false}, {4.0, false, false}}, 4.0, 3.6},
+      {"overdue", {{0.0, false, false}}, 10.0, 0.0},
+      {"due now", {{0.0, false, false}}, 3.6, 0.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const double wake = toast_wake_after(c.toasts, c.now);
+    if (std::isinf(c.wake)) {
+      EXPECT_TRUE(std::isinf(wake));
+    } else {
+      EXPECT_NEAR(wake, c.wake, 2e-3);
+      // At the wake the first toast is gone, a moment before it still showed.
+      bool any_gone = false, all_alive_before = true;
+      for (const ToastTimes& t : c.toasts) {
+        any_gone |= !toast_alive(t.shown, c.now + wake, t.has_action, t.error);
+        if (c.wake > 0) all_alive_before &= toast_alive(t.shown, c.now + c.wake - 1e-6, t.has_action, t.error);
+      }
+      EXPECT_TRUE(any_gone);
+      EXPECT_TRUE(all_alive_before);
+    }
   }
 }
 

@@ -1720,6 +1720,7 @@ class Host {
   bool fits(std::pair<int, int> laid_out, std::pair<int, int> now);
   void draw_parts(const ClearColor& clear, const std::vector<PixelRect>& parts);
   std::uint64_t texture_key(ImTextureID id) const;
+  void upload_font_atlas();
   std::optional<std::uint64_t> callback_key(const ImDrawCmd& cmd);
   void apply(const FrameOutput& out, bool& closing);
 
@@ -1745,6 +1746,7 @@ class Host {
   TileDamage damage_;
   TileDamage::Keys keys_;
   std::uint64_t atlas_ = 0;  // font atlases made
+  GLuint font_texture_ = 0;  // the atlas's coverage (`upload_font_atlas`)
   std::uint64_t foreign_ = 0;  // frames, for callbacks of unknown effect
   // What the draw data's backend commands drew from, this frame's and the last's: kept
   // alive so that no other can take their addresses while frames are compared.
@@ -1861,6 +1863,30 @@ void Host::draw_parts(const ClearColor& clear, const std::vector<PixelRect>& par
     again.IdxOffset -= 6;
     again.ElemCount += 6;
   }
+}
+
+// The atlas goes up as its one channel of coverage, which the texture reads as white with
+// that alpha: the very texels of the stock renderer's white RGBA copy, in a quarter of the
+// bytes and without making that copy. A software renderer took 25 to 40 ms over each
+// 2048 x 2048 atlas made again as a menu or sheet asked for a new size.
+void Host::upload_font_atlas() {
+  ImGuiIO& io = ImGui::GetIO();
+  unsigned char* pixels = nullptr;
+  int width = 0, height = 0;
+  io.Fonts->GetTexDataAsAlpha8(&pixels, &width, &height);
+  GLint previous = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+  if (font_texture_ == 0) glGenTextures(1, &font_texture_);
+  glBindTexture(GL_TEXTURE_2D, font_texture_);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  const GLint white_with_alpha[] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+  glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, white_with_alpha);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
+  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+  io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(font_texture_)));
 }
 
 std::uint64_t Host::texture_key(ImTextureID id) const {
@@ -2087,8 +2113,9 @@ core::Status Host::run(const AppCreator& create) {
   }
   ctx_->set_font_atlas_changed([this] {
     ++atlas_;
+    // The stock renderer's own RGBA copy, made with its first frame, goes for ours.
     ImGui_ImplOpenGL3_DestroyFontsTexture();
-    ImGui_ImplOpenGL3_CreateFontsTexture();
+    upload_font_atlas();
   });
   {
     std::lock_guard lock(ctx_->waker_state()->mutex);
@@ -2193,6 +2220,7 @@ core::Status Host::run(const AppCreator& create) {
   if (meshes_) meshes_->release();
   held_.clear();
   held_before_.clear();
+  if (font_texture_ != 0) glDeleteTextures(1, &font_texture_);
   ImGui_ImplOpenGL3_Shutdown();
   ctx_.reset();
   for (GLFWcursor* c : cursors_) {

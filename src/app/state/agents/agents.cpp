@@ -70,7 +70,7 @@ namespace agents {
 
 bool any_job(const App& app) {
   for (std::size_t p = 0; p < app.tab_count(); ++p) {
-    if (const Doc* doc = app.doc_at(p); doc != nullptr && (doc->job || doc->opening)) return true;
+    if (const Doc* doc = app.doc_at(p); doc != nullptr && (doc->job || doc->opening || doc->artwork_opening)) return true;
   }
   return false;
 }

@@ -203,12 +203,13 @@ void handle_drops(App& app, Host& window) {
 
 void open_queue(App& app, Host& window) {
   using startup_detail::extension_of;
-  while (app.sheet == SheetKind::None && !app.dropped_files.empty()) {
+  // A picture still being read opens its sheet when it is in; the files after it wait.
+  while (app.sheet == SheetKind::None && !app.front.artwork_opening && !app.dropped_files.empty()) {
     std::filesystem::path path = std::move(app.dropped_files.front());
     app.dropped_files.erase(app.dropped_files.begin());
     const std::string ext = extension_of(path);
     if (startup_detail::is_artwork(ext)) {
-      open_artwork(app, path, window);
+      open_chosen_artwork(app, path, window);
     } else if (ext == "tavel" || ext == "qdx") {
       open_project(app, path, window);
     } else if (ext == "csv") {

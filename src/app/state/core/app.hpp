@@ -103,6 +103,7 @@ namespace bridge_api = zorl::control_bridge;
 class App;
 struct BackgroundPlan;
 struct OpenRun;
+struct ArtworkRun;
 struct PlanMemory;
 class FontPool;
 // The areas' records the core names only ahead: their accessors and the steps that take
@@ -526,6 +527,9 @@ struct Doc {
   // The file this tab is being opened from on a worker: the tab shows its progress and
   // holds an empty design until the design and its plan are in (`App::poll_openings`).
   std::shared_ptr<OpenRun> opening;
+  // A picture the person chose being decoded on a worker; it becomes this tab's artwork,
+  // as `open_artwork` makes it, in the frame it is ready (`App::poll_openings`).
+  std::shared_ptr<ArtworkRun> artwork_opening;
   // What the last plan made on a worker keeps for the next (none while a worker has it).
   std::shared_ptr<PlanMemory> plan_memory;
   // Its progress, 0 to 1, while the file is opened or the first plan of a design that
@@ -903,6 +907,9 @@ class App {
   // ---- opening off the window's thread ----
   // A file this large or larger is read and planned on a worker.
   static constexpr std::uintmax_t background_open_bytes = 256 * 1024;
+  // A picture file this large or larger that the person chooses is decoded on a worker:
+  // a photo of a few megabytes takes the better part of a second.
+  static constexpr std::uintmax_t background_artwork_bytes = 512 * 1024;
   // Takes the designs the workers have opened into their tabs, or closes a tab whose
   // file could not be opened.
   void poll_openings(Host& host);

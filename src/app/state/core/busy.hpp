@@ -14,6 +14,8 @@ namespace busy {
 inline constexpr std::string_view note = "You can keep looking around; the design changes when it's done.";
 // While a design file opens in its tab.
 inline constexpr std::string_view opening_note = "Your other tabs stay as they are; Cancel closes this one.";
+// While a chosen picture is read, before the auto-digitize sheet opens with it.
+inline constexpr std::string_view artwork_note = "Auto-digitize opens with it when it's read; Cancel leaves the design as it is.";
 
 // The bar's fraction: the counter in thousandths.
 inline float fraction(const Job& job) {

@@ -466,9 +466,11 @@ void App::preferences(Host& window, prefs::Window& shown) {
     prefs_zoom = window.zoom();
     prefs_values = prefs::values_of(library, prefs_zoom);
   }
+  // The charts as the panels keep them: reading the built-in ones again took each frame
+  // the window was open about 10 ms.
   auto& names = prefs::charts();
   names.clear();
-  for (const auto& palette : library.all_palettes()) names.push_back(palette.name);
+  for (const auto& palette : properties::thread_charts(*this)) names.push_back(palette.name);
 
   typing = window.focused().has_value();
   prefs::Lend lend;

@@ -15,6 +15,7 @@
 #include <fmt/format.h>
 
 #include "app/state/core/app.hpp"
+#include "app/state/documents/artwork.hpp"
 #include "app/state/documents/background.hpp"
 #include "app/state/documents/files.hpp"
 #include "project/project.hpp"
@@ -186,6 +187,7 @@ void App::poll_openings(Host& window) {
     if (!at_front) std::swap(front, *doc);
   }
   if (running) window.request_repaint_after(job_repaint_seconds);
+  poll_artwork(*this, window);
 }
 
 }  // namespace tavelo::app

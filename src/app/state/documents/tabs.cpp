@@ -9,6 +9,7 @@
 #include "app/state/core/app.hpp"
 #include "app/state/auto/auto_state.hpp"
 #include "app/state/auto/clickstitch.hpp"
+#include "app/state/documents/artwork.hpp"
 #include "app/state/documents/background.hpp"
 #include "app/state/documents/edit_ops.hpp"
 #include "diagnostics/diagnostics.hpp"
@@ -296,6 +297,8 @@ void set_design(App& app, Design design, Host& window) {
     app.front.opening->cancel->store(true, std::memory_order_relaxed);
     app.front.opening.reset();
   }
+  // So does it over a picture still being read for the design it replaces.
+  cancel_artwork(app);
   app.front.design = std::move(design);
   app.front.design.invalidate_all();
   app.front.history = history::History(app.front.design);

@@ -479,6 +479,20 @@ TEST_F(PrefsMachine, OpeningTakesTheSnapshotAndMarksTheWindowBusy) {
   EXPECT_EQ(window.lent[0].files, "designs");
   EXPECT_FALSE(prefs::charts().empty());  // the built-in charts
   EXPECT_EQ(prefs::charts().front(), app.library.all_palettes().front().name);
+  // A chart made while the window is open is offered from the next frame; one taken
+  // away goes.
+  const auto names_of_all = [&] {
+    std::vector<std::string> names;
+    for (const auto& palette : app.library.all_palettes()) names.push_back(palette.name);
+    return names;
+  };
+  app.library.palettes.push_back(tavelo::production::Palette{"Club colours", "Own", {}, {}, 0});
+  frame();
+  EXPECT_EQ(prefs::charts(), names_of_all());
+  EXPECT_EQ(prefs::charts().back(), "Club colours");
+  app.library.palettes.pop_back();
+  frame();
+  EXPECT_EQ(prefs::charts(), names_of_all());
 
   // Opening again while open keeps the snapshot and moves to the page asked for.
   app.library.units = Units::Inches;

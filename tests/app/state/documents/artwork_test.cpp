@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <limits>
+#include <thread>
 
 #include <stb_image_write.h>
 
+#include "app/state/agents/agents.hpp"
 #include "app/state/core/app.hpp"
 #include "app/state/documents/imports.hpp"
 #include "app/state/documents/tabs.hpp"
@@ -299,6 +302,145 @@ TEST_F(Artwork, ReplacingTheDesignLoadsItsArtworkAtTheStoredPlace) {
   ASSERT_EQ(app.toasts.size(), 1u);
   EXPECT_TRUE(app.toasts[0].error);
   EXPECT_EQ(app.front.design.backdrop->path, next.backdrop->path) << "the design keeps where its picture was";
+}
+
+}  // namespace artwork_test
+
+namespace artwork_test {
+
+using namespace std::chrono_literals;
+
+// A picture the person chooses that is large enough to be read on a worker: a w x w
+// picture of noise, which PNG cannot squeeze under the size.
+class LargeArtwork : public Artwork {
+ protected:
+  fs::path noise_png(const std::string& name, std::uint32_t w = 460) {
+    RgbaImage image{w, w, {}};
+    image.rgba.resize(std::size_t{w} * w * 4);
+    std::uint32_t x = 12345;
+    for (std::size_t i = 0; i < image.rgba.size(); ++i) {
+      x = x * 1664525u + 1013904223u;
+      image.rgba[i] = i % 4 == 3 ? 255 : static_cast<std::uint8_t>(x >> 24);
+    }
+    const fs::path path = scratch / name;
+    write_png(path, image);
+    EXPECT_GE(fs::file_size(path), App::background_artwork_bytes) << "the fixture must be read on a worker";
+    return path;
+  }
+  // Frames until the picture is in and its worker joined; false after ten seconds.
+  bool frames_until_read() {
+    for (int i = 0; i < 2000; ++i) {
+      app.poll_openings(host);
+      app.job_workers.reap();
+      if (!app.front.artwork_opening && app.job_workers.count() == 0) return true;
+      std::this_thread::sleep_for(5ms);
+    }
+    return false;
+  }
+};
+
+// The window goes on while the picture is read; what lands is what reading it at once
+// gives: the same pixels, measure, texture, backdrop and sheet.
+TEST_F(LargeArtwork, AChosenPhotoIsReadOnAWorkerAndLandsAsAtOnce) {
+  const fs::path file = noise_png("photo.png");
+  open_chosen_artwork(app, file, host);
+  EXPECT_TRUE(app.front.artwork_opening);
+  EXPECT_FALSE(app.front.artwork);
+  EXPECT_FALSE(app.front.artwork_texture);
+  EXPECT_FALSE(app.front.design.backdrop);
+  EXPECT_EQ(app.sheet, SheetKind::None);
+  EXPECT_FALSE(app.front.edited);
+  ASSERT_TRUE(frames_until_read());
+
+  EXPECT_TRUE(app.toasts.empty());
+  EXPECT_EQ(app.sheet, SheetKind::AutoDigitize);
+  EXPECT_TRUE(app.front.history.changed);
+  EXPECT_TRUE(app.front.edited);
+  EXPECT_TRUE(app.front.fit_view);
+  ASSERT_TRUE(app.front.artwork);
+  ASSERT_TRUE(app.front.artwork_texture);
+  EXPECT_EQ(texture_names(), std::vector<std::string>{backdrop_texture_name(app.front.id)});
+  const auto landed = app.front.artwork;
+  const auto backdrop = app.front.design.backdrop;
+
+  new_design(app, host);
+  app.front.design.hoop = Hoop{"square", 100.0, 100.0, tavelo::design::HoopShape::Rect};
+  open_artwork(app, file, host);
+  ASSERT_TRUE(app.front.artwork);
+  EXPECT_EQ(*app.front.artwork, *landed);
+  EXPECT_EQ(app.front.artwork->hash(), landed->hash());
+  EXPECT_EQ(app.front.design.backdrop, backdrop);
+}
+
+// A large file that does not decode says so as reading it at once does, and changes
+// nothing; a read cancelled, or replaced by another choice, leaves nothing of itself.
+TEST_F(LargeArtwork, AFailedOrCancelledReadChangesNothing) {
+  ASSERT_TRUE(app.load_backdrop(png("first.png", 20, 10), host, true));
+  app.close_sheet();
+  app.front.edited = false;
+  app.front.history.changed = false;
+  const auto artwork = app.front.artwork;
+  const auto texture = app.front.artwork_texture;
+  const auto backdrop = app.front.design.backdrop;
+  const auto unchanged = [&] {
+    EXPECT_EQ(app.sheet, SheetKind::None);
+    EXPECT_EQ(app.front.artwork, artwork);
+    EXPECT_EQ(app.front.artwork_texture, texture);
+    EXPECT_EQ(app.front.design.backdrop, backdrop);
+    EXPECT_FALSE(app.front.edited);
+    EXPECT_FALSE(app.front.history.changed);
+    EXPECT_TRUE(host.freed.empty());
+  };
+
+  const fs::path damaged = scratch / "damaged.png";
+  write_text(damaged, "\x89PNG" + std::string(App::background_artwork_bytes, 'x'));
+  open_chosen_artwork(app, damaged, host);
+  EXPECT_TRUE(app.front.artwork_opening);
+  ASSERT_TRUE(frames_until_read());
+  ASSERT_EQ(app.toasts.size(), 1u);
+  EXPECT_TRUE(app.toasts[0].error);
+  EXPECT_TRUE(app.toasts[0].text.starts_with("Couldn't open that image: ")) << app.toasts[0].text;
+  unchanged();
+
+  app.toasts.clear();
+  open_chosen_artwork(app, noise_png("photo.png"), host);
+  cancel_artwork(app);
+  EXPECT_FALSE(app.front.artwork_opening);
+  ASSERT_TRUE(frames_until_read());
+  EXPECT_TRUE(app.toasts.empty());
+  unchanged();
+
+  // A design put in the tab wins over a picture still being read for the one before.
+  open_chosen_artwork(app, noise_png("late.png"), host);
+  set_design(app, tavelo::design::Design::make_default(), host);
+  ASSERT_TRUE(frames_until_read());
+  EXPECT_FALSE(app.front.artwork);
+  EXPECT_EQ(app.sheet, SheetKind::None);
+  EXPECT_TRUE(app.toasts.empty());
+
+  // The second choice is the one that lands.
+  open_chosen_artwork(app, noise_png("one.png", 470), host);
+  const fs::path two = noise_png("two.png", 480);
+  open_chosen_artwork(app, two, host);
+  ASSERT_TRUE(frames_until_read());
+  ASSERT_TRUE(app.front.artwork);
+  EXPECT_EQ(app.front.artwork->width(), 480u);
+  EXPECT_EQ(app.front.design.backdrop->path, two.string());
+}
+
+// Files dropped together open one after another: one after a picture still being read
+// waits for it, as one after any picture waits for its sheet.
+TEST_F(LargeArtwork, DroppedFilesWaitForAPictureBeingRead) {
+  const fs::path photo = noise_png("photo.png");
+  const fs::path small = png("small.png", 8, 8);
+  app.dropped_files = {photo, small};
+  open_queue(app, host);
+  EXPECT_TRUE(app.front.artwork_opening);
+  EXPECT_EQ(app.dropped_files, std::vector<fs::path>{small});
+  ASSERT_TRUE(frames_until_read());
+  EXPECT_EQ(app.front.design.backdrop->path, photo.string());
+  open_queue(app, host);
+  EXPECT_EQ(app.dropped_files, std::vector<fs::path>{small});  // the sheet is open
 }
 
 }  // namespace artwork_test
