@@ -30,6 +30,7 @@
 #include "zorl/core/utf8.hpp"
 #include "ops/snapping.hpp"
 #include "app/state/commands/exec.hpp"
+#include "autodigitize/digitize/digitize.hpp"
 #include "app/state/commands/key_dispatch.hpp"
 #include "app/state/canvas/arrange.hpp"
 #include "app/state/core/clipboard.hpp"
@@ -268,6 +269,19 @@ std::vector<ObjectId> cut_shapes(const App& app) {
 
 bool has_artwork(const App& app) { return app.front.design.backdrop.has_value(); }
 
+// Why the front artwork gives nothing to sew, as the told auto-digitize says it: the
+// digitizer's reason and what to bring in instead.
+Reason blank_artwork(const App& app) {
+  const std::optional<autodigitize::AutoOpts> opts = auto_opts(app);
+  if (!opts || !app.front.artwork) return std::nullopt;
+  std::optional<std::string> reason = autodigitize::blank_reason(app.front.artwork->pixels(), *opts);
+  if (!reason) return std::nullopt;
+  if (reason->ends_with('.')) reason->pop_back();
+  if (!reason->empty() && reason->front() >= 'A' && reason->front() <= 'Z') reason->front() = static_cast<char>(reason->front() - 'A' + 'a');
+  return "design.auto_digitize has nothing to sew: " + *reason +
+         "; bring in a picture with shapes to sew with file.import_artwork and a path";
+}
+
 Host* window_of(App& app) { return app.host; }
 
 // ---- the bodies with parameters ----
@@ -385,6 +399,9 @@ Spec::RunFn auto_digitize_body() {
           "design.auto_digitize needs artwork behind the design: bring a picture in with file.import_artwork and a "
           "path");
     }
+    // A blank page would land as a job that made nothing, and an agent reading the
+    // design afterwards would find no objects and no reason: it is told at once.
+    if (Reason blank = blank_artwork(app)) return refuse(std::move(*blank));
     return through_told(
         app, call, [](App& a) { start_auto_digitize(a); },
         [&] {

@@ -35,6 +35,13 @@ Value told_params(std::string_view text) { return Value::parse(text); }
 
 struct ToldCase : state_test::StateTest {
   ObjectId add_square(double x) { return app.front.design.add(square(x, 0, 10), Style::Tatami, ThreadIndex{0}); }
+  // Artwork of one grey level and opacity behind the design, placed for digitizing.
+  void lay_artwork(std::uint8_t grey, std::uint8_t alpha) {
+    std::vector<std::uint8_t> pixels;
+    for (int i = 0; i < 24 * 16; ++i) pixels.insert(pixels.end(), {grey, grey, grey, alpha});
+    app.front.artwork = tavelo::image::RgbaImage{24, 16, std::move(pixels)};
+    app.front.design.backdrop = design::Backdrop{"art.png", {0.0, 0.0}, 60.0, 0.55f, true};
+  }
   // A design saved where the test can open it again.
   fs::path saved_design(std::string name, int objects) {
     const fs::path path = scratch / (name + ".tavel");
@@ -205,6 +212,19 @@ TEST_F(ToldTest, FailuresComeInTheirOrder) {
        .id = "design.auto_digitize",
        .text = "design.auto_digitize needs artwork behind the design: bring a picture in with "
                "file.import_artwork and a path"},
+      // A page with nothing to sew is named before any job starts.
+      {.name = "a white page",
+       .id = "design.auto_digitize",
+       .setup = [](ToldCase& t) { t.lay_artwork(255, 255); },
+       .text = "design.auto_digitize has nothing to sew: the artwork is all white or near white, which is left "
+               "unsewn as the fabric; bring in a picture with shapes to sew with file.import_artwork and a path",
+       .check = [](ToldCase& t) { EXPECT_FALSE(t.app.front.job); }},
+      {.name = "a transparent page",
+       .id = "design.auto_digitize",
+       .setup = [](ToldCase& t) { t.lay_artwork(40, 0); },
+       .text = "design.auto_digitize has nothing to sew: the artwork is empty or fully transparent; bring in a "
+               "picture with shapes to sew with file.import_artwork and a path",
+       .check = [](ToldCase& t) { EXPECT_FALSE(t.app.front.job); }},
       {.name = "the palette",
        .id = "app.command_search",
        .text = "app.command_search opens a dialog: it runs from the window",
@@ -281,6 +301,11 @@ TEST_F(ToldTest, FailuresComeInTheirOrder) {
              EXPECT_FALSE(t.app.front.replan);
              EXPECT_FALSE(t.app.front.plan.stitches.empty());
            }},
+      {.name = "digitize a grey page",
+       .id = "design.auto_digitize",
+       .setup = [](ToldCase& t) { t.lay_artwork(128, 255); },
+       .ok = true,
+       .text = R"({"digitizing":true})"},
       {.name = "open a design",
        .id = "file.open",
        .params = R"({"path": "{rose}"})",
