@@ -407,6 +407,7 @@ Spec spec_of(const Lit& lit) {
   s.checked = bodies::checked(lit.id);
   s.live_label = bodies::label(lit.id);
   s.run_fn = run_of(lit.id);
+  s.window_only = bodies::refuses_told(lit.id) || lit.id == "app.command_search";
   return s;
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -8,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "app/state/command_support.hpp"
+#include "app/state/commands/command_table.hpp"
 #include "formats/formats.hpp"
 #include "ops/boolean.hpp"
 #include "pattern/pattern.hpp"
@@ -430,6 +432,10 @@ TEST_F(ToldTest, WindowOnlyRowsRefuseEveryTellerAndChangeNothing) {
     EXPECT_FALSE(answer.ok);
     EXPECT_FALSE(answer.disabled);
     EXPECT_EQ(answer.text, dialog_refusal(id));
+    // Agents' listings say it before any agent tries.
+    const auto* listed = tavelo::app::commands::registry().get(id);
+    ASSERT_NE(listed, nullptr);
+    EXPECT_EQ(listed->why_not_told(t.app), dialog_refusal(id));
     EXPECT_EQ(t.app.sheet, SheetKind::None);
     EXPECT_TRUE(t.app.toasts.empty());
     EXPECT_EQ(t.app.front.design, before);
@@ -438,6 +444,19 @@ TEST_F(ToldTest, WindowOnlyRowsRefuseEveryTellerAndChangeNothing) {
   }
   // The upgrade sheet's row is refused one step earlier while no curve needs it.
   EXPECT_TRUE(bodies::refuses_told("object.upgrade_curves"));
+  // No other row is listed as opening a dialog: the palette refuses tellers in its own
+  // body, and the rows missing a path or a mode run once an agent gives one.
+  std::vector<std::string_view> marked;
+  for (const auto& spec : tavelo::app::commands::registry().specs()) {
+    if (spec.window_only) marked.push_back(spec.id);
+  }
+  std::vector<std::string_view> expected = ids;
+  expected.insert(expected.end(), {"object.upgrade_curves", "app.command_search"});
+  std::ranges::sort(marked);
+  std::ranges::sort(expected);
+  EXPECT_EQ(marked, expected);
+  state_test::StateTest t;
+  EXPECT_EQ(told(t.app, "app.command_search").text, dialog_refusal("app.command_search"));
 }
 
 TEST_F(ToldTest, RowsWithoutTheirValueRefuseTellersAndOpenThePanelForThePerson) {

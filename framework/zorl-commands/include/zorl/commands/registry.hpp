@@ -183,6 +183,8 @@ struct CommandSpec {
   CheckedFn checked = {};
   LabelFn live_label = {};
   RunFn run_fn = {};
+  // Every told run is refused: the row opens a dialog that only a person can answer.
+  bool window_only = false;
 
   // Stores the run function and hands the row back, for rows written as one expression.
   CommandSpec run(RunFn body) && {
@@ -198,6 +200,15 @@ struct CommandSpec {
       if (auto reason = enabled(app)) return reason;
     }
     if (menu_enabled) return menu_enabled(app);
+    return std::nullopt;
+  }
+  // The reason a teller's run would be refused before it starts, or none: listings for
+  // agents say it, so that no agent is offered a row it can never run.
+  std::optional<std::string> why_not_told(const App& app) const {
+    if (enabled) {
+      if (auto reason = enabled(app)) return reason;
+    }
+    if (window_only) return std::string(id) + " opens a dialog: it runs from the window";
     return std::nullopt;
   }
   std::string label_for(const App& app) const { return live_label ? live_label(app) : std::string(label); }
