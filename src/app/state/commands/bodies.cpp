@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -30,6 +32,7 @@
 #include "zorl/core/utf8.hpp"
 #include "ops/snapping.hpp"
 #include "app/state/commands/exec.hpp"
+#include "app/state/commands/frame_jobs.hpp"
 #include "autodigitize/digitize/digitize.hpp"
 #include "app/state/commands/key_dispatch.hpp"
 #include "app/state/canvas/arrange.hpp"
@@ -269,6 +272,21 @@ std::vector<ObjectId> cut_shapes(const App& app) {
 
 bool has_artwork(const App& app) { return app.front.design.backdrop.has_value(); }
 
+// Without a window nothing else runs until the front document's job lands, so it lands
+// within the told run: what the digitizer said (nothing made, and why) is then its answer
+// instead of a notice no agent reads. A job that outlasts the wait lands by the next request.
+void land_front_job(App& app) {
+  constexpr auto most = std::chrono::seconds(600);
+  constexpr auto poll = std::chrono::milliseconds(5);
+  if (app.host == nullptr) return;
+  const auto deadline = std::chrono::steady_clock::now() + most;
+  poll_jobs(app, *app.host);
+  while (app.front.job && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(poll);
+    poll_jobs(app, *app.host);
+  }
+}
+
 // Why the front artwork gives nothing to sew, as the told auto-digitize says it: the
 // digitizer's reason and what to bring in instead.
 Reason blank_artwork(const App& app) {
@@ -403,7 +421,11 @@ Spec::RunFn auto_digitize_body() {
     // design afterwards would find no objects and no reason: it is told at once.
     if (Reason blank = blank_artwork(app)) return refuse(std::move(*blank));
     return through_told(
-        app, call, [](App& a) { start_auto_digitize(a); },
+        app, call,
+        [](App& a) {
+          start_auto_digitize(a);
+          if (a.headless) land_front_job(a);
+        },
         [&] {
           Value reply = Value::object();
           reply["digitizing"] = app.front.job.has_value();
