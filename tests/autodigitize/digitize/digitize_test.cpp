@@ -721,8 +721,7 @@ TEST(Digitize, ABlankPageIsNamedOnlyWhereNothingIsSewn) {
       {"no pixels", image::RgbaImage{0, 0, {}}, AutoOpts{}, transparent},
       {"red page", page(Rgb{200, 30, 30}, 255), AutoOpts{}, std::nullopt},
       {"a disc on paper", with_disc(page(Rgb{255, 255, 255}, 255), Rgb{20, 40, 200}, 255), AutoOpts{}, std::nullopt},
-      {"white on transparent", with_disc(page(Rgb{255, 255, 255}, 0), Rgb{255, 255, 255}, 255), AutoOpts{},
-       std::nullopt},
+      {"white on transparent", with_disc(page(Rgb{255, 255, 255}, 0), Rgb{255, 255, 255}, 255), AutoOpts{}, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -295,7 +295,9 @@ Reason blank_artwork(const App& app) {
   std::optional<std::string> reason = autodigitize::blank_reason(app.front.artwork->pixels(), *opts);
   if (!reason) return std::nullopt;
   if (reason->ends_with('.')) reason->pop_back();
-  if (!reason->empty() && reason->front() >= 'A' && reason->front() <= 'Z') reason->front() = static_cast<char>(reason->front() - 'A' + 'a');
+  if (reason->empty()) return std::nullopt;
+  char& first = reason->front();
+  if (first >= 'A' && first <= 'Z') first = static_cast<char>(first - 'A' + 'a');
   return "design.auto_digitize has nothing to sew: " + *reason +
          "; bring in a picture with shapes to sew with file.import_artwork and a path";
 }
@@ -417,8 +419,8 @@ Spec::RunFn auto_digitize_body() {
           "design.auto_digitize needs artwork behind the design: bring a picture in with file.import_artwork and a "
           "path");
     }
-    // A blank page would land as a job that made nothing, and an agent reading the
-    // design afterwards would find no objects and no reason: it is told at once.
+    // A blank page would start a job that makes nothing; bridged to the window, the agent
+    // would then read a design without objects and no reason. It is told at once.
     if (Reason blank = blank_artwork(app)) return refuse(std::move(*blank));
     return through_told(
         app, call,

@@ -146,8 +146,9 @@ MachineImport place_machine_files(design::Design& design, std::span<const fs::pa
     if (!format) {
       // A name without an extension would read "can't read . files", which names nothing.
       if (!ext || ext->empty()) {
-        out.errors.push_back(fmt::format(
-            "Tavelo can't read {}: a machine file's name ends in its format, such as .dst or .pes", file_name_text(path)));
+        out.errors.push_back(
+            fmt::format("Tavelo can't read {}: a machine file's name ends in its format, such as .dst or .pes",
+                        file_name_text(path)));
       } else {
         out.errors.push_back(fmt::format("Tavelo can't read .{} files", *ext));
       }

@@ -246,15 +246,19 @@ TEST_F(AgentExport, AFailurePartWayNamesTheFilesAlreadyWritten) {
     std::string name;
     bool split;
     bool worksheet;
-    std::string blocked;              // a folder where the export would write this file
-    std::string cause;                // the start of the failure
-    std::vector<std::string> written; // in the order written
+    std::string blocked;               // a folder where the export would write this file
+    std::string cause;                 // the start of the failure
+    std::vector<std::string> written;  // in the order written
   };
   const std::vector<Case> cases = {
       {"the worksheet", false, true, "badge.worksheet.html", "Couldn't write the worksheet: ", {"badge.dst"}},
       {"the second part of a split", true, false, "badge-2.dst", "Couldn't export badge-2.dst: ", {"badge-1.dst"}},
-      {"the second part, after the first with its worksheet", true, true, "badge-2.dst",
-       "Couldn't export badge-2.dst: ", {"badge-1.dst", "badge-1.worksheet.html"}},
+      {"the second part, after the first with its worksheet",
+       true,
+       true,
+       "badge-2.dst",
+       "Couldn't export badge-2.dst: ",
+       {"badge-1.dst", "badge-1.worksheet.html"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -235,8 +235,9 @@ TEST_F(Jobs, TheWorkerRunsOnCopiesAndTheResultIsOneUndoStep) {
 // A run that made nothing says why in the digitizer's words and leaves the design as it
 // was, even where it would have replaced the design: no objects lost, no undo step.
 TEST_F(Jobs, ARunThatMakesNothingSaysWhyAndChangesNothing) {
-  const std::string why = "Nothing was digitized, so nothing changed: The White round the artwork is taken as the "
-                          "fabric, so it isn't sewn. Nothing to sew: every colour is dropped or too small.";
+  const std::string why =
+      "Nothing was digitized, so nothing changed: The White round the artwork is taken as the "
+      "fabric, so it isn't sewn. Nothing to sew: every colour is dropped or too small.";
   struct Case {
     std::vector<std::string> notes;
     bool replace;
@@ -245,7 +246,8 @@ TEST_F(Jobs, ARunThatMakesNothingSaysWhyAndChangesNothing) {
   const std::vector<Case> cases = {
       {{"The White round the artwork is taken as the fabric, so it isn't sewn.",
         "Nothing to sew: every colour is dropped or too small."},
-       true, why},
+       true,
+       why},
       {{}, false, "Nothing was digitized, so nothing changed."},
   };
   for (const Case& c : cases) {
