@@ -459,6 +459,43 @@ TEST_F(ToldTest, WindowOnlyRowsRefuseEveryTellerAndChangeNothing) {
   EXPECT_EQ(told(t.app, "app.command_search").text, dialog_refusal("app.command_search"));
 }
 
+// Undo with nothing to undo, or redo with nothing to redo, would change nothing: the real
+// table tells an agent so instead of that it ran, and the person's press still goes
+// through.
+TEST_F(ToldTest, RowsThatWouldChangeNothingTellTheTellerWhy) {
+  const auto& table = tavelo::app::commands::registry();
+  const auto run = [&](App& a, std::string_view id, Origin origin) {
+    return table.run_inner(a, id, Value::object(), origin);
+  };
+  struct Case {
+    std::string_view id;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {"edit.undo", "it can't run now: Nothing to undo"},
+      {"edit.redo", "it can't run now: Nothing to redo"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.id));
+    state_test::StateTest t;
+    const auto told = run(t.app, c.id, Origin::Told);
+    ASSERT_FALSE(told.has_value());
+    EXPECT_EQ(told.error().text(), c.text);
+    EXPECT_TRUE(run(t.app, c.id, Origin::Window).has_value());
+  }
+  // With a step to take back, the teller's runs go through.
+  app.front.selection = {add_square(0)};
+  app.mark_changed();
+  app.front.history.commit(app.front.design);
+  ASSERT_TRUE(run(app, "edit.nudge.right", Origin::Told).has_value());
+  const double moved = design::outline_bbox(app.front.design.objects[0]).min.x;
+  ASSERT_TRUE(run(app, "edit.undo", Origin::Told).has_value());
+  ASSERT_EQ(app.front.design.objects.size(), 1u);
+  EXPECT_LT(design::outline_bbox(app.front.design.objects[0]).min.x, moved);
+  ASSERT_TRUE(run(app, "edit.redo", Origin::Told).has_value());
+  EXPECT_EQ(design::outline_bbox(app.front.design.objects[0]).min.x, moved);
+}
+
 TEST_F(ToldTest, RowsWithoutTheirValueRefuseTellersAndOpenThePanelForThePerson) {
   struct Row {
     std::string_view id;
