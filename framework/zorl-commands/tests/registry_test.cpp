@@ -158,6 +158,33 @@ TEST(Registry, RunInnerChecksInOrderWithTheirTexts) {
   }
 }
 
+// A row a person may press to no effect runs from the window as ever, while a teller is
+// told why it would change nothing, and so is an agent that lists it.
+TEST(Registry, AToldRunIsRefusedWhileItsToldReasonHolds) {
+  std::vector<Spec> specs;
+  specs.push_back(Spec{.id = "edit.redo",
+                       .label = "Redo",
+                       .told_enabled = [](const fake::App& app) -> std::optional<std::string> {
+                         if (app.value == 0) return "Nothing to redo";
+                         return std::nullopt;
+                       }}
+                      .run(echo()));
+  const Registry r(std::move(specs));
+  fake::App app;
+  const auto told = r.run_inner(app, "edit.redo", Value::object(), Origin::Told);
+  ASSERT_FALSE(told);
+  EXPECT_EQ(told.error().text(), "it can't run now: Nothing to redo");
+  EXPECT_TRUE(std::holds_alternative<reg::Disabled>(told.error().reason));
+  EXPECT_EQ(r.get("edit.redo")->why_not_told(app), "Nothing to redo");
+  EXPECT_EQ(app.value, 0);
+  ASSERT_TRUE(r.run_inner(app, "edit.redo", Value::object(), Origin::Window));
+  EXPECT_EQ(app.value, 1);
+  // Once there is something to do, the teller's run goes through too.
+  EXPECT_EQ(r.get("edit.redo")->why_not_told(app), std::nullopt);
+  ASSERT_TRUE(r.run_inner(app, "edit.redo", Value::object(), Origin::Told));
+  EXPECT_EQ(app.value, 2);
+}
+
 TEST(Registry, RunsWithNullParamsAsAnEmptyObjectAndNullRepliesAsEmpty) {
   const Registry r = sample();
   fake::App app;

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "zorl/commands/told.hpp"
 #include "zorl/product/product.hpp"
 
 namespace methods_test {
@@ -332,6 +333,35 @@ TEST(Methods, ListEntriesCarryTheCurrentLabelAndWhyOnlyWhenDisabled) {
   EXPECT_EQ(send["why"], "no machine is connected");
   EXPECT_EQ(cmds[4]["why"], "there's nothing to undo");
   for (const Value& e : cmds) EXPECT_EQ(e.contains("why"), !e["enabled"].get<bool>()) << e["id"];
+}
+
+// A row that opens a dialog never runs told: the listing says so, in the words the run
+// refuses with, unless the row's own predicate refuses first.
+TEST(Methods, ListEntriesOfDialogRowsAreDisabledForAgents) {
+  std::vector<Spec> specs;
+  specs.push_back(Spec{.id = "object.array", .label = "Array\u2026", .headless = true, .window_only = true}.run(
+      zorl::commands::told::window_only<App>([](App& app, const reg::Call&) { ++app.runs; })));
+  specs.push_back(Spec{.id = "object.upgrade",
+                       .label = "Upgrade\u2026",
+                       .headless = true,
+                       .enabled = [](const App&) -> std::optional<std::string> { return "nothing to upgrade"; },
+                       .window_only = true}
+                      .run(counting()));
+  specs.push_back(Spec{.id = "object.group", .label = "Group", .headless = true}.run(counting()));
+  const Registry t(std::move(specs));
+  App app;
+  const Answer list = protocol::commands_list(t, app, parse("{}"), false);
+  ASSERT_TRUE(list);
+  const Value& cmds = list->get()["commands"];
+  ASSERT_EQ(cmds.size(), 3u);
+  EXPECT_EQ(cmds[0]["enabled"], false);
+  EXPECT_EQ(cmds[0]["why"], "object.array opens a dialog: it runs from the window");
+  EXPECT_EQ(cmds[1]["why"], "nothing to upgrade");
+  EXPECT_EQ(cmds[2]["enabled"], true);
+  const auto ran = t.run_inner(app, "object.array", Value::object(), reg::Origin::Told);
+  ASSERT_FALSE(ran.has_value());
+  EXPECT_EQ(ran.error().text(), cmds[0]["why"].get<std::string>());
+  EXPECT_EQ(app.runs, 0);
 }
 
 TEST(Methods, RunParamsTable) {

@@ -14,6 +14,8 @@
 #include <utility>
 
 #include "autodigitize/analyze/analyze.hpp"
+#include "autodigitize/analyze/choices.hpp"
+#include "color/color.hpp"
 #include "autodigitize/analyze/pass.hpp"
 #include "autodigitize/build/columns.hpp"
 #include "autodigitize/build/dots.hpp"
@@ -298,6 +300,37 @@ std::optional<AutoResult> build(const Analysis& analysis, const AutoOpts& opts, 
   }
   result->artwork_width_mm = artwork_width_mm(analysis);
   return result;
+}
+
+std::optional<std::string> blank_reason(const image::RgbaImage& artwork, const AutoOpts& opts) {
+  const std::size_t n = std::size_t{artwork.width} * artwork.height;
+  if (artwork.rgba.size() < n * 4) return std::nullopt;
+  // The analysis counts a pixel from half opacity up, and takes near-white reaching the
+  // edge as the paper round the artwork.
+  constexpr std::uint8_t opaque = 128;
+  bool any_opaque = false;
+  bool all_paper = opts.leave_background && n > 0;
+  Rgb last{};
+  bool last_paper = false;
+  bool seen = false;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint8_t* p = &artwork.rgba[i * 4];
+    if (p[3] < opaque) {
+      all_paper = false;
+    } else {
+      any_opaque = true;
+      const Rgb c{p[0], p[1], p[2]};
+      if (!seen || c != last) {
+        seen = true;
+        last = c;
+        last_paper = paper_like(color::oklab(c));
+      }
+      if (!last_paper) return std::nullopt;
+    }
+    if (any_opaque && !all_paper) return std::nullopt;
+  }
+  if (!any_opaque) return std::string("The artwork is empty or fully transparent.");
+  return std::string("The artwork is all white or near white, which is left unsewn as the fabric.");
 }
 
 std::optional<std::uint64_t> decode_reduced_to(image::ImageSize size, const AutoOpts& opts) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "autodigitize/options/analysis.hpp"
@@ -29,6 +30,12 @@ std::optional<Digitized> digitize(const image::RgbaImage& artwork, const AutoOpt
 // The same from an artwork that may have been reduced while it was decoded.
 std::optional<Digitized> digitize(const Artwork& artwork, const AutoOpts& opts, const production::Palette* chart,
                                   const design::Design& design, Progress& progress);
+
+// Why the artwork gives nothing to sew, when that shows before any analysis: no pixel is
+// opaque, or every pixel is opaque paper (near white) that the options leave as the
+// fabric. None when the artwork may hold something to sew; the digitizer's own notes
+// then say what it left out.
+std::optional<std::string> blank_reason(const image::RgbaImage& artwork, const AutoOpts& opts);
 
 // The pixel count to give image::decode_within so that the first pass at `opts` keeps the
 // reduced artwork exactly as its working image (the same size and triangle filter a whole

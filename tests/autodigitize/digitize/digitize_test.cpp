@@ -678,5 +678,63 @@ TEST(Digitize, CompactPartsKeepTheirOutline) {
   }
 }
 
+// A blank page is named as such before any analysis, and only where the digitizer itself
+// sews nothing: a page of one colour that isn't paper, or paper round a shape, or white
+// on a transparent ground, still gives stitches.
+TEST(Digitize, ABlankPageIsNamedOnlyWhereNothingIsSewn) {
+  const auto page = [](Rgb colour, std::uint8_t alpha) {
+    Canvas c(200, 120);
+    c.paint([](double, double) { return true; }, colour);
+    for (std::size_t i = 3; i < c.img.rgba.size(); i += 4) c.img.rgba[i] = alpha;
+    return c.img;
+  };
+  const auto grain = [](image::RgbaImage img) {
+    // A scan's paper: white that wanders by a few levels.
+    for (std::size_t i = 0; i < img.rgba.size(); i += 4)
+      for (std::size_t k = 0; k < 3; ++k) img.rgba[i + k] = static_cast<std::uint8_t>(250 + (i / 4 * 7 + k * 3) % 6);
+    return img;
+  };
+  const auto with_disc = [](image::RgbaImage img, Rgb colour, std::uint8_t alpha) {
+    for (std::uint32_t y = 0; y < img.height; ++y)
+      for (std::uint32_t x = 0; x < img.width; ++x)
+        if (std::hypot(x + 0.5 - 100.0, y + 0.5 - 60.0) < 40.0) {
+          std::uint8_t* p = &img.rgba[(std::size_t{y} * img.width + x) * 4];
+          p[0] = colour.r, p[1] = colour.g, p[2] = colour.b, p[3] = alpha;
+        }
+    return img;
+  };
+  AutoOpts sewn_background;
+  sewn_background.leave_background = false;
+  const std::string transparent = "The artwork is empty or fully transparent.";
+  const std::string white = "The artwork is all white or near white, which is left unsewn as the fabric.";
+  struct Case {
+    std::string name;
+    image::RgbaImage art;
+    AutoOpts opts;
+    std::optional<std::string> reason;
+  };
+  const std::vector<Case> cases = {
+      {"white", page(Rgb{255, 255, 255}, 255), AutoOpts{}, white},
+      {"grainy paper", grain(page(Rgb{255, 255, 255}, 255)), AutoOpts{}, white},
+      {"transparent", page(Rgb{255, 255, 255}, 0), AutoOpts{}, transparent},
+      {"nearly transparent black", page(Rgb{0, 0, 0}, 127), AutoOpts{}, transparent},
+      {"no pixels", image::RgbaImage{0, 0, {}}, AutoOpts{}, transparent},
+      {"red page", page(Rgb{200, 30, 30}, 255), AutoOpts{}, std::nullopt},
+      {"a disc on paper", with_disc(page(Rgb{255, 255, 255}, 255), Rgb{20, 40, 200}, 255), AutoOpts{}, std::nullopt},
+      {"white on transparent", with_disc(page(Rgb{255, 255, 255}, 0), Rgb{255, 255, 255}, 255), AutoOpts{}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(blank_reason(c.art, c.opts), c.reason);
+    if (c.art.width == 0) continue;
+    Progress go = [](float) { return true; };
+    const auto made = digitize(c.art, c.opts, nullptr, design::Design::make_default(), go);
+    ASSERT_TRUE(made.has_value());
+    EXPECT_EQ(made->result.objects == 0, c.reason.has_value()) << made->result.objects << " objects";
+  }
+  // White sewn as a colour of its own when the options keep the background.
+  EXPECT_EQ(blank_reason(page(Rgb{255, 255, 255}, 255), sewn_background), std::nullopt);
+}
+
 }  // namespace
 }  // namespace tavelo::autodigitize

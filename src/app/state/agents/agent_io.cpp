@@ -39,6 +39,16 @@ std::string shown(const fs::path& path) { return zorl::core::utf8::lossy(path.st
 
 Reply refuse(std::string text) { return std::unexpected(std::move(text)); }
 
+// "a", "a and b", "a, b and c".
+std::string listed(const std::vector<fs::path>& files) {
+  std::string out;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (i > 0) out += i + 1 == files.size() ? " and " : ", ";
+    out += shown(files[i]);
+  }
+  return out;
+}
+
 // Puts the SVG form's file and size choice back however the import ends, so the sheet a
 // person opens next shows what they left there.
 class SvgFormKept {
@@ -101,8 +111,12 @@ std::expected<zorl::commands::registry::Json, std::string> App::export_for_agent
   const fs::path target{std::string(path)};
   std::vector<fs::path> written;
   if (auto failure = zorl::commands::told::told(*this, call,
-                                                [&](App& app) { written = export_to(app, target, *format); }))
+                                                [&](App& app) { written = export_to(app, target, *format); })) {
+    // A file that fails part way (a worksheet, a later part of a split) leaves the files
+    // before it on disk: the agent learns which, so it can use or remove them.
+    if (!written.empty()) *failure += "; the files written are " + listed(written);
     return refuse(std::move(*failure));
+  }
   if (written.empty()) return refuse("Nothing was written");
 
   Value files = Value::array();

@@ -116,7 +116,7 @@ void start_auto_digitize(App& app) {
     Job job;
     job.replace = app.replace_design;
     job_detail::store(*job.slot, JobResult{std::move(shown.design), shown.result.objects, shown.result.threads,
-                                           shown.result.artwork_width_mm});
+                                           shown.result.artwork_width_mm, std::move(shown.result.notes)});
     app.front.job = std::move(job);
     app.close_sheet();
     return;

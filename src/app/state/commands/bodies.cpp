@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -30,6 +32,8 @@
 #include "zorl/core/utf8.hpp"
 #include "ops/snapping.hpp"
 #include "app/state/commands/exec.hpp"
+#include "app/state/commands/frame_jobs.hpp"
+#include "autodigitize/digitize/digitize.hpp"
 #include "app/state/commands/key_dispatch.hpp"
 #include "app/state/canvas/arrange.hpp"
 #include "app/state/core/clipboard.hpp"
@@ -268,6 +272,36 @@ std::vector<ObjectId> cut_shapes(const App& app) {
 
 bool has_artwork(const App& app) { return app.front.design.backdrop.has_value(); }
 
+// Without a window nothing else runs until the front document's job lands, so it lands
+// within the told run: what the digitizer said (nothing made, and why) is then its answer
+// instead of a notice no agent reads. A job that outlasts the wait lands by the next request.
+void land_front_job(App& app) {
+  constexpr auto most = std::chrono::seconds(600);
+  constexpr auto poll = std::chrono::milliseconds(5);
+  if (app.host == nullptr) return;
+  const auto deadline = std::chrono::steady_clock::now() + most;
+  poll_jobs(app, *app.host);
+  while (app.front.job && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(poll);
+    poll_jobs(app, *app.host);
+  }
+}
+
+// Why the front artwork gives nothing to sew, as the told auto-digitize says it: the
+// digitizer's reason and what to bring in instead.
+Reason blank_artwork(const App& app) {
+  const std::optional<autodigitize::AutoOpts> opts = auto_opts(app);
+  if (!opts || !app.front.artwork) return std::nullopt;
+  std::optional<std::string> reason = autodigitize::blank_reason(app.front.artwork->pixels(), *opts);
+  if (!reason) return std::nullopt;
+  if (reason->ends_with('.')) reason->pop_back();
+  if (reason->empty()) return std::nullopt;
+  char& first = reason->front();
+  if (first >= 'A' && first <= 'Z') first = static_cast<char>(first - 'A' + 'a');
+  return "design.auto_digitize has nothing to sew: " + *reason +
+         "; bring in a picture with shapes to sew with file.import_artwork and a path";
+}
+
 Host* window_of(App& app) { return app.host; }
 
 // ---- the bodies with parameters ----
@@ -385,8 +419,15 @@ Spec::RunFn auto_digitize_body() {
           "design.auto_digitize needs artwork behind the design: bring a picture in with file.import_artwork and a "
           "path");
     }
+    // A blank page would start a job that makes nothing; bridged to the window, the agent
+    // would then read a design without objects and no reason. It is told at once.
+    if (Reason blank = blank_artwork(app)) return refuse(std::move(*blank));
     return through_told(
-        app, call, [](App& a) { start_auto_digitize(a); },
+        app, call,
+        [](App& a) {
+          start_auto_digitize(a);
+          if (a.headless) land_front_job(a);
+        },
         [&] {
           Value reply = Value::object();
           reply["digitizing"] = app.front.job.has_value();

@@ -142,7 +142,7 @@ std::optional<Shapes> shapes(std::string_view id) {
                       "digitizing", schema::Boolean{},
                       "For an agent, the artwork behind the design is being digitized with the Auto-digitize sheet's "
                       "settings, without the sheet; inspect_design says digitizing until it lands (headless, it has "
-                      "by the next answer)"),
+                      "landed by this answer, and a run that made nothing fails with the reason)"),
                   .examples = {}};
   }
   if (id == "view.appearance") {

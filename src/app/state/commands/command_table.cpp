@@ -85,6 +85,10 @@ enum class Check : std::uint8_t {
 
 using Keys = std::array<std::string_view, 2>;
 
+// The rows whose menus' reason (nothing to undo or redo) means a run changes nothing at
+// all, where an agent would otherwise read that it ran and take the step as taken back.
+constexpr std::array<std::string_view, 2> idle_when_greyed{"edit.undo", "edit.redo"};
+
 // One row as written: `runs` refuses a run and greys the row; `menus` only greys it.
 struct Lit {
   std::string_view id;
@@ -407,6 +411,10 @@ Spec spec_of(const Lit& lit) {
   s.checked = bodies::checked(lit.id);
   s.live_label = bodies::label(lit.id);
   s.run_fn = run_of(lit.id);
+  s.window_only = bodies::refuses_told(lit.id) || lit.id == "app.command_search";
+  // Where the menus' reason means a run would change nothing, a teller hears it instead
+  // of a run that did nothing.
+  if (std::ranges::find(idle_when_greyed, lit.id) != idle_when_greyed.end()) s.told_enabled = s.menu_enabled;
   return s;
 }
 

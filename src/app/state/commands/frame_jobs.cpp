@@ -23,6 +23,15 @@ struct Said {
   bool error = false;
 };
 
+// "Nothing was digitized, so nothing changed", then the digitizer's notes.
+std::string nothing_made(const std::vector<std::string>& notes) {
+  std::string text = "Nothing was digitized, so nothing changed";
+  if (notes.empty()) return text + ".";
+  text += ":";
+  for (const std::string& note : notes) text += " " + note;
+  return text;
+}
+
 }  // namespace job_detail
 }  // namespace
 
@@ -47,8 +56,13 @@ void poll_jobs(App& app, Host& window) {
     } else if (auto* failed = std::get_if<Job::Failed>(&*finished)) {
       one.text = fmt::format("Couldn't digitize the artwork: {}", failed->message);
       one.error = true;
+    } else if (JobResult& made = std::get<JobResult>(*finished); made.objects == 0 && made.design.objects.empty()) {
+      // A run that made nothing leaves the design as it was (a replacing run would have
+      // emptied it) and says why, in the digitizer's words.
+      one.text = job_detail::nothing_made(made.notes);
+      one.error = true;
     } else {
-      one.text = doc.take_job_result(std::get<JobResult>(std::move(*finished)), replace, chart ? &*chart : nullptr);
+      one.text = doc.take_job_result(std::move(made), replace, chart ? &*chart : nullptr);
     }
     if (doc.id != front_id) one.text = fmt::format("{} in {}", one.text, doc.tab_name());
     messages.push_back(std::move(one));

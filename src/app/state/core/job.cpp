@@ -87,7 +87,8 @@ std::optional<JobResult> engine_digitize(const image::RgbaImage& artwork, const 
                                          autodigitize::Progress& progress) {
   auto made = autodigitize::digitize(artwork, opts, chart, design, progress);
   if (!made) return std::nullopt;
-  return JobResult{std::move(made->design), made->result.objects, made->result.threads, made->result.artwork_width_mm};
+  return JobResult{std::move(made->design), made->result.objects, made->result.threads, made->result.artwork_width_mm,
+                   std::move(made->result.notes)};
 }
 
 // ---- the workers ----

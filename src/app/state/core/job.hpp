@@ -52,6 +52,7 @@ struct JobResult {
   std::size_t objects = 0;
   std::size_t colours = 0;
   double artwork_width_mm = 0.0;
+  std::vector<std::string> notes = {};  // what the digitizer said it changed or left out
 };
 
 // The digitizer a job runs: the artwork, the options, the thread chart (may be null), the

@@ -144,7 +144,14 @@ MachineImport place_machine_files(design::Design& design, std::span<const fs::pa
     const std::optional<std::string> ext = extension_of(path);
     const std::optional<formats::Format> format = ext ? formats::from_ext(*ext) : std::nullopt;
     if (!format) {
-      out.errors.push_back(fmt::format("Tavelo can't read .{} files", ext.value_or("")));
+      // A name without an extension would read "can't read . files", which names nothing.
+      if (!ext || ext->empty()) {
+        out.errors.push_back(
+            fmt::format("Tavelo can't read {}: a machine file's name ends in its format, such as .dst or .pes",
+                        file_name_text(path)));
+      } else {
+        out.errors.push_back(fmt::format("Tavelo can't read .{} files", *ext));
+      }
       continue;
     }
     auto bytes = zorl::product::read_whole_file(path, max_import_bytes);

@@ -239,6 +239,55 @@ TEST_F(AgentExport, RefusalsWriteNothing) {
   }
 }
 
+// A write that fails part way leaves the files before it on disk, and the failure names
+// every one of them: the agent can use them or take them away.
+TEST_F(AgentExport, AFailurePartWayNamesTheFilesAlreadyWritten) {
+  struct Case {
+    std::string name;
+    bool split;
+    bool worksheet;
+    std::string blocked;               // a folder where the export would write this file
+    std::string cause;                 // the start of the failure
+    std::vector<std::string> written;  // in the order written
+  };
+  const std::vector<Case> cases = {
+      {"the worksheet", false, true, "badge.worksheet.html", "Couldn't write the worksheet: ", {"badge.dst"}},
+      {"the second part of a split", true, false, "badge-2.dst", "Couldn't export badge-2.dst: ", {"badge-1.dst"}},
+      {"the second part, after the first with its worksheet",
+       true,
+       true,
+       "badge-2.dst",
+       "Couldn't export badge-2.dst: ",
+       {"badge-1.dst", "badge-1.worksheet.html"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StateTest t;
+    t.app.front.design = design_with("Badge", 3);
+    t.app.worksheet = c.worksheet;
+    if (c.split) {
+      t.app.split_at_stops = true;
+      t.app.front.design.objects[0].seq.stop_after = true;
+      t.app.front.design.sewing.return_to_start = true;
+    }
+    const fs::path folder = t.scratch / "out";
+    fs::create_directories(folder / c.blocked);
+    const fs::path file = folder / "badge.dst";
+    const auto reply = t.app.export_for_agent(Call{"file.export", with_path(file), Origin::Told}, file.string());
+    ASSERT_FALSE(reply.has_value()) << reply->text();
+    EXPECT_TRUE(reply.error().starts_with(c.cause)) << reply.error();
+    std::string named;
+    for (std::size_t i = 0; i < c.written.size(); ++i) {
+      if (i > 0) named += i + 1 == c.written.size() ? " and " : ", ";
+      named += (folder / c.written[i]).string();
+    }
+    EXPECT_TRUE(reply.error().ends_with("; the files written are " + named)) << reply.error();
+    std::vector<std::string> on_disk = c.written;
+    std::ranges::sort(on_disk);
+    EXPECT_EQ(files_in(folder), on_disk);
+  }
+}
+
 TEST_F(AgentExport, AnUnknownFormatIsRefusedBeforeAnythingIsRebuilt) {
   app.front.replan = true;
   const std::uint64_t generation = app.front.plan_generation;

@@ -296,6 +296,47 @@ TEST(HeadlessBackend, RunsTheTablesCommandsAndWaitsForJobsBeforeEachRequest) {
   EXPECT_TRUE(app.toasts.empty());
 }
 
+// Without a window the digitizing lands within the agent's own command, so the answer
+// says what came of it: a run that made nothing fails with the digitizer's reason and
+// leaves the design alone; one that made objects answers that it is no longer digitizing.
+TEST(HeadlessBackend, AnAutoDigitizeAnswersWhatItMade) {
+  test_support::Scratch scratch;
+  const test_support::ScopedEnv env("TAVELO_DATA_DIR", (scratch / "data").string());
+  const test_support::ScopedEnv staging("TAVELO_SNAPSHOT", std::nullopt);
+  register_test_themes();
+  zorl::control::headless::Headless<App> backend(App::make_headless(), tavelo::product(), commands::registry());
+  App& app = backend.app();
+  app.front.design = design_with("agent work", 3);
+  app.front.design.backdrop = tavelo::design::Backdrop{"art.png", {0.0, 0.0}, 60.0, 0.55f, true};
+  app.front.artwork = tavelo::image::RgbaImage{4, 2, std::vector<std::uint8_t>(32, 128)};
+  app.replace_design = true;
+  bool make = false;
+  app.digitizer = [&make](const tavelo::image::RgbaImage&, const tavelo::autodigitize::AutoOpts&,
+                          const tavelo::production::Palette*, const tavelo::design::Design& design,
+                          tavelo::autodigitize::Progress&) -> std::optional<JobResult> {
+    tavelo::design::Design made = design;
+    if (!make) return JobResult{std::move(made), 0, 0, 0.0, {"Nothing to sew: every colour is dropped or too small."}};
+    made.add(tavelo::design::Path{{tavelo::design::Node::corner({0, 0}), tavelo::design::Node::corner({9, 0})}, false},
+             Style::Run, tavelo::ThreadIndex{0});
+    return JobResult{std::move(made), 1, 1, 60.0, {}};
+  };
+  const auto ask = [&](std::string_view method, std::string_view params) {
+    const auto reply = backend.request(method, nlohmann::ordered_json::parse(params));
+    EXPECT_TRUE(reply.has_value()) << method;
+    return reply ? zorl::control::protocol::write(reply->get()) : std::string();
+  };
+
+  EXPECT_EQ(ask("command.run", R"({"id":"design.auto_digitize"})"),
+            R"({"error":"Nothing was digitized, so nothing changed: Nothing to sew: every colour is dropped or too )"
+            R"(small.","ok":false})");
+  EXPECT_FALSE(app.front.job.has_value());
+  EXPECT_EQ(app.front.design.objects.size(), 3u);
+
+  make = true;
+  EXPECT_EQ(ask("command.run", R"({"id":"design.auto_digitize"})"), R"({"ok":true,"result":{"digitizing":false}})");
+  EXPECT_EQ(app.front.design.objects.size(), 1u);
+}
+
 // With no frame loop to commit at an idle frame, each command an agent runs headless is
 // still its own undo step: an undo takes back the last command alone, and a redo puts it
 // back, however many edits of other kinds came before it.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -8,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "app/state/command_support.hpp"
+#include "app/state/commands/command_table.hpp"
 #include "formats/formats.hpp"
 #include "ops/boolean.hpp"
 #include "pattern/pattern.hpp"
@@ -35,6 +37,13 @@ Value told_params(std::string_view text) { return Value::parse(text); }
 
 struct ToldCase : state_test::StateTest {
   ObjectId add_square(double x) { return app.front.design.add(square(x, 0, 10), Style::Tatami, ThreadIndex{0}); }
+  // Artwork of one grey level and opacity behind the design, placed for digitizing.
+  void lay_artwork(std::uint8_t grey, std::uint8_t alpha) {
+    std::vector<std::uint8_t> pixels;
+    for (int i = 0; i < 24 * 16; ++i) pixels.insert(pixels.end(), {grey, grey, grey, alpha});
+    app.front.artwork = tavelo::image::RgbaImage{24, 16, std::move(pixels)};
+    app.front.design.backdrop = design::Backdrop{"art.png", {0.0, 0.0}, 60.0, 0.55f, true};
+  }
   // A design saved where the test can open it again.
   fs::path saved_design(std::string name, int objects) {
     const fs::path path = scratch / (name + ".tavel");
@@ -205,6 +214,19 @@ TEST_F(ToldTest, FailuresComeInTheirOrder) {
        .id = "design.auto_digitize",
        .text = "design.auto_digitize needs artwork behind the design: bring a picture in with "
                "file.import_artwork and a path"},
+      // A page with nothing to sew is named before any job starts.
+      {.name = "a white page",
+       .id = "design.auto_digitize",
+       .setup = [](ToldCase& t) { t.lay_artwork(255, 255); },
+       .text = "design.auto_digitize has nothing to sew: the artwork is all white or near white, which is left "
+               "unsewn as the fabric; bring in a picture with shapes to sew with file.import_artwork and a path",
+       .check = [](ToldCase& t) { EXPECT_FALSE(t.app.front.job); }},
+      {.name = "a transparent page",
+       .id = "design.auto_digitize",
+       .setup = [](ToldCase& t) { t.lay_artwork(40, 0); },
+       .text = "design.auto_digitize has nothing to sew: the artwork is empty or fully transparent; bring in a "
+               "picture with shapes to sew with file.import_artwork and a path",
+       .check = [](ToldCase& t) { EXPECT_FALSE(t.app.front.job); }},
       {.name = "the palette",
        .id = "app.command_search",
        .text = "app.command_search opens a dialog: it runs from the window",
@@ -281,6 +303,11 @@ TEST_F(ToldTest, FailuresComeInTheirOrder) {
              EXPECT_FALSE(t.app.front.replan);
              EXPECT_FALSE(t.app.front.plan.stitches.empty());
            }},
+      {.name = "digitize a grey page",
+       .id = "design.auto_digitize",
+       .setup = [](ToldCase& t) { t.lay_artwork(128, 255); },
+       .ok = true,
+       .text = R"({"digitizing":true})"},
       {.name = "open a design",
        .id = "file.open",
        .params = R"({"path": "{rose}"})",
@@ -405,6 +432,10 @@ TEST_F(ToldTest, WindowOnlyRowsRefuseEveryTellerAndChangeNothing) {
     EXPECT_FALSE(answer.ok);
     EXPECT_FALSE(answer.disabled);
     EXPECT_EQ(answer.text, dialog_refusal(id));
+    // Agents' listings say it before any agent tries.
+    const auto* listed = tavelo::app::commands::registry().get(id);
+    ASSERT_NE(listed, nullptr);
+    EXPECT_EQ(listed->why_not_told(t.app), dialog_refusal(id));
     EXPECT_EQ(t.app.sheet, SheetKind::None);
     EXPECT_TRUE(t.app.toasts.empty());
     EXPECT_EQ(t.app.front.design, before);
@@ -413,6 +444,56 @@ TEST_F(ToldTest, WindowOnlyRowsRefuseEveryTellerAndChangeNothing) {
   }
   // The upgrade sheet's row is refused one step earlier while no curve needs it.
   EXPECT_TRUE(bodies::refuses_told("object.upgrade_curves"));
+  // No other row is listed as opening a dialog: the palette refuses tellers in its own
+  // body, and the rows missing a path or a mode run once an agent gives one.
+  std::vector<std::string_view> marked;
+  for (const auto& spec : tavelo::app::commands::registry().specs()) {
+    if (spec.window_only) marked.push_back(spec.id);
+  }
+  std::vector<std::string_view> expected = ids;
+  expected.insert(expected.end(), {"object.upgrade_curves", "app.command_search"});
+  std::ranges::sort(marked);
+  std::ranges::sort(expected);
+  EXPECT_EQ(marked, expected);
+  state_test::StateTest t;
+  EXPECT_EQ(told(t.app, "app.command_search").text, dialog_refusal("app.command_search"));
+}
+
+// Undo with nothing to undo, or redo with nothing to redo, would change nothing: the real
+// table tells an agent so instead of that it ran, and the person's press still goes
+// through.
+TEST_F(ToldTest, RowsThatWouldChangeNothingTellTheTellerWhy) {
+  const auto& table = tavelo::app::commands::registry();
+  const auto run = [&](App& a, std::string_view id, Origin origin) {
+    return table.run_inner(a, id, Value::object(), origin);
+  };
+  struct Case {
+    std::string_view id;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {"edit.undo", "it can't run now: Nothing to undo"},
+      {"edit.redo", "it can't run now: Nothing to redo"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.id));
+    state_test::StateTest t;
+    const auto told = run(t.app, c.id, Origin::Told);
+    ASSERT_FALSE(told.has_value());
+    EXPECT_EQ(told.error().text(), c.text);
+    EXPECT_TRUE(run(t.app, c.id, Origin::Window).has_value());
+  }
+  // With a step to take back, the teller's runs go through.
+  app.front.selection = {add_square(0)};
+  app.mark_changed();
+  app.front.history.commit(app.front.design);
+  ASSERT_TRUE(run(app, "edit.nudge.right", Origin::Told).has_value());
+  const double moved = design::outline_bbox(app.front.design.objects[0]).min.x;
+  ASSERT_TRUE(run(app, "edit.undo", Origin::Told).has_value());
+  ASSERT_EQ(app.front.design.objects.size(), 1u);
+  EXPECT_LT(design::outline_bbox(app.front.design.objects[0]).min.x, moved);
+  ASSERT_TRUE(run(app, "edit.redo", Origin::Told).has_value());
+  EXPECT_EQ(design::outline_bbox(app.front.design.objects[0]).min.x, moved);
 }
 
 TEST_F(ToldTest, RowsWithoutTheirValueRefuseTellersAndOpenThePanelForThePerson) {

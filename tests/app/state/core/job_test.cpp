@@ -51,6 +51,7 @@ struct FakeDigitizer {
   int cancelled = 0;
   std::vector<Seen> seen;
   std::optional<std::string> throws;
+  std::optional<std::vector<std::string>> nothing;  // make no object, with these notes
 
   void release() {
     const std::lock_guard held(lock);
@@ -79,6 +80,7 @@ Digitizer digitizer_of(std::shared_ptr<FakeDigitizer> fake) {
       fake->opened.wait_for(held, 2ms);
     }
     if (fake->throws) throw std::runtime_error(*fake->throws);
+    if (fake->nothing) return JobResult{design, 0, 0, 0.0, *fake->nothing};
     tavelo::design::Design made = design;
     made.threads = {Thread::make("Fake blue", Rgb{10, 20, 200})};
     const ObjectId id = made.add(tavelo::design::Path{{tavelo::design::Node::corner({0.0, 0.0}),
@@ -228,6 +230,42 @@ TEST_F(Jobs, TheWorkerRunsOnCopiesAndTheResultIsOneUndoStep) {
   EXPECT_EQ(app.front.design.objects.size(), edited.objects.size());
   EXPECT_EQ(names_of(app.front.design), names_of(edited));
   EXPECT_EQ(app.job_workers.count(), 0u);
+}
+
+// A run that made nothing says why in the digitizer's words and leaves the design as it
+// was, even where it would have replaced the design: no objects lost, no undo step.
+TEST_F(Jobs, ARunThatMakesNothingSaysWhyAndChangesNothing) {
+  const std::string why =
+      "Nothing was digitized, so nothing changed: The White round the artwork is taken as the "
+      "fabric, so it isn't sewn. Nothing to sew: every colour is dropped or too small.";
+  struct Case {
+    std::vector<std::string> notes;
+    bool replace;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {{"The White round the artwork is taken as the fabric, so it isn't sewn.",
+        "Nothing to sew: every colour is dropped or too small."},
+       true,
+       why},
+      {{}, false, "Nothing was digitized, so nothing changed."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    app.toasts.clear();
+    fake->nothing = c.notes;
+    app.replace_design = c.replace;
+    app.front.edited = false;
+    const auto before = app.front.design;
+    const std::size_t depth = app.front.history.undo_depth();
+    start_auto_digitize(app);
+    fake->release();
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(toasts(), (std::vector<std::pair<std::string, bool>>{{c.text, true}}));
+    EXPECT_EQ(app.front.design, before);
+    EXPECT_EQ(app.front.history.undo_depth(), depth);
+    EXPECT_FALSE(app.front.edited);
+  }
 }
 
 // The sheet shows a preview made from the options in force: its design, made from the

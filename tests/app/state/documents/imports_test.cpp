@@ -369,7 +369,10 @@ TEST_F(ImportTest, UnreadableFilesAreReportedAndTheOthersStillCome) {
   };
   const std::vector<Case> cases = {
       {scratch / "notes.txt", "Tavelo can't read .txt files"},
-      {scratch / "README", "Tavelo can't read . files"},
+      // Without an extension the sentence names the file and what its name lacks.
+      {scratch / "README", "Tavelo can't read README: a machine file's name ends in its format, such as .dst or .pes"},
+      {scratch / "design.",
+       "Tavelo can't read design.: a machine file's name ends in its format, such as .dst or .pes"},
       {scratch / "art.SVG", "Couldn't import " + (scratch / "art.SVG").string() + ": SVG import is not supported"},
       {scratch / "missing.dst", "Couldn't import " + (scratch / "missing.dst").string() + ": ", false},
       {scratch / "broken.pes", "Couldn't import " + (scratch / "broken.pes").string() + ": ", false},

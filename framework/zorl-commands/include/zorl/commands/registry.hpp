@@ -183,6 +183,11 @@ struct CommandSpec {
   CheckedFn checked = {};
   LabelFn live_label = {};
   RunFn run_fn = {};
+  // Every told run is refused: the row opens a dialog that only a person can answer.
+  bool window_only = false;
+  // A told run is refused while this gives a reason: rows a person may press to no effect
+  // (Undo with nothing to undo) would otherwise tell an agent they ran.
+  EnabledFn told_enabled = {};
 
   // Stores the run function and hands the row back, for rows written as one expression.
   CommandSpec run(RunFn body) && {
@@ -198,6 +203,18 @@ struct CommandSpec {
       if (auto reason = enabled(app)) return reason;
     }
     if (menu_enabled) return menu_enabled(app);
+    return std::nullopt;
+  }
+  // The reason a teller's run would be refused before it starts, or none: listings for
+  // agents say it, so that no agent is offered a row it can never run.
+  std::optional<std::string> why_not_told(const App& app) const {
+    if (enabled) {
+      if (auto reason = enabled(app)) return reason;
+    }
+    if (told_enabled) {
+      if (auto reason = told_enabled(app)) return reason;
+    }
+    if (window_only) return std::string(id) + " opens a dialog: it runs from the window";
     return std::nullopt;
   }
   std::string label_for(const App& app) const { return live_label ? live_label(app) : std::string(label); }
@@ -353,6 +370,9 @@ class Registry {
     }
     if (s.enabled) {
       if (auto reason = s.enabled(app)) return std::unexpected(Error{Disabled{std::move(*reason)}});
+    }
+    if (origin == Origin::Told && s.told_enabled) {
+      if (auto reason = s.told_enabled(app)) return std::unexpected(Error{Disabled{std::move(*reason)}});
     }
     if (!s.run_fn) return std::unexpected(Error{Failed{std::string(s.id) + " isn't wired to anything"}});
     Reply reply = s.run_fn(app, Call{s.id, params, origin});

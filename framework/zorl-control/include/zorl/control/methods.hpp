@@ -131,7 +131,7 @@ Answer commands_list(const registry::Registry<App>& table, App& app, const Value
   std::vector<Offered> offered;
   for (const auto& s : table.specs()) {
     if (!s.agents || (headless && !s.headless)) continue;
-    offered.push_back(Offered{&s, s.label_for(app), s.enabled ? s.enabled(app) : std::nullopt});
+    offered.push_back(Offered{&s, s.label_for(app), s.why_not_told(app)});
   }
   std::vector<commands::search::Candidate> candidates;
   candidates.reserve(offered.size());
