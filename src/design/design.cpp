@@ -22,6 +22,14 @@ Lettering& Text::lettering() {
   return *lettering_;
 }
 
+Text::Text() : lettering_(std::make_unique<Lettering>()) {}
+Text::Text(Lettering lettering) : lettering_(std::make_unique<Lettering>(std::move(lettering))) {}
+Text::Text(Text&&) noexcept = default;
+Text& Text::operator=(Text&&) noexcept = default;
+Text::~Text() = default;
+
+bool operator==(const Text& a, const Text& b) { return a.lettering() == b.lettering(); }
+
 Text::Text(const Text& other) : lettering_(std::make_unique<Lettering>(other.lettering())) {}
 
 Text& Text::operator=(const Text& other) {
@@ -54,6 +62,15 @@ std::vector<Thread> default_threads() {
       {"White", {245, 245, 245}, "", "", 0},
   };
 }
+
+Design::Design() = default;
+Design::Design(const Design&) = default;
+Design::Design(Design&&) noexcept = default;
+Design& Design::operator=(const Design&) = default;
+Design& Design::operator=(Design&&) noexcept = default;
+Design::~Design() = default;
+
+Design Design::clone() const { return *this; }
 
 Design Design::make_default() {
   Design d;
