@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -71,6 +72,13 @@ Design& Design::operator=(Design&&) noexcept = default;
 Design::~Design() = default;
 
 Design Design::clone() const { return *this; }
+
+// The records' moves are declared noexcept by hand now that they are made here: a list of
+// objects or letters that grows moves them only when it may, and copies them otherwise.
+static_assert(std::is_nothrow_move_constructible_v<Design> && std::is_nothrow_move_assignable_v<Design>);
+static_assert(std::is_nothrow_move_constructible_v<EmbObject> && std::is_nothrow_move_assignable_v<EmbObject>);
+static_assert(std::is_nothrow_move_constructible_v<Lettering> && std::is_nothrow_move_assignable_v<Lettering>);
+static_assert(std::is_nothrow_move_constructible_v<Shape> && std::is_nothrow_move_constructible_v<Text>);
 
 Design Design::make_default() {
   Design d;
