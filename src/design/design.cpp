@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -21,6 +22,14 @@ Lettering& Text::lettering() {
   if (!lettering_) lettering_ = std::make_unique<Lettering>();
   return *lettering_;
 }
+
+Text::Text() : lettering_(std::make_unique<Lettering>()) {}
+Text::Text(Lettering lettering) : lettering_(std::make_unique<Lettering>(std::move(lettering))) {}
+Text::Text(Text&&) noexcept = default;
+Text& Text::operator=(Text&&) noexcept = default;
+Text::~Text() = default;
+
+bool operator==(const Text& a, const Text& b) { return a.lettering() == b.lettering(); }
 
 Text::Text(const Text& other) : lettering_(std::make_unique<Lettering>(other.lettering())) {}
 
@@ -54,6 +63,22 @@ std::vector<Thread> default_threads() {
       {"White", {245, 245, 245}, "", "", 0},
   };
 }
+
+Design::Design() = default;
+Design::Design(const Design&) = default;
+Design::Design(Design&&) noexcept = default;
+Design& Design::operator=(const Design&) = default;
+Design& Design::operator=(Design&&) noexcept = default;
+Design::~Design() = default;
+
+Design Design::clone() const { return *this; }
+
+// The records' moves are declared noexcept by hand now that they are made here: a list of
+// objects or letters that grows moves them only when it may, and copies them otherwise.
+static_assert(std::is_nothrow_move_constructible_v<Design> && std::is_nothrow_move_assignable_v<Design>);
+static_assert(std::is_nothrow_move_constructible_v<EmbObject> && std::is_nothrow_move_assignable_v<EmbObject>);
+static_assert(std::is_nothrow_move_constructible_v<Lettering> && std::is_nothrow_move_assignable_v<Lettering>);
+static_assert(std::is_nothrow_move_constructible_v<Shape> && std::is_nothrow_move_constructible_v<Text>);
 
 Design Design::make_default() {
   Design d;

@@ -46,8 +46,17 @@ struct Design {
   // 1), fabric (233, 230, 223), default sewing settings and `next_id` 1.
   static Design make_default();
 
+  // Made once, in design.cpp: copying, moving or dropping the objects, threads and
+  // records is costly to compile, and every unit that holds a design would make them again.
+  Design();
+  Design(const Design&);
+  Design(Design&&) noexcept;
+  Design& operator=(const Design&);
+  Design& operator=(Design&&) noexcept;
+  ~Design();
+
   // A copy of every field; the objects' caches are shared, not regenerated.
-  Design clone() const { return *this; }
+  Design clone() const;
 
   // ---- objects ----
 

@@ -19,6 +19,13 @@ geom::Pt GlyphAdjust::apply(geom::Pt p) const {
   return {p.x * sx * c - p.y * scale * s + dx, p.x * sx * s + p.y * scale * c + dy};
 }
 
+Lettering::Lettering() = default;
+Lettering::Lettering(const Lettering&) = default;
+Lettering::Lettering(Lettering&&) noexcept = default;
+Lettering& Lettering::operator=(const Lettering&) = default;
+Lettering& Lettering::operator=(Lettering&&) noexcept = default;
+Lettering::~Lettering() = default;
+
 Lettering Lettering::make(std::string text, geom::Pt origin, double height) {
   Lettering l;
   l.text = std::move(text);

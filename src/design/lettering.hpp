@@ -56,6 +56,15 @@ struct Lettering {
   // kerning on, no adjustments.
   static Lettering make(std::string text, geom::Pt origin, double height);
 
+  // Made once, in lettering.cpp: the record holds strings, a variant and a list, and
+  // every unit that holds a design would otherwise make their copies again.
+  Lettering();
+  Lettering(const Lettering&);
+  Lettering(Lettering&&) noexcept;
+  Lettering& operator=(const Lettering&);
+  Lettering& operator=(Lettering&&) noexcept;
+  ~Lettering();
+
   std::string text;  // may hold several lines
   geom::Pt origin;
   double height = 0.0;          // cap height, mm

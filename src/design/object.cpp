@@ -11,6 +11,21 @@
 
 namespace tavelo::design {
 
+EmbObject::EmbObject() = default;
+EmbObject::EmbObject(const EmbObject&) = default;
+EmbObject::EmbObject(EmbObject&&) noexcept = default;
+EmbObject& EmbObject::operator=(const EmbObject&) = default;
+EmbObject& EmbObject::operator=(EmbObject&&) noexcept = default;
+EmbObject::~EmbObject() = default;
+
+EmbObject EmbObject::clone() const { return *this; }
+
+void EmbObject::invalidate() {
+  cached_blocks.reset();
+  cached_outlines.reset();
+  cached_too_large = false;
+}
+
 using geom::Pt;
 
 namespace {

@@ -96,16 +96,23 @@ struct EmbObject {
   // on stitches; the stitch-out checks warn about it.
   bool cached_too_large = false;
 
-  // A copy: every stored field and the link key duplicated, the two caches shared
-  // (their counts go up), so a copied design costs no stitch generation.
-  EmbObject clone() const { return *this; }
+  // Made once, in object.cpp: the record holds the shape, the parameters and a dozen
+  // optional fields, and every unit that holds a design would otherwise make their
+  // copies, moves and destruction again. A copy duplicates every stored field and the
+  // link key and shares the two caches (their counts go up), so a copied design costs
+  // no stitch generation.
+  EmbObject();
+  EmbObject(const EmbObject&);
+  EmbObject(EmbObject&&) noexcept;
+  EmbObject& operator=(const EmbObject&);
+  EmbObject& operator=(EmbObject&&) noexcept;
+  ~EmbObject();
+
+  // A copy, as above.
+  EmbObject clone() const;
 
   // Drops the block cache, then the outline cache: this holder's references only.
-  void invalidate() {
-    cached_blocks.reset();
-    cached_outlines.reset();
-    cached_too_large = false;
-  }
+  void invalidate();
 
   // ---- geometry access ----
   // The point editor addresses nodes by one flat index over the edit lists: the

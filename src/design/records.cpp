@@ -5,6 +5,8 @@
 
 namespace tavelo::design {
 
+Thread Thread::make(std::string name, Rgb rgb) { return Thread{std::move(name), rgb, {}, {}, 0}; }
+
 std::vector<Hoop> hoop_presets() {
   using enum HoopShape;
   // The cap hoop is 130 wide and 60 high, the reverse of the numbers in its name.

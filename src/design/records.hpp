@@ -20,7 +20,7 @@ namespace tavelo::design {
 
 struct Thread {
   // A thread with that name and colour, no code or brand, no fixed needle.
-  static Thread make(std::string name, Rgb rgb) { return Thread{std::move(name), rgb, {}, {}, 0}; }
+  static Thread make(std::string name, Rgb rgb);
 
   std::string name;
   Rgb rgb{};

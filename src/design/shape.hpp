@@ -49,21 +49,22 @@ struct Column {
 // A piece of lettering. The record lives in its own allocation so that the shape
 // variant stays small; a copy duplicates it, so a copy never shares lettering.
 struct Text {
-  Text() : lettering_(std::make_unique<Lettering>()) {}
-  explicit Text(Lettering lettering) : lettering_(std::make_unique<Lettering>(std::move(lettering))) {}
-  // The copies are made in design.cpp, as are the shape's below: copying lettering,
-  // and copying, moving, comparing or dropping a variant of five kinds, is costly to
-  // compile, and every unit that holds a design would make them again.
+  // These are made in design.cpp, as are the shape's below: making, copying and
+  // comparing lettering, and copying, moving, comparing or dropping a variant of five
+  // kinds, is costly to compile, and every unit that holds a design would make them again.
+  Text();
+  explicit Text(Lettering lettering);
   Text(const Text& other);
-  Text(Text&&) noexcept = default;
+  Text(Text&&) noexcept;
   Text& operator=(const Text& other);
-  Text& operator=(Text&&) noexcept = default;
+  Text& operator=(Text&&) noexcept;
+  ~Text();
 
   // Never null: a moved-from Text reads as an empty record.
   const Lettering& lettering() const;
   Lettering& lettering();
 
-  friend bool operator==(const Text& a, const Text& b) { return a.lettering() == b.lettering(); }
+  friend bool operator==(const Text& a, const Text& b);
 
  private:
   std::unique_ptr<Lettering> lettering_;

@@ -126,6 +126,29 @@ core::json::Value sorted(core::json::Value v) {
 
 }  // namespace
 
+Def::Def() = default;
+Def::Def(const Def&) = default;
+Def::Def(Def&&) noexcept = default;
+Def& Def::operator=(const Def&) = default;
+Def& Def::operator=(Def&&) noexcept = default;
+Def::~Def() = default;
+
+namespace {
+
+Def holding(decltype(Def::data) data) {
+  Def def;
+  def.data = std::move(data);
+  return def;
+}
+
+}  // namespace
+
+Def Def::boolean(bool v) { return holding(v); }
+Def Def::whole(std::int64_t v) { return holding(v); }
+Def Def::number(double v) { return holding(v); }
+Def Def::choice(std::string v) { return holding(Choice{std::move(v)}); }
+Def Def::text(std::string v) { return holding(Text{std::move(v)}); }
+
 Value Def::value() const {
   return std::visit(core::Overload{
                         [](bool b) { return Value(b); },

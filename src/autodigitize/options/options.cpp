@@ -13,6 +13,8 @@ const image::GreyImage& no_mask() {
 }
 }  // namespace
 
+Subject Subject::make(image::GreyImage grey) { return Subject{std::make_shared<const image::GreyImage>(std::move(grey))}; }
+
 const image::GreyImage& Subject::image() const { return mask ? *mask : no_mask(); }
 
 bool operator==(const Subject& a, const Subject& b) {

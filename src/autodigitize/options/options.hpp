@@ -34,9 +34,7 @@ using Progress = std::function<bool(float)>;
 struct Subject {
   std::shared_ptr<const image::GreyImage> mask;  // never null once made
 
-  static Subject make(image::GreyImage grey) {
-    return Subject{std::make_shared<const image::GreyImage>(std::move(grey))};
-  }
+  static Subject make(image::GreyImage grey);
   const image::GreyImage& image() const;
   friend bool operator==(const Subject& a, const Subject& b);
 };

@@ -8,6 +8,10 @@
 
 namespace tavelo::design::params {
 
+Params Params::defaults() { return Params{}; }
+
+std::vector<SpacingRow> standard_spacing_table() { return {{1.0, 0.30}, {2.0, 0.36}, {4.0, 0.42}, {7.0, 0.50}}; }
+
 namespace {
 
 // A non-finite value takes the fallback, not the nearer bound: an infinity says nothing

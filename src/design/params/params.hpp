@@ -60,9 +60,14 @@ struct SpacingRow {
   friend bool operator==(const SpacingRow&, const SpacingRow&) = default;
 };
 
+// The spacing by column width a new table starts with: 0.30 mm up to 1 mm wide, 0.36 at
+// 2, 0.42 at 4 and 0.50 at 7. Made in params.cpp, so that units holding parameters do
+// not build the list again.
+std::vector<SpacingRow> standard_spacing_table();
+
 // Satin spacing that follows the column's width.
 struct AutoSpacing {
-  std::vector<SpacingRow> table{{1.0, 0.30}, {2.0, 0.36}, {4.0, 0.42}, {7.0, 0.50}};
+  std::vector<SpacingRow> table = standard_spacing_table();
   double offset = 0.0;  // mm, added to every looked-up spacing
 
   // The spacing for a column `width` mm wide: a smooth step between the bracketing rows,
@@ -190,7 +195,7 @@ struct Params {
   double push_end = 0.0;               // mm the column is shortened at its end
 
   // The base record: every field at its base value. Not the default of any one style.
-  static Params defaults() { return Params{}; }
+  static Params defaults();
 
   // The base record with the style's typical settings laid over it.
   static Params for_style(Style style);

@@ -38,11 +38,25 @@ std::optional<Tool> tool_from_name(std::string_view name) {
 
 // ---- toasts ----
 
+ToastAction::ToastAction() = default;
+ToastAction::ToastAction(const ToastAction&) = default;
+ToastAction::ToastAction(ToastAction&&) noexcept = default;
+ToastAction& ToastAction::operator=(const ToastAction&) = default;
+ToastAction& ToastAction::operator=(ToastAction&&) noexcept = default;
+ToastAction::~ToastAction() = default;
+bool operator==(const ToastAction& a, const ToastAction& b) { return a.what == b.what; }
+
 Drag::Drag(const Drag&) = default;
 Drag::Drag(Drag&&) noexcept = default;
 Drag& Drag::operator=(const Drag&) = default;
 Drag& Drag::operator=(Drag&&) noexcept = default;
 Drag::~Drag() = default;
+
+SettledBox::SettledBox(const design::BlockCache& blocks) : box(geom::BBox::of(*blocks)), of(blocks) {}
+
+bool SettledBox::measures(const design::EmbObject& o) const {
+  return o.cached_blocks != nullptr && !of.owner_before(o.cached_blocks) && !o.cached_blocks.owner_before(of);
+}
 
 const std::vector<design::EmbObject>* Drag::saved() const {
   return std::visit(
@@ -137,7 +151,7 @@ static_assert(formats::Format{} == formats::Format::Dst);
 
 // The export records are made with the state, on the window's thread, so that a reader
 // never makes one. The state starts with the offline updater.
-App::App() : updater_(std::make_unique<Updater>()) {
+App::App() : digitizer(engine_digitize), updater_(std::make_unique<Updater>()) {
   machine();
   export_format();
   write_options();

@@ -196,8 +196,21 @@ struct ToastAction {
     geom::Pt at;  // mm
     friend bool operator==(const StitchRegion&, const StitchRegion&) = default;
   };
-  std::variant<CentreObjects, StitchRegion> what;
-  friend bool operator==(const ToastAction&, const ToastAction&) = default;
+  using What = std::variant<CentreObjects, StitchRegion>;
+  What what;
+
+  template <class Kind>
+    requires std::is_constructible_v<What, Kind&&>
+  explicit ToastAction(Kind&& kind) : what(std::forward<Kind>(kind)) {}
+  // Made once, in app.cpp, as the drag's below: every unit that holds the state's toasts
+  // would otherwise make the variant's copies, moves and comparison again.
+  ToastAction();
+  ToastAction(const ToastAction&);
+  ToastAction(ToastAction&&) noexcept;
+  ToastAction& operator=(const ToastAction&);
+  ToastAction& operator=(ToastAction&&) noexcept;
+  ~ToastAction();
+  friend bool operator==(const ToastAction&, const ToastAction&);
 };
 
 struct Toast {
@@ -473,11 +486,9 @@ struct SettledBox {
   std::weak_ptr<const std::vector<Block>> of;
 
   SettledBox() = default;
-  explicit SettledBox(const design::BlockCache& blocks) : box(geom::BBox::of(*blocks)), of(blocks) {}
+  explicit SettledBox(const design::BlockCache& blocks);
   // Whether `o`'s stitches are still those the box was measured from.
-  bool measures(const design::EmbObject& o) const {
-    return o.cached_blocks != nullptr && !of.owner_before(o.cached_blocks) && !o.cached_blocks.owner_before(of);
-  }
+  bool measures(const design::EmbObject& o) const;
 };
 
 struct Doc {
@@ -988,8 +999,9 @@ class App {
 
   // ---- the digitizing job and artwork ----
 
-  // The digitizer jobs run; the engine's unless a test puts another in.
-  Digitizer digitizer = engine_digitize;
+  // The digitizer jobs run; the engine's unless a test puts another in (set in app.cpp,
+  // so that wrapping the engine is compiled once).
+  Digitizer digitizer;
   // The threads the jobs run on; cancelled and joined at the latest when the state goes.
   JobWorkers job_workers;
   // Cancels every job and waits for its worker; the exit steps run it, so no worker is

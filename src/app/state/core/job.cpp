@@ -35,6 +35,11 @@ Artwork::Artwork(image::RgbaImage pixels) : pixels_(std::move(pixels)) {
   hash_ = zorl::core::siphash13(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
+Job::Job()
+    : progress(std::make_shared<std::atomic<std::uint32_t>>(0)),
+      cancel(std::make_shared<std::atomic<bool>>(false)),
+      slot(std::make_shared<Slot>()) {}
+Job::Job(Job&& other) noexcept = default;
 
 Job& Job::operator=(Job&& other) noexcept {
   if (this != &other) {
@@ -92,6 +97,10 @@ std::optional<JobResult> engine_digitize(const image::RgbaImage& artwork, const 
 }
 
 // ---- the workers ----
+
+JobWorkers::JobWorkers() = default;
+JobWorkers::JobWorkers(JobWorkers&& other) noexcept = default;
+JobWorkers::~JobWorkers() { stop_all(); }
 
 JobWorkers& JobWorkers::operator=(JobWorkers&& other) noexcept {
   if (this != &other) {

@@ -84,15 +84,19 @@ struct Job {
   };
 
   std::string label = "Digitizing artwork";
-  std::shared_ptr<std::atomic<std::uint32_t>> progress = std::make_shared<std::atomic<std::uint32_t>>(0);
-  std::shared_ptr<std::atomic<bool>> cancel = std::make_shared<std::atomic<bool>>(false);
-  std::shared_ptr<Slot> slot = std::make_shared<Slot>();
+  // A new job's are made in job.cpp: a progress of 0, not cancelled, an empty slot.
+  std::shared_ptr<std::atomic<std::uint32_t>> progress;
+  std::shared_ptr<std::atomic<bool>> cancel;
+  std::shared_ptr<Slot> slot;
   bool replace = true;
 
-  Job() = default;
+  // Made in job.cpp, as are the workers' below: the shared values and the variant of
+  // results are costly to compile, and every unit that holds a document would make
+  // them again.
+  Job();
   Job(const Job&) = delete;
   Job& operator=(const Job&) = delete;
-  Job(Job&& other) noexcept = default;
+  Job(Job&& other) noexcept;
   Job& operator=(Job&& other) noexcept;
   ~Job();
 
@@ -117,12 +121,12 @@ std::optional<std::chrono::milliseconds> slow_jobs_delay();
 // cancelled and waited for (`stop_all`, and on destruction).
 class JobWorkers {
  public:
-  JobWorkers() = default;
+  JobWorkers();
   JobWorkers(const JobWorkers&) = delete;
   JobWorkers& operator=(const JobWorkers&) = delete;
-  JobWorkers(JobWorkers&& other) noexcept = default;
+  JobWorkers(JobWorkers&& other) noexcept;
   JobWorkers& operator=(JobWorkers&& other) noexcept;
-  ~JobWorkers() { stop_all(); }
+  ~JobWorkers();
 
   // Runs `work` on a new thread that `cancel` stops. Throws std::system_error when the
   // system starts no thread.

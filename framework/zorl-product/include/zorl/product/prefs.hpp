@@ -89,11 +89,20 @@ struct Def {
   };
   std::variant<bool, std::int64_t, double, Choice, Text> data;
 
-  static Def boolean(bool v) { return {v}; }
-  static Def whole(std::int64_t v) { return {v}; }
-  static Def number(double v) { return {v}; }
-  static Def choice(std::string v) { return {Choice{std::move(v)}}; }
-  static Def text(std::string v) { return {Text{std::move(v)}}; }
+  // Made in prefs.cpp: making, copying and dropping the variant is costly to compile,
+  // and every unit that reads the schema would make them again.
+  Def();
+  Def(const Def&);
+  Def(Def&&) noexcept;
+  Def& operator=(const Def&);
+  Def& operator=(Def&&) noexcept;
+  ~Def();
+
+  static Def boolean(bool v);
+  static Def whole(std::int64_t v);
+  static Def number(double v);
+  static Def choice(std::string v);
+  static Def text(std::string v);
 
   // Bool, Whole and Number keep their alternative; Choice and Text become Text.
   Value value() const;
