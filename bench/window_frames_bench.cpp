@@ -326,8 +326,10 @@ std::unique_ptr<gui::FrameApp> edit_rows(benchmark::State& state, const char* na
   std::unique_ptr<gui::FrameApp> window;
   double frame_start = 0, edited = -1, replan_sum = 0, longest = 0, longest_work = 0, landing_work = 0;
   // Sums over the edits and landings: the edit itself, the frame's work in both frames
-  // and the part of it the document's update takes (the plan handed out or taken in).
-  double edit_sum = 0, edit_work_sum = 0, edit_update_sum = 0, landing_work_sum = 0, landing_update_sum = 0;
+  // and the parts of it the document's update takes (the plan handed out or taken in) and
+  // the undo step of the edit.
+  double edit_sum = 0, edit_work_sum = 0, edit_update_sum = 0, edit_commit_sum = 0, first_commit = 0,
+         landing_work_sum = 0, landing_update_sum = 0;
   int replans = 0, frames = 0, replan_frames = 0, edits = 0, landings = 0;
   std::uint64_t generation = 0;
   bench_window::run_in_window(
@@ -370,6 +372,10 @@ std::unique_ptr<gui::FrameApp> edit_rows(benchmark::State& state, const char* na
         const double update_start = now_ms();
         app.rebuild_in_frame();
         const double update = now_ms() - update_start;
+        // The undo step the frame's idle work records for the edit, timed alone the same way.
+        const double commit_start = now_ms();
+        if (edit_frame) app.front.history.commit(app.front.design);
+        const double commit = now_ms() - commit_start;
         shell.ui(root);
         const double work = now_ms() - start;
         if (root.ctx().pass() > 4) longest_work = std::max(longest_work, work);
@@ -382,6 +388,13 @@ std::unique_ptr<gui::FrameApp> edit_rows(benchmark::State& state, const char* na
         if (edit_frame) {
           edit_work_sum += work;
           edit_update_sum += update;
+          // The first step after the design opened meets an undo base taken before any
+          // stitches were made, so every object differs from it by its caches: apart.
+          if (edits == 1) {
+            first_commit = commit;
+          } else {
+            edit_commit_sum += commit;
+          }
         }
       },
       none);
@@ -394,6 +407,8 @@ std::unique_ptr<gui::FrameApp> edit_rows(benchmark::State& state, const char* na
     state.counters["edit_ms"] = edit_sum / std::max(edits, 1);
     state.counters["edit_frame_ms"] = edit_work_sum / std::max(edits, 1);
     state.counters["edit_update_ms"] = edit_update_sum / std::max(edits, 1);
+    state.counters["edit_commit_ms"] = edit_commit_sum / std::max(edits - 1, 1);
+    state.counters["first_commit_ms"] = first_commit;
     state.counters["landing_frame_ms"] = landing_work_sum / std::max(landings, 1);
     state.counters["landing_update_ms"] = landing_update_sum / std::max(landings, 1);
     state.counters["replans"] = replans;

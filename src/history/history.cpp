@@ -33,10 +33,32 @@ Design shell_of(const Design& d) {
   return out;
 }
 
+// Whether the stored object `kept` equals the live `now`, every field and the caches by
+// identity. Comparing every point of every object costs as much as copying them, and each
+// commit would do it for the whole design: an object whose stitch cache is the very list
+// the stored one holds keeps its points (shape, guide and hand-placed stitches), because
+// whatever changes those drops the caches, as the plan relies on. The stored object holds
+// that list, so its address never comes back for other points. Every other field is
+// compared.
+bool same(const EmbObject& kept, const EmbObject& now) {
+  if (!now.cached_blocks || kept.cached_blocks != now.cached_blocks) return kept == now;
+  // The binding names each field, so adding one to `EmbObject` stops this compiling
+  // until it is compared here too.
+  const auto& [id, name, shape, style, params, color, visible, seq, group, spec, guide, manual, link, role, stop_note,
+               link_key, cached_blocks, cached_outlines, cached_too_large] = now;
+  (void)cached_blocks;
+  return kept.id == id && kept.cached_outlines == cached_outlines && kept.cached_too_large == cached_too_large &&
+         kept.link_key == link_key && kept.shape.index() == shape.index() &&
+         kept.guide.has_value() == guide.has_value() && kept.manual.has_value() == manual.has_value() &&
+         kept.name == name && kept.style == style && kept.params == params && kept.color == color &&
+         kept.visible == visible && kept.seq == seq && kept.group == group && kept.spec == spec &&
+         kept.link == link && kept.role == role && kept.stop_note == stop_note;
+}
+
 // The snapshot of `d`, sharing every object (and the other fields) that equals its
 // counterpart in `like`. An object is looked for at the same position first, then by
-// id, so inserting, deleting and reordering objects keep the rest shared. Equality
-// covers every field, the caches by identity, so a shared object restores exactly.
+// id, so inserting, deleting and reordering objects keep the rest shared. Objects
+// compare by `same`, so a shared object restores exactly.
 // With `take` the changed objects are moved out of `d` instead of copied.
 template <class D>
 Snapshot snapshot(D& d, const Snapshot& like, bool take) {
@@ -63,7 +85,7 @@ Snapshot snapshot(D& d, const Snapshot& like, bool take) {
       }
       if (const auto it = by_id.find(o.id); it != by_id.end()) match = it->second;
     }
-    if (match && **match == o) {
+    if (match && same(**match, o)) {
       s.objects.push_back(*match);
     } else if constexpr (!std::is_const_v<D>) {
       if (take) {

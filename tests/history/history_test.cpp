@@ -285,3 +285,34 @@ TEST(History, RandomEditsUndoAndRedoExactly) {
     ASSERT_EQ(h.base(), d);
   }
 }
+
+TEST(History, PlannedObjectsAreSharedWhileTheirStitchCacheIsTheStoredOne) {
+  Design d = with_objects(6);
+  for (auto& o : d.objects) o.cached_blocks = blocks();
+  const Design start = d;
+  History h(d);
+  // A setting that leaves the cache, a cache made again over the same points, and a move
+  // that drops it: three objects stored anew, the other three shared.
+  d.objects[0].params.width = 7;
+  const auto refilled = blocks();
+  d.objects[2].cached_blocks = refilled;
+  d.objects[4].translate(2, 0);
+  h.changed = true;
+  h.commit(d);
+  edit(d, h, "next");
+  h.commit(d);
+  ASSERT_EQ(h.undo_depth(), 2u);
+  const auto& s0 = h.undo_stack()[0];
+  const auto& s1 = h.undo_stack()[1];
+  for (std::size_t i = 0; i < 6; ++i) {
+    if (i == 0 || i == 2 || i == 4) {
+      EXPECT_NE(s0.objects[i], s1.objects[i]) << i;
+    } else {
+      EXPECT_EQ(s0.objects[i], s1.objects[i]) << i;
+    }
+  }
+  EXPECT_EQ(s1.objects[2]->cached_blocks, refilled);
+  ASSERT_TRUE(h.undo(d));
+  ASSERT_TRUE(h.undo(d));
+  EXPECT_EQ(d, start);
+}

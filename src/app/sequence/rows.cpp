@@ -1,5 +1,9 @@
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <variant>
+#include <vector>
 
 #include "app/panels/panels.hpp"
 #include "app/sequence/sequence.hpp"
@@ -21,6 +25,63 @@ namespace rows_detail {
 constexpr float thumb_side = 20.0f;
 
 gui::Color opaque(Rgb c) { return {c.r, c.g, c.b, 255}; }
+
+// A row's picture as last planned, with all it was planned from: the object's points
+// (a piece of lettering's outlines instead, by identity, which the entry holds so their
+// address never comes back for others), the box on screen and the pixel. Planning walks
+// every point of the object's paths, where a long list draws the same pictures frame
+// after frame; the colours are applied as each frame draws it.
+struct Thumb {
+  design::Shape shape;  // unused for lettering
+  design::OutlineCache outlines;
+  bool text = false;
+  gui::Rect box;
+  float pixel = 0.0f;
+  std::optional<ThumbPlan> plan;
+  std::uint64_t pass = 0;  // the frame it was last drawn in
+};
+
+// The pictures of the rows drawn lately, by object id. Ids of other documents' objects
+// may meet here: an entry is taken only when what it was planned from is the same.
+struct Thumbs {
+  std::unordered_map<std::uint64_t, Thumb> by_object;
+};
+// Past this many pictures, those not drawn in this frame go: a few screens of rows.
+constexpr std::size_t kept_thumbs = 200;
+
+bool planned_from(const Thumb& thumb, const design::EmbObject& object, const gui::Rect& box, float pixel) {
+  if (!(thumb.box == box) || thumb.pixel != pixel) return false;
+  if (std::holds_alternative<design::Text>(object.shape.as_variant())) {
+    return thumb.text && thumb.outlines == object.cached_outlines;
+  }
+  return !thumb.text && thumb.shape == object.shape;
+}
+
+// The plan of the object's picture in `box`, made again only when the object's points,
+// the box or the pixel changed since it was last drawn.
+const std::optional<ThumbPlan>& thumb_of(gui::Context& ctx, const design::EmbObject& object, const gui::Rect& box,
+                                         float pixel) {
+  Thumbs& thumbs = ctx.memory().temp<Thumbs>(gui::WidgetId::named("sequence thumbnails"));
+  const std::uint64_t pass = ctx.pass();
+  const auto [at, added] = thumbs.by_object.try_emplace(object.id.value);
+  Thumb& thumb = at->second;
+  if (added || !planned_from(thumb, object, box, pixel)) {
+    const bool text = std::holds_alternative<design::Text>(object.shape.as_variant());
+    thumb.text = text;
+    thumb.shape = text ? design::Shape{} : object.shape;
+    thumb.outlines = text ? object.cached_outlines : nullptr;
+    thumb.box = box;
+    thumb.pixel = pixel;
+    const std::vector<design::Polyline> paths = object.paths();
+    thumb.plan = thumb_plan(paths, {box.min.x, box.min.y}, {box.max.x, box.max.y}, pixel);
+  }
+  thumb.pass = pass;
+  if (thumbs.by_object.size() > kept_thumbs) {
+    std::erase_if(thumbs.by_object, [&](const auto& entry) { return entry.second.pass != pass; });
+  }
+  // The entry drawn now always stays, so the reference holds through the sweep.
+  return thumbs.by_object.at(object.id.value).plan;
+}
 
 }  // namespace rows_detail
 }  // namespace
@@ -66,9 +127,7 @@ void paint_thumb(gui::Region& ui, const gui::Painter& painter, const gui::Rect& 
                  Rgb colour, gui::Color kind_colour) {
   const float ppp = ui.ctx().pixels_per_point();
   const float pixel = ppp > 0.0f ? 1.0f / ppp : 1.0f;
-  const std::vector<design::Polyline> paths = object.paths();
-  const std::optional<ThumbPlan> plan =
-      thumb_plan(paths, {box.min.x, box.min.y}, {box.max.x, box.max.y}, pixel);
+  const std::optional<ThumbPlan>& plan = rows_detail::thumb_of(ui.ctx(), object, box, pixel);
   if (!plan) {
     panels::kind_icon(ui.ctx(), painter, box, object, kind_colour);
     return;

@@ -3,7 +3,9 @@
 // the block arrows, and Escape on the Checks page.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -160,6 +162,43 @@ TEST_F(LeftPanel, PicturesOnlyForRowsInView) {
   EXPECT_GT(strokes, 10u);
   EXPECT_LT(strokes, 80u);
   EXPECT_LE(strokes, in_view);
+}
+
+// Each row's picture is kept from frame to frame; after each change it is what a list
+// drawn afresh paints, and a change to what it shows shows.
+TEST_F(LeftPanel, APictureFollowsItsObjectAndItsPlace) {
+  const auto pictures = [&] {
+    std::vector<gui::shape::Path> out;
+    for (const gui::ClippedShape& s : frame().shapes) {
+      if (const auto* path = std::get_if<gui::shape::Path>(&s.shape)) {
+        if (path->stroke.width == 1.8f) out.push_back(*path);
+      }
+    }
+    return out;
+  };
+  struct Case {
+    const char* what;
+    std::function<void(design::Design&)> change;
+  };
+  const Case cases[] = {
+      {"a point of B moved", [](design::Design& d) { d.objects[1].shape.node_lists_mut()[0].nodes->at(1).p = {4, 9}; }},
+      {"B on the other thread", [](design::Design& d) { d.objects[1].color = ThreadIndex{1}; }},
+      {"A deleted, the rows below moving up", [](design::Design& d) { d.objects.erase(d.objects.begin()); }},
+      {"A and B swapped", [](design::Design& d) { std::swap(d.objects[0], d.objects[1]); }},
+  };
+  for (const Case& c : cases) {
+    app().front.design.objects.clear();
+    objects_on({0, 0, 0});
+    app().front.design.objects[0].shape.node_lists_mut()[0].nodes->at(1).p = {2, 8};
+    frames(2);
+    const std::vector<gui::shape::Path> before = pictures();
+    ASSERT_EQ(before.size(), 3u) << c.what;
+    c.change(app().front.design);
+    const std::vector<gui::shape::Path> after = pictures();
+    EXPECT_NE(after, before) << c.what;
+    driver.ctx().memory().remove_temp(gui::WidgetId::named("sequence thumbnails"));
+    EXPECT_EQ(pictures(), after) << c.what;
+  }
 }
 
 TEST_F(LeftPanel, BlockArrowsMoveWholeBlocks) {

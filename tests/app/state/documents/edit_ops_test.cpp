@@ -4,13 +4,18 @@
 
 #include <cmath>
 #include <expected>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/state/core/app.hpp"
 #include "app/state/core/fake_host.hpp"
 #include "app/state/state_support.hpp"
 #include "app/state/documents/document_forms.hpp"
+#include "app/state/documents/drawing.hpp"
+#include "app/state/commands/key_dispatch.hpp"
+#include "app/state/panels/sequence_model.hpp"
 
 namespace tavelo::app {
 namespace {
@@ -533,6 +538,87 @@ TEST_F(EditTest, UndoStepsBackAndLetsTheSelectionGoOfWhatIsGone) {
   app.redo();
   EXPECT_EQ(design().objects.size(), 2u);
   EXPECT_EQ(toasts(), (std::vector<std::pair<std::string, bool>>{{"Undone", false}, {"Redone", false}}));
+}
+
+// The design as its file holds it: the caches a plan fills left out.
+Design stored(const Design& d) {
+  Design out = d.clone();
+  for (EmbObject& o : out.objects) {
+    o.invalidate();
+    o.link_key.reset();
+  }
+  return out;
+}
+
+// A planned design, where every object holds its stitches: the history takes an object
+// whose stitch cache is still the very one it stored as keeping its points. Each edit,
+// made the way the window makes it and committed as the idle frame does, is one step
+// that undo takes back exactly and redo brings again.
+TEST_F(EditTest, EveryEditOfAPlannedDesignIsOneStepUndoneExactly) {
+  using Edit = std::function<void(App&, ObjectId)>;
+  struct Case {
+    const char* what;
+    Edit edit;
+  };
+  const auto by_op = [](std::function<void(EmbObject&)> change) -> Edit {
+    return [change](App& a, ObjectId id) {
+      a.front.selection = {id};
+      (void)a.op("", [&](Design& d, const std::vector<ObjectId>&) -> Result<void> {
+        change(*d.get(id));
+        return {};
+      });
+    };
+  };
+  const std::vector<Case> cases{
+      {"nudged", [](App& a, ObjectId id) { a.front.selection = {id}; nudge(a, 0.5, 0.0); }},
+      {"moved", [](App& a, ObjectId id) { a.front.selection = {id}; translate_selected(a, 3.0, -2.0); }},
+      {"one point moved",
+       [](App& a, ObjectId id) {
+         a.front.selection = {id};
+         a.front.primary_point = 2;
+         move_points(a, id, 0.0, 1.5);
+       }},
+      // Settings, names and colours leave the stitch cache where they do not change the
+      // stitches; they are compared all the same.
+      {"its spacing", by_op([](EmbObject& o) { o.params.spacing += 0.1; })},
+      {"its angle", by_op([](EmbObject& o) { o.params.angle = 10.0; })},
+      {"renamed", by_op([](EmbObject& o) { o.name = "renamed"; })},
+      {"hidden", by_op([](EmbObject& o) { o.visible = false; })},
+      {"its stop note", by_op([](EmbObject& o) { o.stop_note = "Change the foam"; })},
+      {"recoloured", [](App& a, ObjectId id) { a.front.selection = {id}; set_selected_color(a, ThreadIndex{1}); }},
+      {"sewn later",
+       [](App& a, ObjectId) {
+         sequence::Pending p;
+         p.drop = sequence::Pending::Drop{1, 3};
+         sequence::apply_pending(a, p);
+       }},
+      {"deleted", [](App& a, ObjectId id) { a.front.selection = {id}; delete_selected(a); }},
+  };
+  for (const Case& c : cases) {
+    design() = Design::make_default();
+    design().threads.push_back(design::Thread::make("Second", {200, 40, 40}));
+    std::vector<ObjectId> ids;
+    for (int i = 0; i < 4; ++i) ids.push_back(add_fill(20.0 * i));
+    app.front.selection.clear();
+    app.rebuild();
+    for (const ObjectId id : ids) ASSERT_TRUE(has_cache(id)) << c.what;
+    app.front.history.reset(design());
+    clear_marks();
+    const Design before = stored(design());
+
+    c.edit(app, ids[1]);
+    app.rebuild();  // the stitches of what changed made again, as the next frame does
+    app.front.history.commit(design());
+    const Design edited = stored(design());
+    ASSERT_NE(edited, before) << c.what;
+    ASSERT_EQ(app.front.history.undo_depth(), 1u) << c.what;
+    app.undo();
+    EXPECT_EQ(stored(design()), before) << c.what;
+    app.redo();
+    EXPECT_EQ(stored(design()), edited) << c.what;
+    app.undo();
+    EXPECT_EQ(stored(design()), before) << c.what;
+  }
 }
 
 // ---- the view ----
