@@ -90,6 +90,15 @@ WidgetId editing_key(WidgetId id) { return id.with("zorl_drag_editing"); }
 WidgetId text_key(WidgetId id) { return id.with("zorl_drag_text"); }
 WidgetId precise_key(WidgetId id) { return id.with("zorl_drag_precise"); }
 WidgetId last_key(WidgetId id) { return id.with("zorl_drag_last"); }
+WidgetId typed_key(WidgetId id) { return id.with("zorl_drag_typed"); }
+
+// The number the person's text last gave, kept while they go on typing, and whether the
+// caller has handed back another number for it.
+struct Typed {
+  double number = 0;      // after the field's own clamp
+  bool due = false;       // given in the field's last frame: the caller's answer comes now
+  bool answered = false;  // the caller stored another number for it, which stands
+};
 
 double clamp_to(double v, double lo, double hi) {
   if (std::isnan(lo) || std::isnan(hi)) return v;
@@ -199,10 +208,25 @@ Response drag_value(Region& region, double& value, const DragValue& drag) {
   // hands back one that differs below the decimals shown: that is no change one can
   // see, and the text the person is typing stays, since writing it anew restarts the
   // edit and loses the keys of the frame (Enter among them).
+  //
+  // A caller that corrects the number typed (a size of 0 taken as a small share of the
+  // old one, a lower limit of its own) answers in the frame after the text gave it. The
+  // text is the person's and stays: they are in the middle of typing, and what they type
+  // next goes onto what they see; the number the caller stood by shows once the edit ends.
+  // Any other change (an agent, an undo) shows at once, as before.
   const double given = ctx.memory().temp<double>(last_key(id), value);
   const bool same = value == given || (std::isnan(value) && std::isnan(given));
   const bool noise = editing && !same && (rounding_noise(value, given) || format(value) == format(given));
-  if (editing && !same && !noise) ctx.memory().temp<std::string>(text_key(id)) = format(value);
+  Typed* typed_number = editing ? &ctx.memory().temp<Typed>(typed_key(id), Typed{value, false, false}) : nullptr;
+  const bool answer = editing && !same && !noise && typed_number->due;
+  if (typed_number != nullptr) {
+    typed_number->answered = typed_number->answered || answer;
+    typed_number->due = false;
+  }
+  if (editing && !same && !noise && !answer) {
+    ctx.memory().temp<std::string>(text_key(id)) = format(value);
+    *typed_number = Typed{value, false, false};
+  }
   const double held = value;
 
   // Up and Down step while the widget has the focus, in either state.
@@ -212,7 +236,10 @@ Response drag_value(Region& region, double& value, const DragValue& drag) {
       const double stepped = clamp_to(round_to_decimals(value + drag.speed * steps, max_dec), drag.min, drag.max);
       if (stepped != value && std::isfinite(stepped)) {
         value = stepped;
-        if (editing) ctx.memory().temp<std::string>(text_key(id)) = format(value);
+        if (editing) {
+          ctx.memory().temp<std::string>(text_key(id)) = format(value);
+          *typed_number = Typed{value, false, false};
+        }
       }
     }
   }
@@ -234,8 +261,13 @@ Response drag_value(Region& region, double& value, const DragValue& drag) {
     r = out.response;
     if (const auto typed = parse(text)) {
       const double v = clamp_to(*typed, drag.min, drag.max);
-      // The text still reads as the number it gave: the caller's near copy stands.
-      if (v != value && !(noise && v == given)) value = v;
+      // The text still reads as the number it gave: the caller's near copy, or its
+      // answer, stands.
+      const bool standing = typed_number->answered && v == typed_number->number;
+      if (v != value && !(noise && v == given) && !standing) {
+        value = v;
+        *typed_number = Typed{v, true, false};
+      }
     }
     if (!r.has_focus) {
       editing = false;
@@ -283,6 +315,7 @@ Response drag_value(Region& region, double& value, const DragValue& drag) {
     if (!(noise && value == held)) ctx.memory().temp<double>(last_key(id)) = value;
   } else {
     ctx.memory().remove_temp(last_key(id));
+    ctx.memory().remove_temp(typed_key(id));
   }
   ctx.update_response(r);
   AccessNode& node = ctx.publish_node(id, Role::SpinButton);

@@ -187,11 +187,11 @@ TEST(DragValue, PlainArrowsStepAndAreTaken) {
   EXPECT_EQ(f.value, 50);
 }
 
-// While the person types, a caller that puts the number back changed keeps the field
-// honest: a change one can see shows in the text, but one below the decimals shown (a
-// length stored through inches, a size measured again from the resized shapes) leaves
-// the typed text alone. Rewriting it restarts the edit, which then loses the frame's
-// keys: the Enter typed straight after the number did not end the edit.
+// While the person types, a caller that puts the number back changed leaves the typed
+// text alone, whether it differs below the decimals shown (a length stored through
+// inches, a size measured again from the resized shapes) or visibly (the caller's own
+// correction). Rewriting it restarts the edit, which then loses the frame's keys: the
+// Enter typed straight after the number did not end the edit.
 TEST(DragValue, TheCallersCopyOfTheTypedNumber) {
   struct Case {
     const char* name;
@@ -204,7 +204,7 @@ TEST(DragValue, TheCallersCopyOfTheTypedNumber) {
       {"a rounding error above", [](double v) { return std::nextafter(v, 100.0); }, "2.1", std::nextafter(2.1, 100.0)},
       {"a rounding error below", [](double v) { return v * (1 - 1e-15); }, "2.1", 2.1 * (1 - 1e-15)},
       {"below the decimals shown", [](double v) { return v + 0.001; }, "2.1", 2.101},
-      {"visibly changed", [](double v) { return v + 1; }, "3.10", 3.1},
+      {"visibly changed", [](double v) { return v + 1; }, "2.1", 3.1},
   };
   for (const Case& c : cases) {
     FrameDriver d;
@@ -230,7 +230,6 @@ TEST(DragValue, TheCallersCopyOfTheTypedNumber) {
     EXPECT_EQ(f.parsed.back(), c.text) << c.name;
     EXPECT_EQ(f.value, c.value) << c.name;
     EXPECT_EQ(changes, 0u) << c.name;
-    if (std::string_view(c.name) == "visibly changed") continue;
     // Enter straight after typing ends the edit and keeps the caller's number.
     d.text("2");
     d.frame(frame);
@@ -238,6 +237,131 @@ TEST(DragValue, TheCallersCopyOfTheTypedNumber) {
     EXPECT_NE(d.ctx().focused_id(), drag_id) << c.name;
     EXPECT_FALSE(editing(d, f)) << c.name;
     EXPECT_EQ(f.value, c.store(2.12)) << c.name;
+  }
+}
+
+// A length field as the application has them: millimetres stored, shown and typed in a
+// unit with fixed decimals.
+struct LengthField : Field {
+  explicit LengthField(double mm_per_unit, std::size_t decimals) {
+    drag.min = -2000;
+    drag.max = 2000;
+    drag.formatter = [=](double mm, std::size_t, std::size_t) { return number_text(mm / mm_per_unit, decimals, decimals); };
+    drag.parser = [this, mm_per_unit](std::string_view t) -> std::optional<double> {
+      parsed.emplace_back(t);
+      const auto n = read_plain_number(t);
+      return n ? std::optional<double>(*n * mm_per_unit) : std::nullopt;
+    };
+  }
+};
+
+constexpr double inch = 25.4;
+
+// A person types a number key by key into a field whose caller corrects some of the
+// numbers it is given. The caller's answer to the number just typed leaves the text as
+// typed, the next keys go on from it and are applied, and the text shows the number
+// that stands once the edit ends. Before, the answer to the leading 0 was written over
+// the text (a size of 0 taken as 1 % of the old one read 0.005 in) and the following
+// ".6" went into that text.
+TEST(DragValue, TheCallersAnswerToATypedNumberLeavesTheTextAsTyped) {
+  using Store = double (*)(double given, double before);
+  const Store share = [](double v, double before) { return v == 0 ? before * 0.01 : v; };
+  const Store at_least_1mm = [](double v, double) { return std::max(v, 1.0); };
+  const Store through_inches = [](double v, double) { return v / inch * (1 + 1e-15) * inch; };
+  struct Case {
+    const char* name;
+    double unit;  // millimetres per unit
+    std::size_t decimals;
+    double start;  // millimetres
+    Store store;
+    std::vector<std::string> keys;
+    Key end;
+    double want;        // millimetres
+    const char* shown;  // the text once the edit ends
+  };
+  const Case cases[] = {
+      {"inches, a 0 taken as a share", inch, 3, 12.7, share, {"0", ".", "6"}, Key::Enter, 0.6 * inch, "0.600"},
+      {"inches, ended by Escape", inch, 3, 12.7, share, {"0", ".", "6"}, Key::Escape, 0.6 * inch, "0.600"},
+      {"inches, ended by Tab", inch, 3, 12.7, share, {"0", ".", "6"}, Key::Tab, 0.6 * inch, "0.600"},
+      {"inches, 0 then Return", inch, 3, 12.7, share, {"0"}, Key::Enter, 0.127, "0.005"},
+      {"millimetres, a 0 taken as a share", 1, 2, 20, share, {"0", "8"}, Key::Enter, 8, "8.00"},
+      {"millimetres, a lower limit", 1, 2, 20, at_least_1mm, {"0", ".", "5"}, Key::Enter, 1, "1.00"},
+      {"inches, a lower limit then more", inch, 3, 20, at_least_1mm, {"0", "2"}, Key::Enter, 2 * inch, "2.000"},
+      {"inches, stored through a rounding", inch, 3, 20, through_inches, {"0", ".", "6"}, Key::Enter,
+       through_inches(0.6 * inch, 0), "0.600"},
+  };
+  for (const Case& c : cases) {
+    LengthField f(c.unit, c.decimals);
+    f.value = c.start;
+    FrameDriver d;
+    std::size_t changes = 0;
+    const auto frame = [&](Region& root) {
+      const double before = f.value;
+      f(root);
+      if (f.response.changed) {
+        ++changes;
+        f.value = c.store(f.value, before);
+      }
+    };
+    d.frame(frame);
+    d.click(centre_of(f.response.rect), frame);
+    ASSERT_TRUE(editing(d, f)) << c.name;
+    std::string typed;
+    for (const std::string& key : c.keys) {
+      typed += key;
+      d.text(key);
+      changes = 0;
+      // Idle frames between the keys: the caller's answer is taken once, not fought.
+      for (int i = 0; i < 4; ++i) d.frame(frame);
+      EXPECT_EQ(f.parsed.back(), typed) << c.name;
+      EXPECT_LE(changes, 1u) << c.name << " after " << typed;
+    }
+    d.tap(c.end, frame);
+    EXPECT_FALSE(editing(d, f)) << c.name;
+    EXPECT_DOUBLE_EQ(f.value, c.want) << c.name;
+    d.frame(frame);
+    const AccessNode* node = d.ctx().last_access_tree().find(drag_id);
+    ASSERT_NE(node, nullptr) << c.name;
+    EXPECT_EQ(node->value, c.shown) << c.name;
+  }
+}
+
+// A number changed elsewhere while the person types (an agent, an undo) is no answer to
+// what they typed: it shows in the text at once, whether the typed number was taken as
+// given or answered with another, and an edit ended straight after keeps it.
+TEST(DragValue, AChangeFromElsewhereWhileTypingShowsInTheText) {
+  struct Case {
+    const char* name;
+    const char* typed;
+    Key end;
+  };
+  const Case cases[] = {
+      {"after a number taken as given", "5", Key::Enter},
+      {"while the caller's answer stands", "0", Key::Enter},
+      {"then Escape", "0", Key::Escape},
+  };
+  for (const Case& c : cases) {
+    LengthField f(inch, 3);
+    f.value = 12.7;
+    FrameDriver d;
+    const auto frame = [&](Region& root) {
+      f(root);
+      if (f.response.changed && f.value == 0) f.value = 0.127;  // a size of 0: 1 % of the old one
+    };
+    d.frame(frame);
+    d.click(centre_of(f.response.rect), frame);
+    ASSERT_TRUE(editing(d, f)) << c.name;
+    d.text(c.typed);
+    for (int i = 0; i < 3; ++i) d.frame(frame);
+    EXPECT_EQ(f.parsed.back(), c.typed) << c.name;
+    f.value = 2 * inch;
+    for (int i = 0; i < 2; ++i) d.frame(frame);
+    EXPECT_EQ(f.parsed.back(), "2.000") << c.name;
+    EXPECT_EQ(f.value, 2 * inch) << c.name;
+    EXPECT_FALSE(f.response.changed) << c.name;
+    d.tap(c.end, frame);
+    EXPECT_FALSE(editing(d, f)) << c.name;
+    EXPECT_EQ(f.value, 2 * inch) << c.name;
   }
 }
 

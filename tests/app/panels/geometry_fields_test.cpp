@@ -34,12 +34,13 @@ class Fields : public Panel {
  public:
   Fields() {
     column_width = 1600.0f;
-    drawer = [](gui::Region& ui, App& app) {
-      ui.scope(gui::Layout::wrapping().centred(), [&](gui::Region& row) { panels::geometry_fields(row, app, false); });
+    drawer = [this](gui::Region& ui, App& app) {
+      ui.scope(gui::Layout::wrapping().centred(), [&](gui::Region& row) { panels::geometry_fields(row, app, inches); });
     };
     commands::attach(app());
     app().run_command = [this](App&, std::string_view id) { commands.emplace_back(id); };
   }
+  bool inches = false;  // the lengths in inches, else millimetres
   ObjectId add(design::Shape shape) { return app().front.design.add(std::move(shape), Style::Tatami, ThreadIndex{0}); }
   design::EmbObject& object(ObjectId id) { return *app().front.design.get(id); }
   geom::BBox box_of(ObjectId id) { return ops::unit_bbox(app().front.design, std::vector<ObjectId>{id}); }
@@ -291,6 +292,46 @@ TEST(GeometryFields, AValueFinerThanShownEditsOnce) {
     bar.frames(10);
     EXPECT_FALSE(bar.marked()) << c.field;
     EXPECT_EQ(bar.object(id).shape, there) << c.field;
+  }
+}
+
+// A size typed key by key, as a person does: the leading 0 is applied at once and the
+// selection takes it as a small share of its size, but the digits after it still go
+// onto the typed text and the size ends as typed (before, 0.6 in ended as 0.005 in).
+TEST(GeometryFields, ASizeTypedKeyByKeyEndsAsTyped) {
+  const struct {
+    const char* what;
+    bool inches;
+    const char* field;
+    std::vector<std::string> keys;
+    double w;  // millimetres
+    double h;
+  } cases[] = {
+      {"W in inches", true, "W", {"0", ".", "6"}, 0.6 * 25.4, 10},
+      {"H in inches", true, "H", {"0", ".", "2", "5"}, 10, 0.25 * 25.4},
+      {"W in millimetres", false, "W", {"0", "8"}, 8, 10},
+      {"H in millimetres", false, "H", {"0", ".", "5"}, 10, 0.5},
+  };
+  for (const auto& c : cases) {
+    Fields bar;
+    bar.inches = c.inches;
+    bar.app().library.xy_reference.value = 0;
+    canvas_state(bar.app()).keep_proportions = false;
+    const ObjectId id = bar.add(square(0, 0, 10));
+    bar.app().front.selection = {id};
+    bar.frames(3);
+    const gui::AccessNode* f = bar.field(c.field);
+    ASSERT_NE(f, nullptr) << c.what;
+    bar.driver.ctx().request_focus(f->id);
+    bar.frames(2);
+    for (const std::string& key : c.keys) {
+      bar.driver.text(key);
+      bar.frames(2);
+    }
+    (void)bar.driver.tap(gui::Key::Enter, [&](gui::Region& root) { bar.draw(root); });
+    bar.frames(2);
+    EXPECT_NEAR(bar.box_of(id).width(), c.w, 1e-6) << c.what;
+    EXPECT_NEAR(bar.box_of(id).height(), c.h, 1e-6) << c.what;
   }
 }
 

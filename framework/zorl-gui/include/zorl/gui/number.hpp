@@ -58,8 +58,12 @@ struct DragValue {
 // keyboard focus arriving (Tab, a request), turns the widget into a text edit holding
 // the formatter's text for the number, all of it selected. While it edits, the parser
 // reads the text every frame, and a number it gives is held to the range, stored and
-// reported changed when it differs. Enter, Tab, Escape or a press elsewhere end the
-// edit. Up and Down, pressed without modifiers while the widget has the focus, step by
+// reported changed when it differs. The number the caller holds in the next frame is its
+// answer to the one typed: when it differs (the caller's own correction), the text stays
+// as typed and the text reading the same number again changes nothing; the next number
+// typed is stored as before. Any other change of the number while it edits (made
+// elsewhere) is written into the text. Enter, Tab, Escape or a press elsewhere end the
+// edit, and the formatter's text for the number that stands shows again. Up and Down, pressed without modifiers while the widget has the focus, step by
 // the speed in either state; they are taken from the frame's events.
 Response drag_value(Region& region, double& value, const DragValue& drag);
 
