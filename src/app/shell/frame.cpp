@@ -242,8 +242,15 @@ void WindowApp::frame_ui(gui::Region& root) {
   contents.options = [this](gui::Region& ui) { panels::options_bar(ui, app_); };
   contents.rail = [this](gui::Region& ui) { panels::tool_rail(ui, app_); };
   contents.timeline = [this](gui::Region& ui) { panels::timeline(ui, app_); };
-  contents.order = [this](gui::Region& ui) { sequence::left_panel(ui, app_); };
-  contents.props = [this](gui::Region& ui) { properties::properties_panel(ui, app_); };
+  // The side panels keep state for the front document: it goes when the document closes.
+  contents.order = [this](gui::Region& ui) {
+    const auto owned = ui.ctx().owned_by(document_owner(app_.front.id));
+    sequence::left_panel(ui, app_);
+  };
+  contents.props = [this](gui::Region& ui) {
+    const auto owned = ui.ctx().owned_by(document_owner(app_.front.id));
+    properties::properties_panel(ui, app_);
+  };
   const gui::Rect window = root.max_rect();
   contents.canvas = [this, window](gui::Region& ui) { show_canvas(ui, app_, window, host_.now()); };
   const bool reset = app_.reset_panels;

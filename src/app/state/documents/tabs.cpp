@@ -242,6 +242,7 @@ void App::remove_tab(std::size_t position, Host& window) {
   if (data_dir) project::clear_recovery(*data_dir, removed.recovery_tag(session_id));
   if (removed.artwork_texture) window.free_texture(*removed.artwork_texture);
   removed.auto_state().free_textures(window);
+  window.forget_document(removed.id);
 }
 
 void move_tab(App& app, std::size_t from, std::size_t to) {

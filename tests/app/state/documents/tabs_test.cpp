@@ -195,6 +195,9 @@ TEST_F(Tabs, IdsAreNeverReused) {
   EXPECT_EQ(app.front.id, 4u);
   EXPECT_EQ(app.front.design.name, "Untitled");
   EXPECT_EQ(app.next_doc_id, 5u);
+  // What the panels kept goes with each closed document, never with one still open
+  // (opening the others and bringing them forward forgot nothing).
+  EXPECT_EQ(host.documents_forgotten, (std::vector<std::uint64_t>{3, 2, 1}));
 }
 
 TEST_F(Tabs, UntitledNamesSkipTheFileNamesInUse) {
