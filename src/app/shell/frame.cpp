@@ -28,6 +28,7 @@
 #include "app/dialogs/sheet.hpp"
 #include "app/shell/sheet_text.hpp"
 #include "app/state/agents/agents.hpp"
+#include "app/state/documents/tabs.hpp"
 #include "app/state/auto/clickstitch.hpp"
 #include "app/state/documents/imports.hpp"
 #include "app/state/documents/sheet_focus.hpp"
@@ -296,11 +297,14 @@ void WindowApp::frame_ui(gui::Region& root) {
 
   step("end");
   end_of_frame();
-  // A closed or replaced document leaves its design, plan and meshes to the allocator.
+  // A closed or replaced document leaves its design, plan and meshes to the allocator;
+  // a plan of one still on a worker, when it ends.
   std::vector<std::uint64_t> open;
   for (std::size_t p = 0; p < app_.tab_count(); ++p) open.push_back(app_.doc_at(p)->id);
-  if (std::any_of(docs_.begin(), docs_.end(),
-                  [&](std::uint64_t id) { return std::find(open.begin(), open.end(), id) == open.end(); })) {
+  const bool work_ended = closed_work_ended(app_);
+  if (work_ended || std::any_of(docs_.begin(), docs_.end(), [&](std::uint64_t id) {
+        return std::find(open.begin(), open.end(), id) == open.end();
+      })) {
     ctx.memory_released();
   }
   docs_ = std::move(open);
