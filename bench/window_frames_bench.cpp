@@ -594,7 +594,9 @@ double resident_mb() {
 // use: in the frame of the close (`rss_*`, `growth_*`), where the allocator still holds
 // what the closed design let go, and in the cycle's last frame (`settled_*`), once the
 // window has handed that back as it does a frame after a close: what the window holds
-// between designs; `own_*` is the settled memory less the pages of files, as medians. The
+// between designs; `own_*` is the settled memory less the pages of files, as medians;
+// `scratch_values_*`, `kept_values_*` and `memory_file_kb_*` what the window's memory of
+// widgets holds then (a closed design's panels leave none of theirs behind). The
 // growth is from the end of the fifth cycle (each design met once: fonts, caches and pools
 // are grown by then) to the end, and from the fiftieth (the allocator's heaps grown to
 // their working size). TAVELO_MEMORY_CYCLES sets the cycles (1,800 cycles of 20 frames
@@ -660,6 +662,9 @@ void BM_MemoryCycles(benchmark::State& state) {
   // The settled memory without the pages of files (code, fonts), which the kernel drops
   // and reads again as the machine's other work needs room: the program's own part.
   std::vector<double> own;
+  // What the window's memory of widgets holds between designs: scratch values, kept values
+  // (open flags, widths) and the bytes of the file it would save.
+  std::vector<double> scratch_values, kept_values, file_kb;
   double peak = 0;
   bench_window::run_in_window(
       state, "window_frames_bench memory", window_size,
@@ -692,14 +697,19 @@ void BM_MemoryCycles(benchmark::State& state) {
         }
         if (frame >= 0 && frame % cycle_frames == cycle_frames - 1) {
           settled.push_back(resident_mb());
+          const gui::Memory& memory = root.ctx().memory();
+          scratch_values.push_back(static_cast<double>(memory.temp_count()));
+          kept_values.push_back(static_cast<double>(memory.persisted_count()));
+          file_kb.push_back(static_cast<double>(memory.to_text().size()) / 1024.0);
           const ResidentByKind kinds = resident_by_kind();
           own.push_back(kinds.heap + kinds.anonymous + kinds.shared);
           if (settled.size() % 50 == 0) {
             std::fprintf(stderr,
                          "memory: cycle %zu, %.1f MB resident at the close, %.1f MB allocated; settled %.1f MB: heap "
-                         "%.1f, anonymous %.1f, shared %.1f, files %.1f MB\n",
+                         "%.1f, anonymous %.1f, shared %.1f, files %.1f MB; %.1f MB allocated; %.0f scratch and %.0f "
+                         "kept values\n",
                          settled.size(), rss.back(), used.back(), settled.back(), kinds.heap, kinds.anonymous,
-                         kinds.shared, kinds.files);
+                         kinds.shared, kinds.files, allocated_mb(), scratch_values.back(), kept_values.back());
           }
         }
       },
@@ -727,6 +737,12 @@ void BM_MemoryCycles(benchmark::State& state) {
     if (settled.size() > 50) {
       state.counters["settled_growth_from_50_pct"] = (settled.back() - settled[49]) / settled[49] * 100.0;
     }
+    state.counters["scratch_values_start"] = scratch_values[4];
+    state.counters["scratch_values_end"] = scratch_values.back();
+    state.counters["kept_values_start"] = kept_values[4];
+    state.counters["kept_values_end"] = kept_values.back();
+    state.counters["memory_file_kb_start"] = file_kb[4];
+    state.counters["memory_file_kb_end"] = file_kb.back();
   }
   // One cycle's figure swings by a fifth with what the closed design and the workers left
   // at that moment, so the program's own part is compared as medians: of cycles 50 to 99

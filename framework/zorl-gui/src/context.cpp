@@ -214,6 +214,21 @@ void Context::add_output_hook(OutputHook hook) { hooks_.push_back(std::move(hook
 
 void Context::set_memory(Memory memory) { memory_ = std::move(memory); }
 
+Context::OwnerScope::OwnerScope(Context& ctx, WidgetId owner) : ctx_(ctx), before_(ctx.memory_.owner()) {
+  ctx.memory_.set_owner(owner);
+}
+Context::OwnerScope::~OwnerScope() { ctx_.memory_.set_owner(before_); }
+
+void Context::forget_owned(WidgetId owner) {
+  if (owner == WidgetId{}) return;
+  memory_.forget_owned(owner);
+  for (auto& [window, belongs] : impl_->window_owners) {
+    if (belongs != owner) continue;
+    belongs = WidgetId{};
+    impl_->forgotten_windows.push_back(window);
+  }
+}
+
 void Context::set_font_atlas_changed(std::function<void()> callback) { atlas_changed_ = std::move(callback); }
 
 void Context::set_texture_backend(std::shared_ptr<TextureBackend> backend) {
@@ -517,8 +532,13 @@ void Context::begin_frame(RawInput input) {
   records_.clear();
   impl_->hits.clear();
 
-  // The toolkit's windows of scroll areas go at the age the widgets' scratch state goes.
-  if (pass_ % Memory::sweep_every == 0) detail::forget_unused_scroll_windows(*impl_->imgui, static_cast<int>(Memory::unused_frames));
+  // The toolkit's windows of scroll areas go at the age the widgets' scratch state goes,
+  // or with their owner.
+  if (pass_ % Memory::sweep_every == 0 || !impl_->forgotten_windows.empty()) {
+    detail::forget_scroll_windows(*impl_->imgui, static_cast<int>(Memory::unused_frames), impl_->window_owners,
+                                  impl_->forgotten_windows);
+    impl_->forgotten_windows.clear();
+  }
   rebuild_fonts_if_needed();
   feed_toolkit(input);
   io.DisplaySize = {screen_rect_.width(), screen_rect_.height()};

@@ -64,7 +64,12 @@ std::optional<WindowGeometry> read_window(const json::Value& v) {
 }  // namespace
 
 struct Memory::Persisted {
-  std::map<WidgetId, json::Value> values;
+  struct Entry {
+    json::Value value;
+    WidgetId owner;
+    Keep keep = Keep::Saved;
+  };
+  std::map<WidgetId, Entry> values;
 };
 
 Memory::Memory() : persisted_(std::make_unique<Persisted>()) {}
@@ -75,15 +80,33 @@ Memory& Memory::operator=(Memory&&) noexcept = default;
 void Memory::next_frame() {
   ++frame_;
   if (frame_ % sweep_every != 0 || frame_ <= unused_frames) return;
-  std::erase_if(temp_, [&](const auto& entry) { return !entry.second.lasting && frame_ - entry.second.used > unused_frames; });
+  // A value that belongs to someone goes with its owner, not with age.
+  std::erase_if(temp_, [&](const auto& entry) {
+    const Temp& t = entry.second;
+    return !t.lasting && t.owner == WidgetId{} && frame_ - t.used > unused_frames;
+  });
+}
+
+void Memory::forget_owned(WidgetId owner) {
+  if (owner == WidgetId{}) return;
+  std::erase_if(temp_, [&](const auto& entry) { return entry.second.owner == owner; });
+  std::erase_if(persisted_->values, [&](const auto& entry) { return entry.second.owner == owner; });
 }
 
 const json::Value* Memory::persisted_value(WidgetId id) const {
   const auto it = persisted_->values.find(id);
-  return it == persisted_->values.end() ? nullptr : &it->second;
+  if (it == persisted_->values.end()) return nullptr;
+  it->second.owner = used_by(it->second.owner);
+  return &it->second.value;
 }
 
-void Memory::set_persisted_value(WidgetId id, json::Value value) { persisted_->values[id] = std::move(value); }
+void Memory::set_persisted_value(WidgetId id, json::Value value, Keep keep) {
+  const auto [it, made] = persisted_->values.try_emplace(id);
+  Persisted::Entry& e = it->second;
+  e.value = std::move(value);
+  e.owner = made ? owner_ : used_by(e.owner);
+  e.keep = keep;
+}
 void Memory::remove_persisted(WidgetId id) { persisted_->values.erase(id); }
 std::size_t Memory::persisted_count() const { return persisted_->values.size(); }
 
@@ -100,7 +123,9 @@ std::string Memory::to_text() const {
     root["window"] = std::move(w);
   }
   json::Value values = json::Value::object();
-  for (const auto& [id, value] : persisted_->values) values[id.hex()] = value;
+  for (const auto& [id, entry] : persisted_->values) {
+    if (entry.keep == Keep::Saved) values[id.hex()] = entry.value;
+  }
   root["values"] = std::move(values);
   return json::write(root, json::Layout::Pretty);
 }

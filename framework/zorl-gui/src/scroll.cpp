@@ -26,6 +26,11 @@ ScrollOutput scroll_area(Region& region, const ScrollArea& area, const std::func
   ImGui::BeginChild(id.folded(), {std::max(view.width(), 1.0f), std::max(view.height(), 1.0f)}, false, flags);
   ImGui::PopStyleVar();
   ImGuiWindow* window = ImGui::GetCurrentWindow();
+  {
+    const WidgetId owner = ctx.memory().owner();
+    const auto [known, made] = ctx.impl().window_owners.try_emplace(window->ID, owner);
+    if (!made && known->second != owner) known->second = WidgetId{};
+  }
   const Vec2 offset{window->Scroll.x, window->Scroll.y};
   const Vec2 origin = view.min - offset;
   const float bar = area.vertical && window->ScrollbarY ? ctx.style().spacing.scroll.bar_width : 0.0f;
@@ -82,9 +87,14 @@ ScrollOutput scroll_area(Region& region, const ScrollArea& area, const std::func
 
 namespace detail {
 
-void forget_unused_scroll_windows(ImGuiContext& g, int frames) {
+void forget_scroll_windows(ImGuiContext& g, int frames, std::unordered_map<ImGuiID, WidgetId>& owners,
+                           const std::vector<ImGuiID>& forgotten) {
   const auto unused = [&](const ImGuiWindow* w) {
-    return (w->Flags & ImGuiWindowFlags_ChildWindow) != 0 && g.FrameCount - w->LastFrameActive > frames;
+    if ((w->Flags & ImGuiWindowFlags_ChildWindow) == 0) return false;
+    if (std::ranges::find(forgotten, w->ID) != forgotten.end()) return true;
+    const auto owner = owners.find(w->ID);
+    if (owner != owners.end() && owner->second != WidgetId{}) return false;
+    return g.FrameCount - w->LastFrameActive > frames;
   };
   // A window the toolkit still points at from its state stays until the next sweep.
   const auto held = [&](const ImGuiWindow* w) {
@@ -129,6 +139,7 @@ void forget_unused_scroll_windows(ImGuiContext& g, int frames) {
   g.Windows.swap(kept);
   g.WindowsTempSortBuffer.clear();
   for (ImGuiWindow* w : gone) {
+    owners.erase(w->ID);
     auto& ids = g.WindowsById.Data;
     for (int i = 0; i < ids.Size; ++i) {
       if (ids[i].key == w->ID) {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <imgui.h>
@@ -34,11 +35,13 @@ inline bool is_press(const InputEvent& e, Key k) {
   return key != nullptr && key->key == k && key->pressed;
 }
 
-// Deletes the toolkit's windows of scroll areas not drawn for more than `frames` frames:
-// the toolkit never deletes a window itself, so each area of a closed document would keep
-// its window (and its place in every frame's walk over the windows) for good. Call between
-// frames, before the toolkit's own frame begins.
-void forget_unused_scroll_windows(ImGuiContext& g, int frames);
+// Deletes the toolkit's windows of scroll areas not drawn for more than `frames` frames
+// that belong to no owner, and those `forgotten` names: the toolkit never deletes a window
+// itself, so each area of a closed document would keep its window (and its place in every
+// frame's walk over the windows) for good. `owners` loses the windows deleted. Call
+// between frames, before the toolkit's own frame begins.
+void forget_scroll_windows(ImGuiContext& g, int frames, std::unordered_map<ImGuiID, WidgetId>& owners,
+                           const std::vector<ImGuiID>& forgotten);
 
 // A baked font and the pixel size it was baked at.
 struct FoundFont {
@@ -168,6 +171,11 @@ struct Context::Impl {
   std::vector<std::pair<LayerId, ImGuiWindow*>> area_windows;
   ImGuiWindow* root_window = nullptr;
   std::vector<WidgetId> open_popups;
+  // Who each window of a scroll area belongs to, from when it was first begun (none when
+  // begun outside an owner or later under another); windows let go with their owner wait
+  // in `forgotten_windows` for the next frame's start.
+  std::unordered_map<ImGuiID, WidgetId> window_owners;
+  std::vector<ImGuiID> forgotten_windows;
   double last_time = -1;
   // What the last frame drew, folded into one number, and how many frames since the
   // last input have been drawn only because the one before looked different (-1 once

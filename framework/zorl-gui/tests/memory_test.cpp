@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,69 @@ TEST(Memory, ScratchValuesUnusedForLongGoWhileUsedAndLastingOnesStay) {
     EXPECT_EQ(m.find_temp<int>(panel) != nullptr, c.kept) << c.what;
     EXPECT_NE(m.find_temp<int>(split), nullptr) << c.what;
   }
+}
+
+// Values stored under an owner go with it; what another owner or none also used is
+// shared and stays; an owned value unused for long waits for its owner.
+TEST(Memory, OwnedValuesGoWithTheirOwnerAndSharedOnesStay) {
+  const WidgetId first = WidgetId::named("document 1");
+  const WidgetId second = WidgetId::named("document 2");
+  const WidgetId none;
+  struct Case {
+    const char* what;
+    WidgetId made_under;
+    std::optional<WidgetId> then_used_under;
+    std::uint64_t frames_unused;
+    WidgetId forgotten;
+    bool kept;
+  };
+  const std::vector<Case> cases{
+      {"made under the owner that goes", first, std::nullopt, 0, first, false},
+      {"made under another owner", second, std::nullopt, 0, first, true},
+      {"made under none", none, std::nullopt, 0, first, true},
+      {"made under none, then used under the owner", none, first, 0, first, true},
+      {"used under a second owner too", first, second, 0, first, true},
+      {"used under none too", first, none, 0, first, true},
+      {"used again under its own owner", first, first, 0, first, false},
+      {"owned and unused for long, its owner still there", first, std::nullopt, Memory::unused_frames + 128, none,
+       true},
+      {"owned and unused for long, then its owner goes", first, std::nullopt, Memory::unused_frames + 128, first,
+       false},
+  };
+  for (const Case& c : cases) {
+    Memory m;
+    m.set_owner(c.made_under);
+    m.temp<int>(panel, 1);
+    persist(m, split, 0.5);
+    if (c.then_used_under) {
+      m.set_owner(*c.then_used_under);
+      (void)m.find_temp<int>(panel);
+      (void)m.persisted_value(split);
+    }
+    m.set_owner(none);
+    for (std::uint64_t i = 0; i < c.frames_unused; ++i) m.next_frame();
+    m.forget_owned(c.forgotten);
+    EXPECT_EQ(m.find_temp<int>(panel) != nullptr, c.kept) << c.what;
+    EXPECT_EQ(m.persisted_value(split) != nullptr, c.kept) << c.what;
+  }
+}
+
+// A value held for this run reads back like a saved one but stays out of the file; one
+// set for good over it is saved.
+TEST(Memory, ValuesHeldForThisRunAreReadButNotSaved) {
+  Memory m;
+  persist(m, panel, true, Memory::Keep::ThisRun);
+  persist(m, split, 0.25);
+  EXPECT_EQ(persisted<bool>(m, panel), true);
+  auto reread = Memory::from_text(m.to_text());
+  ASSERT_TRUE(reread);
+  EXPECT_EQ(persisted<bool>(reread->memory, panel), std::nullopt);
+  EXPECT_EQ(persisted<double>(reread->memory, split), 0.25);
+
+  persist(m, panel, false);
+  reread = Memory::from_text(m.to_text());
+  ASSERT_TRUE(reread);
+  EXPECT_EQ(persisted<bool>(reread->memory, panel), false);
 }
 
 struct TempDir {

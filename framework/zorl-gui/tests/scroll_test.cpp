@@ -166,6 +166,47 @@ TEST(Scroll, AnAreaAwayForLongStartsAtTheTopAgainAndOneAwayBrieflyKeepsItsPlace)
   }
 }
 
+// An area drawn under an owner keeps its place however long it is away while its owner
+// stays (a document in a background tab), and starts at the top once its owner has been
+// forgotten, its window gone with it.
+TEST(Scroll, AnOwnedAreaKeepsItsPlaceUntilItsOwnerIsForgotten) {
+  struct Case {
+    std::uint64_t away;
+    bool forgotten;
+    float offset;
+  };
+  const Case cases[] = {{2 * Memory::unused_frames + 200, false, 120.0f}, {3, true, 0.0f}};
+  const WidgetId owner = WidgetId::named("document 7");
+  for (const Case& c : cases) {
+    FrameDriver d;
+    ScrollOutput out;
+    std::optional<Vec2> set;
+    bool shown = true;
+    const auto ui = [&](Region& root) {
+      if (!shown) {
+        rows(root, 1);
+        return;
+      }
+      const auto owned = root.ctx().owned_by(owner);
+      out = scroll_area(root, {.id_salt = "document", .max_height = 200, .offset = std::exchange(set, std::nullopt)},
+                        [&](Region& r) { rows(r, 100); });
+    };
+    d.frames(2, ui);
+    set = Vec2{0, 120};
+    d.frames(2, ui);
+    ASSERT_EQ(out.offset.y, 120.0f);
+    shown = false;
+    for (std::uint64_t i = 0; i < c.away; ++i) d.frame(ui);
+    const std::size_t temps = d.ctx().memory().temp_count();
+    if (c.forgotten) d.ctx().forget_owned(owner);
+    EXPECT_EQ(d.ctx().memory().temp_count() < temps, c.forgotten) << "the area's scratch";
+    d.frame(ui);
+    shown = true;
+    d.frames(2, ui);
+    EXPECT_EQ(out.offset.y, c.offset) << c.away;
+  }
+}
+
 // Documents opened and closed one after another, each with its own area: what the areas
 // of the closed ones kept goes, so the memory holds about as many as were drawn lately.
 TEST(Scroll, AreasOfClosedDocumentsLeaveNoScratchBehind) {

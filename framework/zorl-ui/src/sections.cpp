@@ -162,7 +162,8 @@ bool heading_row(Region& ui, const Heading& heading) {
   gui::Context& ctx = ui.ctx();
   add_space(ui, m::space_2(t));
   // Everything painted below shows the state as it was before this frame's click.
-  const bool open = is_open(ctx, heading.id, heading.default_open);
+  const std::optional<bool> stored = gui::persisted<bool>(ctx.memory(), heading.id);
+  const bool open = stored.value_or(heading.default_open);
   const float width = section_detail::usable_width(ui.available().width());
   // Keyed by the section and its title, not by its place, so that a focused heading
   // keeps its focus when a section above it opens or closes.
@@ -196,7 +197,15 @@ bool heading_row(Region& ui, const Heading& heading) {
   if (summarised) container::backing_on_hover_text(ui, r, *heading.summary);
   registry::publish_target(section_detail::named("dialog:section:", heading.title), row);
   const bool now_open = r.clicked ? !open : open;
-  gui::persist(ctx.memory(), heading.id, now_open);
+  // A click stores the person's choice for good. Unclicked, the default is written back
+  // the first time, so that cards sharing one id with other defaults read what the first
+  // showed, as they always did; but only for this run: a default is not saved in the
+  // file, where every document would have left its cards' defaults behind.
+  if (r.clicked) {
+    gui::persist(ctx.memory(), heading.id, now_open);
+  } else if (!stored) {
+    gui::persist(ctx.memory(), heading.id, now_open, gui::Memory::Keep::ThisRun);
+  }
   return now_open;
 }
 

@@ -6,11 +6,13 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ui_test_support.hpp"
 #include "zorl/gui/frame_driver.hpp"
 #include "zorl/gui/memory_form.hpp"
+#include "zorl/gui/scroll.hpp"
 #include "zorl/gui/text.hpp"
 #include "zorl/look/fonts.hpp"
 #include "zorl/theme/tokens.hpp"
@@ -443,6 +445,71 @@ TEST(Cards, CardsOfOneIdTextShareTheirFlagWhateverTheirTitles) {
   EXPECT_EQ(path, 1) << "the first card reads the flag the second stored";
   EXPECT_EQ(shape, 2);
   EXPECT_EQ(gui::persisted<bool>(driver.ctx().memory(), area.with("card_shape")), true);
+}
+
+// Documents opened and closed in turn, each with its cards in a scroll area of its own
+// drawn under its owner, as the window draws a document's panels: once they have closed,
+// the memory is back to its size, and the document open all along, in the background
+// however long, keeps what the person changed in it (a card closed, the place its list
+// was scrolled to). The file keeps that choice and none of the cards' defaults.
+TEST(Cards, ClosedDocumentsLeaveNothingBehindAndAnOpenOneKeepsWhatThePersonChanged) {
+  TokensInForce force(Tokens::light());
+  struct Case {
+    int documents;
+    std::uint64_t frames_each;
+  };
+  const Case cases[] = {{1, 3}, {12, 3}, {4, gui::Memory::unused_frames / 2}};
+  const auto owner = [](int document) { return WidgetId::named("test document").with(document); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.documents << " documents, " << c.frames_each << " frames each");
+    gui::FrameDriver driver;
+    int front = 0;  // the document that stays open
+    std::optional<gui::Vec2> scroll_to;
+    gui::ScrollOutput out;
+    std::optional<int> style;
+    const auto draw = [&](Region& ui) {
+      const auto owned = ui.ctx().owned_by(owner(front));
+      const std::string salt = "document " + std::to_string(front);
+      gui::ScrollArea area;
+      area.id_salt = salt;
+      area.max_height = 200;
+      area.offset = std::exchange(scroll_to, std::nullopt);
+      out = gui::scroll_area(ui, area, [&](Region& body) {
+        style = section_summary(body, "card_style", "Stitch type", true, "Satin", [](Region& b) {
+          b.allocate({200, 20}, gui::Sense::clicks());
+          return 1;
+        });
+        (void)section_summary(body, "card_saved", "Saved styles", false, "", [](Region&) { return 2; });
+        for (int i = 0; i < 40; ++i) body.allocate({200, 20}, gui::Sense::hover());
+      });
+    };
+    in_frame(driver, draw);
+    click_at(driver, gui::centre_of(*published_rect("dialog:section:Stitch type")), draw);
+    ASSERT_FALSE(style);
+    scroll_to = gui::Vec2{0, 150};
+    in_frame(driver, draw);
+    in_frame(driver, draw);
+    ASSERT_EQ(out.offset.y, 150.0f);
+    const std::size_t temps = driver.ctx().memory().temp_count();
+    const std::size_t persisted = driver.ctx().memory().persisted_count();
+
+    for (int d = 1; d <= c.documents; ++d) {
+      front = d;
+      for (std::uint64_t i = 0; i < c.frames_each; ++i) in_frame(driver, draw);
+      EXPECT_EQ(style, 1) << "another document's card opens at its default";
+      driver.ctx().forget_owned(owner(d));
+    }
+    front = 0;
+    in_frame(driver, draw);
+    in_frame(driver, draw);
+    EXPECT_EQ(driver.ctx().memory().temp_count(), temps);
+    EXPECT_EQ(driver.ctx().memory().persisted_count(), persisted);
+    EXPECT_FALSE(style) << "the card the person closed";
+    EXPECT_EQ(out.offset.y, 150.0f) << "the place the person scrolled to";
+    auto saved = gui::Memory::from_text(driver.ctx().memory().to_text());
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->memory.persisted_count(), 1u) << driver.ctx().memory().to_text();
+  }
 }
 
 TEST(Cards, TheSummaryAndItsTooltipBelongToTheClosedCard) {

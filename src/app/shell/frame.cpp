@@ -28,6 +28,7 @@
 #include "app/dialogs/sheet.hpp"
 #include "app/shell/sheet_text.hpp"
 #include "app/state/agents/agents.hpp"
+#include "app/state/documents/tabs.hpp"
 #include "app/state/auto/clickstitch.hpp"
 #include "app/state/documents/imports.hpp"
 #include "app/state/documents/sheet_focus.hpp"
@@ -243,8 +244,15 @@ void WindowApp::frame_ui(gui::Region& root) {
   contents.options = [this](gui::Region& ui) { panels::options_bar(ui, app_); };
   contents.rail = [this](gui::Region& ui) { panels::tool_rail(ui, app_); };
   contents.timeline = [this](gui::Region& ui) { panels::timeline(ui, app_); };
-  contents.order = [this](gui::Region& ui) { sequence::left_panel(ui, app_); };
-  contents.props = [this](gui::Region& ui) { properties::properties_panel(ui, app_); };
+  // The side panels keep state for the front document: it goes when the document closes.
+  contents.order = [this](gui::Region& ui) {
+    const auto owned = ui.ctx().owned_by(document_owner(app_.front.id));
+    sequence::left_panel(ui, app_);
+  };
+  contents.props = [this](gui::Region& ui) {
+    const auto owned = ui.ctx().owned_by(document_owner(app_.front.id));
+    properties::properties_panel(ui, app_);
+  };
   const gui::Rect window = root.max_rect();
   contents.canvas = [this, window](gui::Region& ui) { show_canvas(ui, app_, window, host_.now()); };
   const bool reset = app_.reset_panels;
@@ -290,11 +298,14 @@ void WindowApp::frame_ui(gui::Region& root) {
 
   step("end");
   end_of_frame();
-  // A closed or replaced document leaves its design, plan and meshes to the allocator.
+  // A closed or replaced document leaves its design, plan and meshes to the allocator;
+  // a plan of one still on a worker, when it ends.
   std::vector<std::uint64_t> open;
   for (std::size_t p = 0; p < app_.tab_count(); ++p) open.push_back(app_.doc_at(p)->id);
-  if (std::any_of(docs_.begin(), docs_.end(),
-                  [&](std::uint64_t id) { return std::find(open.begin(), open.end(), id) == open.end(); })) {
+  const bool work_ended = closed_work_ended(app_);
+  if (work_ended || std::any_of(docs_.begin(), docs_.end(), [&](std::uint64_t id) {
+        return std::find(open.begin(), open.end(), id) == open.end();
+      })) {
     ctx.memory_released();
   }
   docs_ = std::move(open);

@@ -189,6 +189,10 @@ TextureId GuiHost::load_texture(std::string_view name, const TextureImage& image
   return loaded->native;
 }
 
+zorl::gui::WidgetId document_owner(std::uint64_t doc_id) {
+  return zorl::gui::WidgetId::named("tavelo document panels").with(doc_id);
+}
+
 void GuiHost::free_texture(TextureId id) {
   const auto it = textures_.find(id);
   if (it == textures_.end()) return;

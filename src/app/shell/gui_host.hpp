@@ -22,6 +22,10 @@ namespace tavelo::app::shell {
 std::optional<input::Event> plain_event(const zorl::gui::InputEvent& event);
 std::uint8_t plain_modifiers(const zorl::gui::Modifiers& modifiers);
 
+// The owner a document's panels are drawn under (`Context::owned_by`), so that what they
+// keep goes when the document closes.
+zorl::gui::WidgetId document_owner(std::uint64_t doc_id);
+
 class GuiHost final : public Host {
  public:
   // `panels` are the ways file panels are shown, tried in order; none: the desktop portal,
@@ -58,6 +62,7 @@ class GuiHost final : public Host {
 
   TextureId load_texture(std::string_view name, const TextureImage& image) override;
   void free_texture(TextureId id) override;
+  void forget_document(std::uint64_t doc_id) override { ctx_->forget_owned(document_owner(doc_id)); }
 
   float zoom() const override { return ctx_->zoom_factor(); }
   void set_zoom(float factor) override { ctx_->set_zoom_factor(factor); }

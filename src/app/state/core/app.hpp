@@ -690,6 +690,9 @@ class App {
   std::vector<Doc> others;
   std::size_t front_index = 0;
   std::uint64_t next_doc_id = 2;
+  // The plans of closed documents still on their workers: what they hold goes back to
+  // the system once they end (`closed_work_ended`).
+  std::vector<std::shared_ptr<BackgroundPlan>> closed_plans;
   std::vector<std::filesystem::path> dropped_files;
   std::optional<Closing> pending_close;
   std::vector<std::uint64_t> quit_ids;

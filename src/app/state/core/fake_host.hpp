@@ -43,6 +43,7 @@ class FakeHost final : public Host {
   std::vector<std::string> copied;
   std::map<TextureId, std::string> textures;  // the live ones, by name
   std::vector<TextureId> freed;
+  std::vector<std::uint64_t> documents_forgotten;  // ids, in order
   std::optional<bool> keyboard_zoom;
   std::vector<std::pair<std::string, Rect>> published;
   std::vector<panel::Request> panels_opened;
@@ -71,6 +72,7 @@ class FakeHost final : public Host {
   void copy_text(std::string_view text) override { copied.emplace_back(text); }
   TextureId load_texture(std::string_view name, const TextureImage& image) override;
   void free_texture(TextureId id) override;
+  void forget_document(std::uint64_t doc_id) override { documents_forgotten.push_back(doc_id); }
   float zoom() const override { return zoom_factor; }
   void set_zoom(float factor) override { zoom_factor = factor; }
   void set_keyboard_zoom(bool on) override { keyboard_zoom = on; }

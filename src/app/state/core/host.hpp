@@ -199,6 +199,11 @@ class Host {
   virtual TextureId load_texture(std::string_view name, const TextureImage& image) = 0;
   virtual void free_texture(TextureId id) = 0;
 
+  // ---- what the panels keep for a document ----
+  // The document with this id has closed: what the window's panels kept for it (their
+  // cards' open flags, scratch state and scroll areas) goes with it.
+  virtual void forget_document(std::uint64_t doc_id) { (void)doc_id; }
+
   // ---- interface zoom ----
   virtual float zoom() const = 0;
   virtual void set_zoom(float factor) = 0;

@@ -252,10 +252,24 @@ void App::remove_tab(std::size_t position, Host& window) {
   if (removed.job) removed.job->cancel->store(true, std::memory_order_relaxed);
   // A half-opened design or a plan still being made is of no more use to anyone.
   if (removed.opening) removed.opening->cancel->store(true, std::memory_order_relaxed);
-  if (removed.background_plan) removed.background_plan->cancel->store(true, std::memory_order_relaxed);
+  if (removed.background_plan) {
+    removed.background_plan->cancel->store(true, std::memory_order_relaxed);
+    const std::lock_guard hold(removed.background_plan->lock);
+    if (!removed.background_plan->done) closed_plans.push_back(removed.background_plan);
+  }
   if (data_dir) project::clear_recovery(*data_dir, removed.recovery_tag(session_id));
   if (removed.artwork_texture) window.free_texture(*removed.artwork_texture);
   removed.auto_state().free_textures(window);
+  window.forget_document(removed.id);
+}
+
+bool closed_work_ended(App& app) {
+  const std::size_t before = app.closed_plans.size();
+  std::erase_if(app.closed_plans, [](const std::shared_ptr<BackgroundPlan>& plan) {
+    const std::lock_guard hold(plan->lock);
+    return plan->done;
+  });
+  return app.closed_plans.size() != before;
 }
 
 void move_tab(App& app, std::size_t from, std::size_t to) {

@@ -35,6 +35,10 @@ void set_design(App& app, design::Design design, Host& host);
 // Closes a tab; one whose design has changes and objects comes to the front with the
 // unsaved-changes question instead.
 void close_tab(App& app, std::size_t position, Host& host);
+// Whether a plan of a closed document, still on its worker when the tab closed, has ended
+// since the last call: the design, plan and caches it held have gone to the allocator,
+// which the window then hands back to the system as after a close.
+bool closed_work_ended(App& app);
 // Moves a tab along the strip; the front document stays in front.
 void move_tab(App& app, std::size_t from, std::size_t to);
 // The tab position of the open document with this file.

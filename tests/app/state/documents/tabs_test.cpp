@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -8,6 +10,7 @@
 #include "app/state/core/fake_host.hpp"
 #include "app/state/state_support.hpp"
 #include "app/state/documents/tabs.hpp"
+#include "app/state/documents/background.hpp"
 #include "project/project.hpp"
 
 namespace {
@@ -195,6 +198,9 @@ TEST_F(Tabs, IdsAreNeverReused) {
   EXPECT_EQ(app.front.id, 4u);
   EXPECT_EQ(app.front.design.name, "Untitled");
   EXPECT_EQ(app.next_doc_id, 5u);
+  // What the panels kept goes with each closed document, never with one still open
+  // (opening the others and bringing them forward forgot nothing).
+  EXPECT_EQ(host.documents_forgotten, (std::vector<std::uint64_t>{3, 2, 1}));
 }
 
 TEST_F(Tabs, UntitledNamesSkipTheFileNamesInUse) {
@@ -357,6 +363,29 @@ TEST_F(Tabs, RemovingATabCancelsItsJobAndDeletesItsRecoveryCopy) {
   app.remove_tab(0, host);
   EXPECT_TRUE(cancel->load());
   EXPECT_FALSE(std::filesystem::exists(copy));
+}
+
+// A closed document's plan still on its worker is waited for, and its ending is told once,
+// so that what it held is handed back; one done by the close is not waited for.
+TEST_F(Tabs, APlanStillRunningWhenItsTabClosesIsToldWhenItEnds) {
+  for (const bool done_at_close : {false, true}) {
+    SCOPED_TRACE(done_at_close ? "done at the close" : "running at the close");
+    app.closed_plans.clear();
+    new_design(app, host);
+    auto plan = std::make_shared<BackgroundPlan>();
+    plan->done = done_at_close;
+    app.front.background_plan = plan;
+    app.remove_tab(app.front_index, host);
+    EXPECT_TRUE(plan->cancel->load());
+    EXPECT_FALSE(closed_work_ended(app)) << "nothing ended since the close";
+    {
+      const std::lock_guard hold(plan->lock);
+      plan->done = true;
+    }
+    EXPECT_EQ(closed_work_ended(app), !done_at_close);
+    EXPECT_FALSE(closed_work_ended(app)) << "told once";
+    EXPECT_EQ(plan.use_count(), 1) << "the window holds nothing of it";
+  }
 }
 
 TEST_F(Tabs, TheTabOfAFileIsFoundByItsCanonicalPath) {

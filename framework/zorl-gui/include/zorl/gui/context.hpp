@@ -345,6 +345,25 @@ class Context {
   const Memory& memory() const { return memory_; }
   void set_memory(Memory memory);
 
+  // While the scope lives, what widgets store in the memory and the windows of scroll
+  // areas first begun belong to `owner` (see Memory): a document's panels are drawn in
+  // one, and `forget_owned` lets all of it go when the document closes, the windows at
+  // the next frame's start. Scopes nest; each gives back the owner it found.
+  class OwnerScope {
+   public:
+    OwnerScope(const OwnerScope&) = delete;
+    OwnerScope& operator=(const OwnerScope&) = delete;
+    ~OwnerScope();
+
+   private:
+    friend class Context;
+    OwnerScope(Context& ctx, WidgetId owner);
+    Context& ctx_;
+    WidgetId before_;
+  };
+  [[nodiscard]] OwnerScope owned_by(WidgetId owner) { return OwnerScope(*this, owner); }
+  void forget_owned(WidgetId owner);
+
   ThemePreference theme_preference() const { return preference_; }
   void set_theme_preference(ThemePreference p) { preference_ = p; }
   std::optional<Theme> system_theme() const;

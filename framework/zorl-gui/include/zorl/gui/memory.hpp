@@ -3,9 +3,15 @@
 // caps its size and skips damaged entries.
 //
 // A temporary value is a widget's scratch state: it goes once no one has read or written
-// it for `unused_frames` frames, so the widgets of a closed document or a sheet long gone
-// leave nothing behind. What is installed once and read only now and then (a hook's flag,
-// a port, a shared state) is stored with `lasting` and stays until removed.
+// it for `unused_frames` frames, so the widgets of a sheet long gone leave nothing behind.
+// What is installed once and read only now and then (a hook's flag, a port, a shared
+// state) is stored with `lasting` and stays until removed.
+//
+// Values first stored while an owner is set (`Context::owned_by`, around the panels of one
+// document) belong to it: they stay however long they go unused, as a document in a
+// background tab keeps its panels as they were, and all go at once with `forget_owned`
+// when the owner does. A value later used under another owner or under none is shared
+// and no longer belongs to anyone, so one owner going never takes what others use.
 #pragma once
 
 #include <any>
@@ -62,6 +68,7 @@ class Memory {
     const auto it = temp_.find(id);
     if (it == temp_.end()) return nullptr;
     it->second.used = frame_;
+    it->second.owner = used_by(it->second.owner);
     return std::any_cast<T>(&it->second.value);
   }
   void remove_temp(WidgetId id) { temp_.erase(id); }
@@ -74,11 +81,24 @@ class Memory {
   // How often the unused values are looked for: one goes at most this many frames late.
   static constexpr std::uint64_t sweep_every = 64;
 
+  // ---- owners ----
+
+  // The owner values stored from now on belong to; none (the empty id) by default.
+  WidgetId owner() const { return owner_; }
+  void set_owner(WidgetId owner) { owner_ = owner; }
+  // Drops every value, temporary or persisted, that belongs to `owner`.
+  void forget_owned(WidgetId owner);
+
   // ---- persisted values in their JSON form (typed access: memory_form.hpp) ----
+
+  // A value the person set is saved with the file; one a widget only holds for this run
+  // (its default, written back so the run reads it as it did the first time) reads the
+  // same until the program ends but is left out of the file.
+  enum class Keep : std::uint8_t { Saved, ThisRun };
 
   // The stored value, or none.
   const core::json::Value* persisted_value(WidgetId id) const;
-  void set_persisted_value(WidgetId id, core::json::Value value);
+  void set_persisted_value(WidgetId id, core::json::Value value, Keep keep = Keep::Saved);
   void remove_persisted(WidgetId id);
   std::size_t persisted_count() const;
 
@@ -110,12 +130,17 @@ class Memory {
   struct Temp {
     std::any value;
     mutable std::uint64_t used = 0;  // the frame it was last read or written in
+    mutable WidgetId owner;          // none once shared
     bool lasting = false;
   };
+  // Who a value belongs to once used now: its owner while only that owner uses it.
+  WidgetId used_by(WidgetId owner) const { return owner == owner_ ? owner : WidgetId{}; }
   template <class T>
   T& slot(WidgetId id, T&& init, bool lasting) {
-    Temp& t = temp_[id];
+    const auto [it, made] = temp_.try_emplace(id);
+    Temp& t = it->second;
     t.used = frame_;
+    t.owner = made ? owner_ : used_by(t.owner);
     t.lasting = t.lasting || lasting;
     if (T* v = std::any_cast<T>(&t.value)) return *v;
     t.value = std::move(init);
@@ -125,6 +150,7 @@ class Memory {
   struct Persisted;
   std::unordered_map<WidgetId, Temp> temp_;
   std::uint64_t frame_ = 0;
+  WidgetId owner_;
   std::unique_ptr<Persisted> persisted_;
 };
 

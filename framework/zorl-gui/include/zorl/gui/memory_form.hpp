@@ -21,8 +21,8 @@ std::optional<T> persisted(const Memory& memory, WidgetId id) {
 }
 
 template <class T>
-void persist(Memory& memory, WidgetId id, const T& value) {
-  memory.set_persisted_value(id, core::json::to_value(value));
+void persist(Memory& memory, WidgetId id, const T& value, Memory::Keep keep = Memory::Keep::Saved) {
+  memory.set_persisted_value(id, core::json::to_value(value), keep);
 }
 
 }  // namespace zorl::gui
