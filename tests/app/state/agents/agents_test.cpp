@@ -253,20 +253,29 @@ TEST_F(Agents, CatchUpWithoutJobsReturnsAtOnce) {
   EXPECT_TRUE(app.toasts.empty());
 }
 
-// The windowless application behind the MCP server's backend, with the process's table.
-TEST(HeadlessBackend, RunsTheTablesCommandsAndWaitsForJobsBeforeEachRequest) {
-  test_support::Scratch scratch;
-  const test_support::ScopedEnv env("TAVELO_DATA_DIR", (scratch / "data").string());
-  const test_support::ScopedEnv staging("TAVELO_SNAPSHOT", std::nullopt);
-  register_test_themes();
-  zorl::control::headless::Headless<App> backend(App::make_headless(), tavelo::product(), commands::registry());
-  App& app = backend.app();
-  app.front.design = design_with("agent work", 3);
-  const auto ask = [&](std::string_view method, std::string_view params) {
+// The windowless application behind the MCP server's backend, with the process's table,
+// in a data folder of its own.
+class HeadlessBackend : public ::testing::Test {
+ protected:
+  // The reply to one request, as the wire carries it.
+  std::string ask(std::string_view method, std::string_view params) {
     const auto reply = backend.request(method, nlohmann::ordered_json::parse(params));
     EXPECT_TRUE(reply.has_value()) << method;
     return reply ? zorl::control::protocol::write(reply->get()) : std::string();
-  };
+  }
+
+  // The themes and the environment come before the application that reads them.
+  const bool themes = (register_test_themes(), true);
+  test_support::Scratch scratch;
+  const test_support::ScopedEnv env{"TAVELO_DATA_DIR", (scratch / "data").string()};
+  const test_support::ScopedEnv staging{"TAVELO_SNAPSHOT", std::nullopt};
+  zorl::control::headless::Headless<App> backend{App::make_headless(), tavelo::product(), commands::registry()};
+  App& app = backend.app();
+};
+
+// Its commands run and its jobs are waited for before each request.
+TEST_F(HeadlessBackend, RunsTheTablesCommandsAndWaitsForJobsBeforeEachRequest) {
+  app.front.design = design_with("agent work", 3);
 
   EXPECT_EQ(ask("command.run", R"({"id":"edit.select_all"})"), R"({"ok":true,"result":{}})");
   EXPECT_EQ(app.front.selection.size(), 3u);
@@ -299,13 +308,7 @@ TEST(HeadlessBackend, RunsTheTablesCommandsAndWaitsForJobsBeforeEachRequest) {
 // Without a window the digitizing lands within the agent's own command, so the answer
 // says what came of it: a run that made nothing fails with the digitizer's reason and
 // leaves the design alone; one that made objects answers that it is no longer digitizing.
-TEST(HeadlessBackend, AnAutoDigitizeAnswersWhatItMade) {
-  test_support::Scratch scratch;
-  const test_support::ScopedEnv env("TAVELO_DATA_DIR", (scratch / "data").string());
-  const test_support::ScopedEnv staging("TAVELO_SNAPSHOT", std::nullopt);
-  register_test_themes();
-  zorl::control::headless::Headless<App> backend(App::make_headless(), tavelo::product(), commands::registry());
-  App& app = backend.app();
+TEST_F(HeadlessBackend, AnAutoDigitizeAnswersWhatItMade) {
   app.front.design = design_with("agent work", 3);
   app.front.design.backdrop = tavelo::design::Backdrop{"art.png", {0.0, 0.0}, 60.0, 0.55f, true};
   app.front.artwork = tavelo::image::RgbaImage{4, 2, std::vector<std::uint8_t>(32, 128)};
@@ -319,11 +322,6 @@ TEST(HeadlessBackend, AnAutoDigitizeAnswersWhatItMade) {
     made.add(tavelo::design::Path{{tavelo::design::Node::corner({0, 0}), tavelo::design::Node::corner({9, 0})}, false},
              Style::Run, tavelo::ThreadIndex{0});
     return JobResult{std::move(made), 1, 1, 60.0, {}};
-  };
-  const auto ask = [&](std::string_view method, std::string_view params) {
-    const auto reply = backend.request(method, nlohmann::ordered_json::parse(params));
-    EXPECT_TRUE(reply.has_value()) << method;
-    return reply ? zorl::control::protocol::write(reply->get()) : std::string();
   };
 
   EXPECT_EQ(ask("command.run", R"({"id":"design.auto_digitize"})"),
@@ -340,13 +338,7 @@ TEST(HeadlessBackend, AnAutoDigitizeAnswersWhatItMade) {
 // With no frame loop to commit at an idle frame, each command an agent runs headless is
 // still its own undo step: an undo takes back the last command alone, and a redo puts it
 // back, however many edits of other kinds came before it.
-TEST(HeadlessBackend, EachCommandIsOneUndoStep) {
-  test_support::Scratch scratch;
-  const test_support::ScopedEnv env("TAVELO_DATA_DIR", (scratch / "data").string());
-  const test_support::ScopedEnv staging("TAVELO_SNAPSHOT", std::nullopt);
-  register_test_themes();
-  zorl::control::headless::Headless<App> backend(App::make_headless(), tavelo::product(), commands::registry());
-  App& app = backend.app();
+TEST_F(HeadlessBackend, EachCommandIsOneUndoStep) {
   app.front.design.add(square(0, 0, 10), Style::Tatami, tavelo::ThreadIndex{0});
   app.front.history.reset(app.front.design);  // the square is where the agent starts
   const auto run = [&](std::string_view id) {
