@@ -57,12 +57,25 @@ class Fields : public Panel {
     }
     return nullptr;
   }
-  // Focuses the field, types `text` over what it shows and lets the frames run.
-  void type(std::string_view name, std::string text) {
+  // Gives the field the keyboard focus and lets the frames run.
+  void focus(std::string_view name) {
     const gui::AccessNode* f = field(name);
     ASSERT_NE(f, nullptr) << name;
     driver.ctx().request_focus(f->id);
     frames(2);
+  }
+  // A 10 mm square, selected and shown, its sizes free and its place read at the corner.
+  ObjectId selected_square() {
+    app().library.xy_reference.value = 0;
+    canvas_state(app()).keep_proportions = false;
+    const ObjectId id = add(square(0, 0, 10));
+    app().front.selection = {id};
+    frames(3);
+    return id;
+  }
+  // Focuses the field, types `text` over what it shows and lets the frames run.
+  void type(std::string_view name, std::string text) {
+    focus(name);
     driver.text(std::move(text));
     frames(2);
     // Tab leaves the field, as a person finishing a number does.
@@ -273,15 +286,8 @@ TEST(GeometryFields, AValueFinerThanShownEditsOnce) {
   } cases[] = {{"X", "10.004", 10.004, 20.004}, {"W", "20.004", 0.0, 20.004}};
   for (const auto& c : cases) {
     Fields bar;
-    bar.app().library.xy_reference.value = 0;
-    canvas_state(bar.app()).keep_proportions = false;
-    const ObjectId id = bar.add(square(0, 0, 10));
-    bar.app().front.selection = {id};
-    bar.frames(3);
-    const gui::AccessNode* f = bar.field(c.field);
-    ASSERT_NE(f, nullptr) << c.field;
-    bar.driver.ctx().request_focus(f->id);
-    bar.frames(2);
+    const ObjectId id = bar.selected_square();
+    bar.focus(c.field);
     bar.driver.text(c.typed);
     bar.frames(2);
     EXPECT_NEAR(bar.box_of(id).min.x, c.left, 1e-9) << c.field;
@@ -315,15 +321,8 @@ TEST(GeometryFields, ASizeTypedKeyByKeyEndsAsTyped) {
   for (const auto& c : cases) {
     Fields bar;
     bar.inches = c.inches;
-    bar.app().library.xy_reference.value = 0;
-    canvas_state(bar.app()).keep_proportions = false;
-    const ObjectId id = bar.add(square(0, 0, 10));
-    bar.app().front.selection = {id};
-    bar.frames(3);
-    const gui::AccessNode* f = bar.field(c.field);
-    ASSERT_NE(f, nullptr) << c.what;
-    bar.driver.ctx().request_focus(f->id);
-    bar.frames(2);
+    const ObjectId id = bar.selected_square();
+    bar.focus(c.field);
     for (const std::string& key : c.keys) {
       bar.driver.text(key);
       bar.frames(2);
