@@ -33,6 +33,13 @@ struct Form {
 
 event::Key key_event(Key k, bool repeat = false, Modifiers m = {}) { return {k, k, true, repeat, m}; }
 
+// The form drawn once and `first` holding the focus.
+void focus_first(FrameDriver& d, const Form& form) {
+  d.frame(form);
+  d.ctx().request_focus(first);
+  d.frame(form);
+}
+
 std::optional<WidgetId> press_tab(FrameDriver& d, const Form& form, bool backward) {
   d.event(key_event(Key::Tab, false, Modifiers{.shift = backward}));
   d.frame(form);
@@ -99,9 +106,7 @@ TEST(Focus, CtrlTabIsLeftToTheApplication) {
   for (const Case& c : cases) {
     FrameDriver d;
     const Form form;
-    d.frame(form);
-    d.ctx().request_focus(first);
-    d.frame(form);
+    focus_first(d, form);
     d.event(key_event(Key::Tab, false, c.held));
     bool seen = false;
     d.frame([&](Region& root) {
@@ -132,9 +137,7 @@ TEST(Focus, SpaceAndEnterClickTheFocusedWidgetButNotTheirRepeats) {
   for (const Case& c : cases) {
     FrameDriver d;
     const Form form;
-    d.frame(form);
-    d.ctx().request_focus(first);
-    d.frame(form);
+    focus_first(d, form);
     d.event(c.key);
     const FrameResult r = d.frame(form);
     EXPECT_EQ(r.at(first).clicked, c.clicked) << c.name;
@@ -159,9 +162,7 @@ TEST(Focus, TheLockFilterLeavesItsKeysToTheWidget) {
   for (const Case& c : cases) {
     FrameDriver d;
     const Form form{c.filter};
-    d.frame(form);
-    d.ctx().request_focus(first);
-    d.frame(form);
+    focus_first(d, form);
     d.event(key_event(c.key));
     bool left = false;
     d.frame([&](Region& root) {
